@@ -1,0 +1,9 @@
+// The sound manager: sound channels with fades and voice ducking.
+#pragma once
+#include <string>
+
+#include "../platform/plat_types.h"
+
+// Starts the channels and the sound thread; false when sound is unavailable.
+bool SoundManagerStart(u32 channelCount, const std::string& textFolder);
+void SoundManagerShutdown();

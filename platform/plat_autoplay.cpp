@@ -1,0 +1,387 @@
+// The autoplay runner thread.
+#include "plat_autoplay.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "plat_clock.h"
+#include "plat_file.h"
+#include "plat_keys.h"
+#include "plat_thread.h"
+#include "plat_window.h"
+
+namespace {
+
+std::mutex g_Lock;
+std::condition_variable g_Cv;
+AutoplayHooks g_Hooks;
+bool g_Scripted = false;
+bool g_Running = false;  // a runner exists and has lines left
+bool g_Stop = false;
+bool g_EngineEnded = false;
+u32 g_Closes = 0;
+
+// Boxes that are open, innermost last: a box asked while another waits (the
+// main thread answers requests from inside a box) is answered first.
+struct OpenBox {
+    PlatBoxKind Kind;
+    int Default;
+    bool Answered;
+    int Answer;
+};
+std::vector<OpenBox*> g_Boxes;
+
+std::vector<std::string> g_Lines;
+
+constexpr u32 kPressPasses = 2;     // input passes a press is held
+constexpr u32 kPressBoundMs = 200;  // bound on that wait
+
+int AnswerFor(PlatBoxKind kind, bool affirmative)
+{
+    switch (kind) {
+    case PlatBoxKind::Ok: return IDOK;
+    case PlatBoxKind::OkCancel: return affirmative ? IDOK : IDCANCEL;
+    case PlatBoxKind::YesNo: return affirmative ? IDYES : IDNO;
+    case PlatBoxKind::RetryCancel: return affirmative ? IDRETRY : IDCANCEL;
+    }
+    return IDOK;
+}
+
+// The innermost open box that waits for its answer. Lock held.
+OpenBox* WaitingBox()
+{
+    return g_Boxes.empty() || g_Boxes.back()->Answered ? nullptr : g_Boxes.back();
+}
+
+// Answers the waiting box: the default when answer is 0, or, for an
+// affirmative or negative answer word, the matching button. Lock held.
+void AnswerLocked(int answer)
+{
+    OpenBox* box = WaitingBox();
+    if (!box) return;
+    box->Answer = answer ? answer : box->Default;
+    box->Answered = true;
+    g_Cv.notify_all();
+}
+
+void AnswerWordLocked(bool affirmative)
+{
+    if (OpenBox* box = WaitingBox()) AnswerLocked(AnswerFor(box->Kind, affirmative));
+}
+
+void Report(size_t lineNo, const std::string& what)
+{
+    std::fprintf(stderr, "autoplay: line %zu: %s\n", lineNo, what.c_str());
+}
+
+// Waits, a millisecond at a time, until done() holds or the run ends. True
+// when done() held.
+template <class F> bool WaitFor(F done, u64 boundMs = ~0ull)
+{
+    u64 end = boundMs == ~0ull ? ~0ull : PlatRealMs() + boundMs;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(g_Lock);
+            if (g_Stop || g_EngineEnded) return false;
+        }
+        if (done()) return true;
+        if (PlatRealMs() >= end) return false;
+        std::unique_lock<std::mutex> lock(g_Lock);
+        g_Cv.wait_for(lock, std::chrono::milliseconds(1));
+    }
+}
+
+bool BoxOpen()
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    return WaitingBox() != nullptr;
+}
+
+void HoldPress()
+{
+    if (!g_Hooks.InputPasses) {
+        PlatSleepMs(20);
+        return;
+    }
+    u32 start = g_Hooks.InputPasses();
+    WaitFor([start] { return g_Hooks.InputPasses() - start >= kPressPasses; }, kPressBoundMs);
+}
+
+Point ToClient(i32 x, i32 y) { return g_Hooks.GameToClient ? g_Hooks.GameToClient(Point{x, y}) : Point{x, y}; }
+
+void Mouse(PlatEventKind kind, u8 button, Point p)
+{
+    PlatEvent e;
+    e.Kind = kind;
+    e.Button = button;
+    e.X = p.x;
+    e.Y = p.y;
+    PlatInjectEvent(e);
+}
+
+bool Key(PlatEventKind kind, const std::string& name)
+{
+    PlatEvent e;
+    e.Kind = kind;
+    if (!PlatKeyFromName(name, &e.Scancode, &e.Keycode)) return false;
+    PlatInjectEvent(e);
+    return true;
+}
+
+bool ParseAnswer(const std::string& word, bool* affirmative)
+{
+    if (word == "yes" || word == "retry" || word == "ok") *affirmative = true;
+    else if (word == "no" || word == "cancel") *affirmative = false;
+    else return false;
+    return true;
+}
+
+void RunLine(size_t lineNo, const std::string& cmd, const std::string& arg)
+{
+    if (cmd == "wait-input") {
+        WaitFor([] { return BoxOpen() || (g_Hooks.InputWaiting && g_Hooks.InputWaiting()); });
+    } else if (cmd == "wait") {
+        u64 ms = std::strtoull(arg.c_str(), nullptr, 10);
+        u64 end = PlatRealMs() + ms;
+        std::unique_lock<std::mutex> lock(g_Lock);
+        for (u64 now = PlatRealMs(); !g_Stop && !g_EngineEnded && now < end; now = PlatRealMs())
+            g_Cv.wait_for(lock, std::chrono::milliseconds(end - now));
+    } else if (cmd == "click" || cmd == "rclick") {
+        Point p = PlatCursorPos();
+        int x, y;
+        if (cmd == "click" && std::sscanf(arg.c_str(), "%d %d", &x, &y) == 2) {
+            p = ToClient(x, y);
+            Mouse(PlatEventKind::MouseMove, 0, p);
+        }
+        u8 button = cmd == "click" ? 1 : 2;
+        Mouse(PlatEventKind::MouseDown, button, p);
+        HoldPress();
+        Mouse(PlatEventKind::MouseUp, button, p);
+    } else if (cmd == "wheel") {
+        int n = std::atoi(arg.c_str());
+        for (int i = 0; i < (n < 0 ? -n : n); ++i) {
+            PlatEvent e;
+            e.Kind = PlatEventKind::Wheel;
+            e.Wheel = n < 0 ? -1 : 1;
+            PlatInjectEvent(e);
+        }
+    } else if (cmd == "key" || cmd == "keydown" || cmd == "keyup") {
+        bool ok = true;
+        if (cmd != "keyup") ok = Key(PlatEventKind::KeyDown, arg);
+        if (ok && cmd == "key") HoldPress();
+        if (ok && cmd != "keydown") ok = Key(PlatEventKind::KeyUp, arg);
+        if (!ok) Report(lineNo, "unknown key: " + arg);
+    } else if (cmd == "move") {
+        int x, y;
+        if (std::sscanf(arg.c_str(), "%d %d", &x, &y) == 2) Mouse(PlatEventKind::MouseMove, 0, ToClient(x, y));
+        else Report(lineNo, "move needs X Y");
+    } else if (cmd == "type") {
+        // In pieces that fit the event, never splitting a UTF-8 sequence.
+        size_t i = 0;
+        while (i < arg.size()) {
+            PlatEvent e;
+            e.Kind = PlatEventKind::Text;
+            size_t n = 0;
+            while (i + n < arg.size()) {
+                size_t w = 1;
+                unsigned char b = static_cast<unsigned char>(arg[i + n]);
+                if (b >= 0xF0) w = 4;
+                else if (b >= 0xE0) w = 3;
+                else if (b >= 0xC0) w = 2;
+                if (n + w >= sizeof e.Text) break;
+                n += w;
+            }
+            arg.copy(e.Text, n, i);
+            i += n;
+            PlatInjectEvent(e);
+        }
+    } else if (cmd == "answer") {
+        bool affirmative;
+        if (!ParseAnswer(arg, &affirmative)) {
+            Report(lineNo, "unknown answer: " + arg);
+            return;
+        }
+        if (!WaitFor(BoxOpen)) return;
+        std::lock_guard<std::mutex> lock(g_Lock);
+        AnswerWordLocked(affirmative);
+    } else if (cmd == "shot" || cmd == "save-state") {
+        bool (*hook)(const char*) = cmd == "shot" ? g_Hooks.Shot : g_Hooks.SaveState;
+        if (!hook) Report(lineNo, cmd + " is not available in this build");
+        else if (!hook(arg.c_str())) Report(lineNo, cmd + " failed: " + arg);
+    } else if (cmd == "quit") {
+        u32 before;
+        {
+            std::lock_guard<std::mutex> lock(g_Lock);
+            before = g_Closes;
+        }
+        PlatEvent e;
+        e.Kind = PlatEventKind::CloseRequest;
+        PlatInjectEvent(e);
+        // The player answers yes to a box that opens meanwhile (the exit
+        // question), and the line ends once the close has led as far as it will.
+        WaitFor([before] {
+            bool closed;
+            {
+                std::lock_guard<std::mutex> lock(g_Lock);
+                AnswerWordLocked(true);
+                closed = g_Closes != before;
+            }
+            return closed && (!g_Hooks.QuitSettled || g_Hooks.QuitSettled());
+        });
+    } else {
+        Report(lineNo, "unknown command: " + cmd);
+    }
+}
+
+void RunnerThread()
+{
+    for (size_t i = 0; i < g_Lines.size(); ++i) {
+        std::string line = g_Lines[i];
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+        size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line[start] == '#') continue;
+        line = line.substr(start);
+        size_t sp = line.find_first_of(" \t");
+        std::string cmd = line.substr(0, sp);
+        std::string arg = sp == std::string::npos ? "" : line.substr(line.find_first_not_of(" \t", sp));
+        {
+            std::unique_lock<std::mutex> lock(g_Lock);
+            if (g_Stop || g_EngineEnded) break;
+            if (WaitingBox()) {
+                bool affirmative;
+                if (cmd == "answer" && ParseAnswer(arg, &affirmative)) {
+                    AnswerWordLocked(affirmative);
+                    continue;
+                }
+                AnswerLocked(0);
+            }
+        }
+        RunLine(i + 1, cmd, arg);
+    }
+    std::lock_guard<std::mutex> lock(g_Lock);
+    g_Running = false;
+    for (OpenBox* box : g_Boxes)
+        if (!box->Answered) {
+            box->Answer = box->Default;
+            box->Answered = true;
+        }
+    g_Cv.notify_all();
+}
+
+} // namespace
+
+void AutoplaySetHooks(const AutoplayHooks& hooks)
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    g_Hooks = hooks;
+}
+
+void AutoplaySetScriptedBoxes(bool scripted)
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    g_Scripted = scripted;
+}
+
+bool AutoplayScriptedBoxes()
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    return g_Scripted;
+}
+
+bool AutoplayStart(const char* path)
+{
+    std::vector<u8> bytes;
+    if (!PlatReadFile(path, bytes)) return false;
+    g_Lines.clear();
+    std::string cur;
+    for (u8 b : bytes) {
+        if (b == '\n') {
+            g_Lines.push_back(cur);
+            cur.clear();
+        } else {
+            cur.push_back(static_cast<char>(b));
+        }
+    }
+    if (!cur.empty()) g_Lines.push_back(cur);
+    {
+        std::lock_guard<std::mutex> lock(g_Lock);
+        g_Scripted = true;
+        g_Running = true;
+    }
+    if (!PlatStartThread("Autoplay", RunnerThread)) {
+        std::lock_guard<std::mutex> lock(g_Lock);
+        g_Running = false;
+        return false;
+    }
+    return true;
+}
+
+void AutoplayStop()
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    g_Stop = true;
+    g_Running = false;
+    for (OpenBox* box : g_Boxes)
+        if (!box->Answered) {
+            box->Answer = box->Default;
+            box->Answered = true;
+        }
+    g_Cv.notify_all();
+}
+
+void AutoplayEngineEnded()
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    g_EngineEnded = true;
+    g_Cv.notify_all();
+}
+
+void AutoplayNoteClose()
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    ++g_Closes;
+    g_Cv.notify_all();
+}
+
+int AutoplayAnswerBox(const char* textUtf8, PlatBoxKind kind, int defaultAnswer)
+{
+    std::string line = "message: ";
+    for (const char* p = textUtf8; *p; ++p) {
+        if (*p == '\r' && p[1] == '\n') continue;
+        if (*p == '\r' || *p == '\n') line += "\\n";
+        else line.push_back(*p);
+    }
+    line.push_back('\n');
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+
+    std::unique_lock<std::mutex> lock(g_Lock);
+    if (!g_Running || g_Stop) return defaultAnswer;
+    OpenBox box{kind, defaultAnswer, false, defaultAnswer};
+    g_Boxes.push_back(&box);
+    g_Cv.notify_all();
+    bool onMain = PlatOnMainThread();
+    while (!box.Answered) {
+        if (onMain) {
+            // The main thread goes on answering what other threads send, as a
+            // modal box's own loop does.
+            lock.unlock();
+            PlatServeSentMessages();
+            lock.lock();
+            if (box.Answered) break;
+        }
+        g_Cv.wait_for(lock, std::chrono::milliseconds(1));
+    }
+    for (auto it = g_Boxes.begin(); it != g_Boxes.end(); ++it)
+        if (*it == &box) {
+            g_Boxes.erase(it);
+            break;
+        }
+    g_Cv.notify_all();
+    return box.Answer;
+}

@@ -1,0 +1,39 @@
+// The autoplay runner: drives a run from a file of commands, one a line
+// (wait-input, wait MS, click [X Y], rclick, wheel N, key/keydown/keyup NAME,
+// move X Y, type TEXT, answer yes|no|retry|cancel, shot FILE, save-state FILE,
+// quit). In headless runs and in autoplay runs message boxes are printed and
+// answered here.
+#pragma once
+#include "plat_msgbox.h"
+#include "plat_types.h"
+
+// What the runner asks of the engine; a missing hook makes its lines report
+// that they are not available.
+struct AutoplayHooks {
+    bool (*InputWaiting)() = nullptr;       // the game waits for the player
+    bool (*QuitSettled)() = nullptr;        // a close request has led as far as it will
+    bool (*Shot)(const char* path) = nullptr;
+    bool (*SaveState)(const char* path) = nullptr;
+    Point (*GameToClient)(Point game) = nullptr;
+    u32 (*InputPasses)() = nullptr;         // passes the input thread has made
+};
+
+void AutoplaySetHooks(const AutoplayHooks& hooks);
+
+// Boxes are printed and answered by the runner (or take their default).
+void AutoplaySetScriptedBoxes(bool scripted);
+bool AutoplayScriptedBoxes();
+
+// Reads the file and starts the runner; false when the file cannot be read.
+bool AutoplayStart(const char* path);
+// Ends the runner (shut-down); boxes asked later take their default.
+void AutoplayStop();
+// The engine has ended: waits of the runner return.
+void AutoplayEngineEnded();
+
+// Prints "message: TEXT" (UTF-8, line breaks as \n) to standard error and
+// returns the runner's answer or the default.
+int AutoplayAnswerBox(const char* textUtf8, PlatBoxKind kind, int defaultAnswer);
+
+// Counts WM_CLOSE messages that reached the window procedure.
+void AutoplayNoteClose();

@@ -1,0 +1,25 @@
+// Files and folders. Paths here are full native (UTF-8) paths; game names are
+// turned into them by the resolver in plat_path.h first.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "plat_types.h"
+
+bool PlatFileExists(const std::string& path);       // a regular file
+bool PlatFolderExists(const std::string& path);
+bool PlatFolderWritable(const std::string& path);
+
+// Reads at most maxBytes of the file; false when it cannot be opened or read.
+bool PlatReadFile(const std::string& path, std::vector<u8>& out, size_t maxBytes = static_cast<size_t>(-1));
+
+// Writes the whole file safely: a temporary file in the same folder, flushed
+// to disk, renamed over the target and the folder synced. The old file stays
+// intact unless every byte of the new one was written.
+bool PlatWriteFileSafe(const std::string& path, const void* data, size_t size);
+
+// Removes a regular file (never a folder); false when nothing was removed.
+bool PlatDeleteFile(const std::string& path);
+
+// Creates a folder and any missing parents; true when it exists afterwards.
+bool PlatCreateFolders(const std::string& path);

@@ -1,0 +1,34 @@
+// Shift-JIS (CP932) at the edge of the platform layer. The engine keeps CP932
+// bytes everywhere; conversion to UTF-8 happens only here, through iconv
+// "CP932" (games use the NEC and IBM extensions that plain Shift-JIS lacks).
+#pragma once
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "plat_types.h"
+
+// CP932 lead bytes, whatever the locale.
+inline bool IsCp932Lead(u8 b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+// Converts; bytes that do not convert become '?' and make the result false.
+bool Cp932ToUtf8(std::string_view cp932, std::string& utf8);
+bool Utf8ToCp932(std::string_view utf8, std::string& cp932);
+std::string Utf8FromCp932(std::string_view cp932);
+std::string Cp932FromUtf8(std::string_view utf8);
+
+// ASCII-only case folding of a CP932 string: the second byte of a double-byte
+// character is left alone.
+std::string FoldCp932(std::string_view cp932);
+// ASCII-only case folding of a UTF-8 string.
+std::string FoldUtf8(std::string_view utf8);
+
+// A message text of the engine. It stands in the source as UTF-8 and is turned
+// into CP932 once, on first use, by the helper above.
+struct CpText {
+    constexpr explicit CpText(const char* utf8) : Utf8(utf8) {}
+    const char* Cp() const;
+    const char* Utf8;
+    mutable std::once_flag Once;
+    mutable std::string Converted;
+};

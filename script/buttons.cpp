@@ -1,0 +1,26 @@
+// Button tables and the button hover thread.
+#include "buttons.h"
+
+#include "../shell/alloc.h"
+#include "../shell/threads.h"
+
+std::vector<ButtonRec> Buttons;
+std::vector<u32> ButtonChain;
+std::atomic<i32> HoverNo{-1}, ShownHoverNo{-1};
+u32 ButtonCount = 0, ChainCount = 0;
+
+bool AllocButtons(u32 count)
+{
+    HoverNo = -1;
+    ShownHoverNo = -1;
+    ButtonCount = 0;
+    ChainCount = 0;
+    return AllocTable(Buttons, count) && AllocTable(ButtonChain, count);
+}
+
+void ButtonHoverThread()
+{
+    WorkerIdleLoop();
+    Buttons.clear();
+    ButtonChain.clear();
+}

@@ -1,0 +1,33 @@
+// The engine's answers to the autoplay runner.
+#include "autoplay_hooks.h"
+
+#include "../platform/plat_autoplay.h"
+#include "../script/script_thread.h"
+#include "input.h"
+
+namespace {
+
+bool InputWaiting() { return MainProcessWaitsForPlayer(); }
+
+// After a close request: the script has taken it, or nothing runs that would.
+bool QuitSettled()
+{
+    u8 pending = PendingKeyJump.load();
+    return (pending != GameEndKey && pending != ExitConfirmKey) || !ScenarioLoaded();
+}
+
+Point GameToClient(Point game) { return game; }
+
+u32 InputPasses() { return InputPassCount.load(); }
+
+} // namespace
+
+void InstallAutoplayHooks()
+{
+    AutoplayHooks hooks;
+    hooks.InputWaiting = InputWaiting;
+    hooks.QuitSettled = QuitSettled;
+    hooks.GameToClient = GameToClient;
+    hooks.InputPasses = InputPasses;
+    AutoplaySetHooks(hooks);
+}

@@ -1,0 +1,4 @@
+// What the autoplay runner asks of the engine.
+#pragma once
+
+void InstallAutoplayHooks();

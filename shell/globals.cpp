@@ -1,0 +1,24 @@
+// The engine's global objects with constructors and destructors. They are
+// defined here, in one file, so that they are built in this order before the
+// program's entry runs and destroyed in the reverse order after it returns:
+// the four locks, the input clocks and the master clock, the display mode,
+// the image loader, the text boxes, the font list and the movie window, the
+// sound manager, the presenter, the compositor, and the effect clock.
+#include "../gfx/compositor.h"
+#include "locks.h"
+#include "timer.h"
+
+CsLock SoundLock;
+CsLock RenderLock;
+CsLock PaintLock;
+CsLock InputLock;
+
+Timer LClickTimer;
+Timer RClickTimer;
+Timer MClickTimer;
+Timer MouseSpeedTimer;
+Timer MasterClock;
+
+Compositor TheCompositor;
+
+Timer EffectClock;

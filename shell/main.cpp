@@ -1,0 +1,98 @@
+// The program's entry: the command line, the backend, the autoplay runner,
+// then the engine's start-up; at the end every thread is joined before the
+// global objects go.
+//
+//   vanu [--headless] [--autoplay FILE] [--timeout SECONDS] [GAME_FOLDER] [Debug/NNNN]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../platform/plat_autoplay.h"
+#include "../platform/plat_driver.h"
+#include "../platform/plat_thread.h"
+#include "../platform/plat_timerqueue.h"
+#include "autoplay_hooks.h"
+#include "engine_constants.h"
+#include "startup.h"
+#include "threads.h"
+
+namespace {
+
+constexpr int kExitUsage = 2;
+
+int Usage(const char* why)
+{
+    std::fprintf(stderr, "vanu: %s\nusage: vanu [--headless] [--autoplay FILE] [--timeout SECONDS] [GAME_FOLDER] [Debug/NNNN]\n",
+                 why);
+    return kExitUsage;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    EngineArgs args;
+    bool headless = false;
+    bool timeoutGiven = false;
+    std::string autoplay;
+    bool folderGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--headless") {
+            headless = true;
+        } else if (a == "--autoplay" || a == "--timeout") {
+            if (i + 1 >= argc) return Usage("an option needs a value");
+            std::string v = argv[++i];
+            if (a == "--autoplay") {
+                autoplay = v;
+            } else {
+                char* end = nullptr;
+                unsigned long s = std::strtoul(v.c_str(), &end, 10);
+                if (!end || *end || v.empty()) return Usage("--timeout needs a number of seconds");
+                args.TimeoutS = static_cast<u32>(s);
+                timeoutGiven = true;
+            }
+        } else if (a.compare(0, 6, "Debug/") == 0) {
+            args.DebugArg = a;
+        } else if (a.size() > 1 && a[0] == '-') {
+            return Usage(("unknown option " + a).c_str());
+        } else if (!folderGiven) {
+            args.GameFolder = a;
+            folderGiven = true;
+        } else {
+            return Usage("more than one game folder");
+        }
+    }
+
+    const PlatVideoDriver* driver = headless ? PlatHeadlessDriver() : PlatSdlDriver();
+    if (!driver->Init()) {
+        std::fprintf(stderr, "vanu: no display can be opened; running headless\n");
+        driver = PlatHeadlessDriver();
+        driver->Init();
+    }
+    PlatUseDriver(driver);
+    InstallAutoplayHooks();
+    if (!autoplay.empty()) {
+        if (!AutoplayStart(autoplay.c_str())) return Usage(("cannot read the autoplay file " + autoplay).c_str());
+        if (!timeoutGiven) args.TimeoutS = kAutoplayDefaultTimeoutS;
+    }
+
+    int code = WinMain(args);
+
+    // Whatever way start-up ended, no thread outlives the engine's objects.
+    SetQuitThreads();
+    AutoplayEngineEnded();
+    AutoplayStop();
+    PlatTimerQueueShutdown();
+    std::vector<std::string> stuck;
+    if (!PlatJoinThreads(kQuitJoinBoundMs, &stuck)) {
+        for (const std::string& n : stuck) std::fprintf(stderr, "vanu: thread still running at exit: %s\n", n.c_str());
+        std::fflush(stderr);
+        std::_Exit(EngineExitStatus.load());
+    }
+    if (driver->Shutdown) driver->Shutdown();
+    int status = EngineExitStatus.load();
+    return status != kExitNormal ? status : code;
+}

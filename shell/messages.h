@@ -1,0 +1,15 @@
+// The shell's own texts: message boxes, the exit question, the shut-down
+// title. Japanese and English where the shell offers both; SysLanguage picks.
+#pragma once
+#include "../platform/plat_text.h"
+
+extern const CpText MsgConfigReadFailed;
+extern const CpText MsgSecondInstance;
+extern const CpText MsgSaveDelAsk;
+extern const CpText MsgNoDirectXAskJa, MsgNoDirectXAskEn;
+extern const CpText MsgDirectXFailedJa, MsgDirectXFailedEn;
+extern const CpText MsgLaunchFailedJa, MsgLaunchFailedEn;
+extern const CpText MsgShutdownWaitTitle;
+
+// The Japanese or the English text, by SysLanguage.
+const char* LangText(const CpText& ja, const CpText& en);

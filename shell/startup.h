@@ -1,0 +1,36 @@
+// Start-up, the message loop and the save folder.
+#pragma once
+#include <string>
+
+#include "../platform/plat_mutex.h"
+#include "../platform/plat_types.h"
+
+// What the command line gives the engine.
+struct EngineArgs {
+    std::string GameFolder; // the program folder (system.dat, packs, loose data)
+    std::string DebugArg;   // an argument beginning with "Debug/", or empty
+    u32 TimeoutS = 0;       // 0: none
+};
+
+// Full native paths: never cut to a fixed field.
+extern std::string ExeFolder;  // the game folder, without a trailing separator
+extern std::string SaveFolder; // local saves and the global data file
+extern std::string DebugIniPath;
+extern PlatNamedMutex* EngineMutex;
+extern PlatNamedMutex* DirectXOnOffMutex;
+extern PlatNamedMutex* TitleMutex;
+extern u8 StartAborted; // second instance or save deletion refused; written before any worker runs
+extern u16 StartSeenNo; // script at which the main process starts
+extern u8 SoundStarted;
+
+// The program's entry after the command line: returns the exit code.
+int WinMain(const EngineArgs& args);
+
+// The save folder for a game folder: beside the game, or under the user's
+// data folder when the game folder cannot be written. Creates nothing.
+std::string ChooseSaveFolder(const std::string& exeFolder, bool exeFolderWritable, const char* gameTitleCp932,
+                             const char* saveFolderNameCp932);
+
+// Handles "SaveDel.ini" of the game folder: asks, and deletes the files it
+// lists. False when the player refused (the start is abandoned).
+bool RunSaveDeletion(const std::string& exeFolder);

@@ -1,0 +1,54 @@
+// Worker threads and the quit protocol. Every worker tests QuitThreads once
+// per pass and leaves its loop when it is set; the counted ones are in
+// ThreadCount while they run. On the final close the UI thread sets
+// QuitThreads, waits for the count, then joins every thread the engine
+// started before anything is freed.
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+#include "../platform/plat_types.h"
+
+extern std::atomic<u8> QuitThreads;   // UI sets it once; every worker polls it
+extern std::atomic<u32> ThreadCount;  // counted workers still running
+extern std::atomic<u8> ExitStage;     // 0 none, 1 ended by the script, 3 forced
+extern std::atomic<u8> AppAlive;      // cleared when a worker cannot be started
+extern std::atomic<int> EngineExitStatus; // the program's exit status
+
+// Starts a worker through the platform's registry; counted workers raise
+// ThreadCount before they run and lower it as their last act.
+bool StartWorker(const char* name, void (*body)(), bool counted);
+
+// Sleeps up to ms, returning early once QuitThreads is set.
+void WorkerSleep(u32 ms);
+
+// Lets a worker with nothing to do wait for work instead of waking every
+// period: WorkerWait returns when the event was signalled since the
+// generation the worker last saw, when QuitThreads is set, or after
+// timeoutMs (0: no bound).
+struct WorkerEvent {
+    std::mutex Lock;
+    std::condition_variable Cv;
+    u64 Generation = 0;
+};
+void WorkerSignal(WorkerEvent& event);
+void WorkerWait(WorkerEvent& event, u64& seen, u32 timeoutMs);
+
+// The loop of a worker whose passes have nothing to do yet: it waits for
+// QuitThreads without waking every period.
+void WorkerIdleLoop();
+
+// Sets QuitThreads and wakes every worker that sleeps.
+void SetQuitThreads();
+
+// The final close, run by the window procedure: QuitThreads, the wait for
+// ThreadCount (the waiting title after 100 polls, at most 500), then every
+// registered thread joined. A thread that does not end within a further
+// bound is named on standard error and the process ends at once with
+// EngineExitStatus, without global destructors.
+void RunQuitProtocol();
+
+// Starts the seven workers of start-up in their order; a worker that cannot
+// be started ends the engine through the close (after its message).
+void StartWorkerThreads();

@@ -1,0 +1,68 @@
+// Timer: a millisecond clock that counts only while started, with an integer
+// and a floating-point value. By default it advances when read, from the
+// performance counter, dropping any gap of more than 1000 ms; in the
+// Windows-timer mode the timer-queue callbacks advance it instead. The game
+// speed multiplies the elapsed time in both modes.
+#pragma once
+#include <atomic>
+#include <mutex>
+
+#include "../platform/plat_timerqueue.h"
+#include "../platform/plat_types.h"
+
+struct Timer {
+    Timer();
+    ~Timer();
+    Timer(const Timer&) = delete;
+    Timer& operator=(const Timer&) = delete;
+
+    u32 Value = 0;        // elapsed milliseconds
+    f64 FloatValue = 0.0; // elapsed milliseconds times the rate
+    u32 Step = 0;         // smallest advance
+    i64 Frequency = 0;    // counter frequency at the last start or reset
+    i64 Base = 0;         // counter reading at the last start, reset or re-base
+    i64 Now = 0;          // last counter reading
+    u32 LastAdvance = 0;  // milliseconds from Base to the reading of the last advance
+    PlatQueueTimer* QueueTimer = nullptr; // running exactly while not null
+    bool FloatCallbacks = false;          // started with TimerStartF
+
+    // Callback context of the Windows-timer mode.
+    f64 Rate = 1.0;
+    i64 CbFrequency = 0;
+    i64 CbLast = 0; // counter reading of the last callback
+    i64 CbBase = 0;
+
+    // Guards every field above: readers on several threads and the queue's
+    // callbacks never count a gap twice or see a field half written.
+    mutable std::mutex Lock;
+};
+
+void TimerInit(Timer& t);
+void TimerFree(Timer& t);
+void TimerStart(Timer& t, u32 step);
+void TimerStartF(Timer& t);
+void TimerStop(Timer& t);
+u32 TimerGetMs(Timer& t);
+f64 TimerGetValue(Timer& t);
+void TimerReset(Timer& t);
+void TimerSetRate(Timer& t, f64 rate);
+bool TimerRunning(const Timer& t);
+
+// The clock settings (system menu, global data file). Written by the UI and
+// script threads, read by every Timer reader and the callbacks.
+extern std::atomic<u8> UseWindowsTimer;
+extern std::atomic<u32> GameSpeedLevel; // 0..5: clocks run level + 1 times as fast
+void SetUseWindowsTimer(u8 on);
+
+// The timer resolution bookkeeping. The Linux scheduler needs no resolution
+// request, so these keep only their counts and periods.
+extern u32 TimerObjCount;
+extern u32 TimerPeriod;
+extern u32 TimerPeriodRefs;
+extern u32 TimerResolution;
+void TimerPeriodBegin();
+void TimerPeriodEnd();
+bool SetTimerResolution(u32 ms);
+
+// Global clocks (built with the other global objects).
+extern Timer LClickTimer, RClickTimer, MClickTimer, MouseSpeedTimer, MasterClock, EffectClock;

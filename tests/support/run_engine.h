@@ -1,0 +1,38 @@
+// Runs the engine program as a player would start it, headless, and collects
+// what it printed and how it ended.
+#pragma once
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+struct EngineRun {
+    int Status = -1; // exit status, or -1 when it did not end by itself
+    bool TimedOut = false;
+    std::string Stderr;
+    std::string Stdout;
+};
+
+struct EngineRunOptions {
+    std::vector<std::string> Args; // after the program name and --headless
+    std::string Autoplay;          // autoplay file text ("" for none)
+    bool UseAutoplay = false;      // pass the autoplay file even when it is empty
+    std::string WorkDir;           // current folder of the run (a temp folder if empty)
+    unsigned KillAfterS = 60;      // the test's own bound
+    // Each run gets its own runtime and data folders unless these are given.
+    std::string RuntimeDir;
+    std::string DataHome;
+};
+
+// A run in progress.
+struct EngineProcess {
+    pid_t Pid = -1;
+    std::string Scratch; // holds the output files; removed by FinishEngine
+    unsigned KillAfterS = 60;
+};
+
+EngineProcess StartEngine(const EngineRunOptions& options);
+EngineRun FinishEngine(EngineProcess& process);
+EngineRun RunEngine(const EngineRunOptions& options);
+
+// Lines of stderr that begin with "message: ", without that prefix.
+std::vector<std::string> MessageLines(const std::string& stderrText);

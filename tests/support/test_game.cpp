@@ -1,0 +1,61 @@
+// Test fixtures.
+#include "test_game.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "platform/plat_file.h"
+#include "sysdat_text.h"
+
+TempDir::TempDir()
+{
+    std::string tmpl = (std::filesystem::temp_directory_path() / "vanu-test-XXXXXX").string();
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back(0);
+    char* made = mkdtemp(buf.data());
+    Path = made ? made : "";
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    if (!Path.empty()) std::filesystem::remove_all(Path, ec);
+}
+
+void WriteTextFile(const std::string& path, const std::string& text)
+{
+    ASSERT_TRUE(PlatWriteFileSafe(path, text.data(), text.size())) << path;
+}
+
+void WriteBytesFile(const std::string& path, const std::vector<u8>& bytes)
+{
+    ASSERT_TRUE(PlatWriteFileSafe(path, bytes.data(), bytes.size())) << path;
+}
+
+std::string ReadTextFile(const std::string& path)
+{
+    std::vector<u8> bytes;
+    PlatReadFile(path, bytes);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void WriteSystemDat(const std::string& folder, const std::string& text)
+{
+    std::vector<u8> image;
+    std::string error;
+    ASSERT_TRUE(SysDatFromText(text, image, error)) << error;
+    WriteBytesFile(folder + "/system.dat", image);
+}
+
+std::string MinimalSysDatText(const std::string& title)
+{
+    return "GameTitle = " + title +
+           "\n"
+           "GameIdText = vanu-test\n"
+           "GameScreenW = 64\n"
+           "GameScreenH = 48\n"
+           "ButtonKazu = 4\n"
+           "KeyCode = TESTKEY1\n";
+}

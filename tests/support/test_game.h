@@ -1,0 +1,27 @@
+// Test fixtures: temporary folders and game folders made by the tools.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/plat_types.h"
+
+// A fresh temporary folder, removed with its contents when the object goes.
+struct TempDir {
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string Path;
+    std::string operator/(const std::string& name) const { return Path + "/" + name; }
+};
+
+void WriteTextFile(const std::string& path, const std::string& text);
+void WriteBytesFile(const std::string& path, const std::vector<u8>& bytes);
+std::string ReadTextFile(const std::string& path);
+
+// Writes <folder>/system.dat from its text form (the tools' format); fails
+// the test on a bad text.
+void WriteSystemDat(const std::string& folder, const std::string& text);
+
+// The text of a small valid game: a 64x48 screen and the title given.
+std::string MinimalSysDatText(const std::string& title);
