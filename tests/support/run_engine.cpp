@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@ EngineProcess StartEngine(const EngineRunOptions& o)
 {
     EngineProcess p;
     p.KillAfterS = o.KillAfterS;
+    p.Started = std::chrono::steady_clock::now();
     std::string tmpl = (std::filesystem::temp_directory_path() / "vanu-run-XXXXXX").string();
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back(0);
@@ -73,17 +75,22 @@ EngineRun FinishEngine(EngineProcess& p)
     if (p.Pid > 0) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(p.KillAfterS);
         int status = 0;
+        rusage usage{};
         for (;;) {
-            pid_t r = waitpid(p.Pid, &status, WNOHANG);
+            pid_t r = wait4(p.Pid, &status, WNOHANG, &usage);
             if (r == p.Pid) break;
             if (std::chrono::steady_clock::now() >= deadline) {
                 result.TimedOut = true;
                 kill(p.Pid, SIGKILL);
-                waitpid(p.Pid, &status, 0);
+                wait4(p.Pid, &status, 0, &usage);
                 break;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        result.CpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        result.WallSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - p.Started).count();
         if (!result.TimedOut && WIFEXITED(status)) result.Status = WEXITSTATUS(status);
         p.Pid = -1;
     }

@@ -1,6 +1,7 @@
 // Runs the engine program as a player would start it, headless, and collects
 // what it printed and how it ended.
 #pragma once
+#include <chrono>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -10,6 +11,8 @@ struct EngineRun {
     bool TimedOut = false;
     std::string Stderr;
     std::string Stdout;
+    double CpuSeconds = 0;  // user and system time of the run
+    double WallSeconds = 0;
 };
 
 struct EngineRunOptions {
@@ -28,6 +31,7 @@ struct EngineProcess {
     pid_t Pid = -1;
     std::string Scratch; // holds the output files; removed by FinishEngine
     unsigned KillAfterS = 60;
+    std::chrono::steady_clock::time_point Started;
 };
 
 EngineProcess StartEngine(const EngineRunOptions& options);

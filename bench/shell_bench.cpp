@@ -1,0 +1,44 @@
+// The engine as a process: its idle cost and its start-up time, headless.
+#include <benchmark/benchmark.h>
+
+#include "tests/support/run_engine.h"
+#include "tests/support/test_game.h"
+
+namespace {
+
+// All workers running, the game waiting: process CPU time over 10 s of wall
+// time, as a percentage of one core.
+void BM_IdleEngine(benchmark::State& state)
+{
+    TempDir game;
+    WriteSystemDat(game.Path, MinimalSysDatText("Idle Bench"));
+    double cpu = 0, wall = 0;
+    for (auto _ : state) {
+        EngineRunOptions o;
+        o.Args = {game.Path};
+        o.Autoplay = "wait 10000\nquit\nquit\n";
+        EngineRun r = RunEngine(o);
+        cpu = r.CpuSeconds;
+        wall = r.WallSeconds;
+    }
+    state.counters["cpu_percent_of_one_core"] = wall > 0 ? 100.0 * cpu / wall : 0;
+}
+BENCHMARK(BM_IdleEngine)->Iterations(1)->Unit(benchmark::kSecond);
+
+// From the program's start until its window exists, its workers run and two
+// closes have ended it again.
+void BM_StartToReadyAndClose(benchmark::State& state)
+{
+    TempDir game;
+    WriteSystemDat(game.Path, MinimalSysDatText("Start Bench"));
+    for (auto _ : state) {
+        EngineRunOptions o;
+        o.Args = {game.Path};
+        o.Autoplay = "quit\nquit\n";
+        EngineRun r = RunEngine(o);
+        state.SetIterationTime(r.WallSeconds);
+    }
+}
+BENCHMARK(BM_StartToReadyAndClose)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+} // namespace
