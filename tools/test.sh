@@ -5,6 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup-debian.sh
+tools/check-layers.sh
 
 jobs=$(nproc)
 build() {
