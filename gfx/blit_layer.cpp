@@ -1,0 +1,160 @@
+// The unscaled blitters: the opaque row copy and the layer blends with mask,
+// opacity and colour operations. The plain blend's rows go through a kernel
+// the compiler vectorises; it gives the bytes of the scalar arithmetic.
+#include <cstring>
+
+#include "blit.h"
+#include "blit_clip.h"
+
+namespace {
+
+constexpr u32 kChunkPixels = 1024; // alpha staging for the plain kernel
+
+void SetDrawn(Rect* drawn, const UnscaledClip& c)
+{
+    if (drawn) *drawn = Rect{c.X, c.Y, c.X + (c.I.right - c.I.left), c.Y + (c.I.bottom - c.I.top)};
+}
+
+// Alpha of n source pixels from their mask bytes (or the opacity alone).
+void RowAlpha(u8* alpha, const u8* mask, size_t step, u32 n, u8 opacity)
+{
+    if (!mask) {
+        std::memset(alpha, opacity, n);
+        return;
+    }
+    if (step == 1) {
+        for (u32 i = 0; i < n; ++i) alpha[i] = u8(u32(mask[i]) * opacity >> 8);
+        return;
+    }
+    for (u32 i = 0; i < n; ++i) alpha[i] = u8(u32(mask[i * step]) * opacity >> 8);
+}
+
+} // namespace
+
+u8 BlendRowPlainScalar(u8* d, const u8* s, const u8* alpha, u32 n)
+{
+    u8 acc = 0;
+    for (u32 i = 0; i < n; ++i, d += 3, s += 3) acc |= alpha[i] ? PixelBlendToward(d, s, alpha[i]) : kPixelNotDrawn;
+    return acc;
+}
+
+// d += ((s - d) * a) >> 8 is (d * (256 - a) + s * a) >> 8, which stays
+// inside 16 bits, and gives d itself when a is 0 and s when d equals s; a of
+// 255 copies. So the blend works byte by byte on an alpha spread over the
+// three bytes of its pixel, and only the status needs the pixel: a pixel
+// moves part of the way when one of its bytes differs under an alpha other
+// than 0 and 255.
+__attribute__((target_clones("avx2", "default"))) u8 BlendRowPlain(u8* d, const u8* s, const u8* alpha, u32 n)
+{
+    u8 spread[3 * kChunkPixels];
+    u8 anyZero = 0, anyDrawn = 0, anyMoved = 0;
+    for (u32 done = 0; done < n; done += kChunkPixels) {
+        u32 m = n - done < kChunkPixels ? n - done : kChunkPixels;
+        const u8* a = alpha + done;
+        for (u32 i = 0; i < m; ++i) {
+            anyZero |= a[i] == 0;
+            anyDrawn |= a[i] != 0;
+            spread[3 * i] = spread[3 * i + 1] = spread[3 * i + 2] = a[i];
+        }
+        u8* dd = d + 3 * size_t(done);
+        const u8* ss = s + 3 * size_t(done);
+        for (u32 j = 0; j < 3 * m; ++j) {
+            u16 aj = spread[j], dj = dd[j], sj = ss[j];
+            u16 mixed = u16((dj * u16(256 - aj) + sj * aj) >> 8);
+            anyMoved |= (aj != 0) & (aj != 255) & (dj != sj);
+            dd[j] = u8(aj == 255 ? sj : mixed);
+        }
+    }
+    return u8((anyMoved ? kPixelMoved : 0) | (anyDrawn && !anyMoved ? kPixelReached : 0) |
+              (anyZero ? kPixelNotDrawn : 0));
+}
+
+bool BltOpaque(CgBuffer* dest, i32 x, i32 y, const CgBuffer* src, const Rect* srcRect)
+{
+    if (!dest->Block || !src->Block) return false;
+    PixelRows dr(*dest), sr(*src);
+    // Scripts can put the source rectangle anywhere: it is held inside the
+    // source picture as well as the destination.
+    Rect r = *srcRect;
+    if (r.left < 0) x -= r.left, r.left = 0;
+    if (r.top < 0) y -= r.top, r.top = 0;
+    if (r.right > sr.W) r.right = sr.W;
+    if (r.bottom > sr.H) r.bottom = sr.H;
+    if (x + (r.right - r.left) > dr.W) r.right = r.left + (dr.W - x);
+    if (y + (r.bottom - r.top) > dr.H) r.bottom = r.top + (dr.H - y);
+    if (x < 0) r.left -= x, x = 0;
+    if (y < 0) r.top -= y, y = 0;
+    if (RectEmpty(r)) return true;
+    size_t bytes = 3 * size_t(r.right - r.left);
+    for (i32 row = r.top; row < r.bottom; ++row) std::memcpy(dr.At(x, y + row - r.top), sr.At(r.left, row), bytes);
+    return true;
+}
+
+bool BltLayerPlain(CgBuffer* dest, i32 x, i32 y, const CgBuffer* src, const Rect* srcRect, u8 opacity, Rect* drawn,
+                   u8* status)
+{
+    if (!dest->Block || !src->Block) return false;
+    UnscaledClip c = ClipUnscaled(*dest, x, y, *src, *srcRect);
+    SetDrawn(drawn, c);
+    if (RectEmpty(c.I)) {
+        if (status) *status = kBlitEmptyArea;
+        return true;
+    }
+    PixelRows dr(*dest), sr(*src);
+    if (!sr.Mask.Base && opacity == 0) {
+        if (status) *status = kBlitNothingDrawn;
+        return true;
+    }
+    u8 acc = 0;
+    u8 alpha[kChunkPixels];
+    for (i32 row = c.I.top; row < c.I.bottom; ++row) {
+        u8* d = dr.At(c.X, c.Y + row - c.I.top);
+        const u8* s = sr.At(c.I.left, row);
+        const u8* m = sr.MaskRow(row);
+        for (i32 x0 = c.I.left; x0 < c.I.right; x0 += kChunkPixels) {
+            u32 n = u32(c.I.right - x0) < kChunkPixels ? u32(c.I.right - x0) : kChunkPixels;
+            RowAlpha(alpha, m ? m + sr.Mask.Step * size_t(x0) : nullptr, sr.Mask.Step, n, opacity);
+            acc |= BlendRowPlain(d + 3 * size_t(x0 - c.I.left), s + 3 * size_t(x0 - c.I.left), alpha, n);
+        }
+    }
+    if (status) *status = BlitStatusOf(acc);
+    return true;
+}
+
+bool BltLayer(CgBuffer* dest, i32 x, i32 y, const CgBuffer* src, const Rect* srcRect, u8 opacity, const i16* colour,
+              u8 colourAfter, Rect* drawn, u8* status)
+{
+    if (!dest->Block || !src->Block) return false;
+    UnscaledClip c = ClipUnscaled(*dest, x, y, *src, *srcRect);
+    SetDrawn(drawn, c);
+    if (RectEmpty(c.I)) {
+        if (status) *status = kBlitEmptyArea;
+        return true;
+    }
+    PixelRows dr(*dest), sr(*src);
+    if (!sr.Mask.Base && opacity == 0) {
+        if (status) *status = kBlitNothingDrawn;
+        return true;
+    }
+    u8 acc = 0;
+    for (i32 row = c.I.top; row < c.I.bottom; ++row) {
+        u8* d = dr.At(c.X, c.Y + row - c.I.top);
+        const u8* s = sr.At(c.I.left, row);
+        const u8* m = sr.MaskRow(row);
+        for (i32 sx = c.I.left; sx < c.I.right; ++sx, d += 3, s += 3) {
+            u8 a = m ? u8(u32(m[sr.Mask.Step * size_t(sx)]) * opacity >> 8) : opacity;
+            acc |= BlendColoured(d, s, a, colour, colourAfter != 0);
+        }
+    }
+    if (status) *status = BlitStatusOf(acc);
+    return true;
+}
+
+LayerBlitter ChooseLayerBlitter(bool scaled, bool smooth, const i16* colour, bool hasMask, u8 opacity)
+{
+    bool neutral = ColoursNeutral(colour);
+    if (scaled && smooth) return neutral ? LayerBlitter::ScaledSmoothPlain : LayerBlitter::ScaledSmooth;
+    if (scaled) return neutral ? LayerBlitter::ScaledPlain : LayerBlitter::Scaled;
+    if (!hasMask && neutral && opacity == 255) return LayerBlitter::Opaque;
+    return neutral ? LayerBlitter::LayerPlain : LayerBlitter::Layer;
+}
