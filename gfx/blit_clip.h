@@ -1,5 +1,7 @@
 // Clipping and addressing shared by the blitters.
 #pragma once
+#include <cstdint>
+
 #include "cg_buffer.h"
 
 inline bool RectEmpty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
@@ -10,6 +12,8 @@ inline Rect Intersect(const Rect& a, const Rect& b)
            a.bottom < b.bottom ? a.bottom : b.bottom};
     return r;
 }
+
+inline i32 FitI32(i64 v) { return i32(v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : v)); }
 
 // Row pointers of a picture, y counted from the top.
 struct PixelRows {
@@ -54,14 +58,12 @@ inline UnscaledClip ClipUnscaled(const CgBuffer& dest, i32 x32, i32 y32, const C
     if (y + (b - t) > dh) b = t + (dh - y);
     if (x < 0) l += -x, x = 0;
     if (y < 0) t += -y, y = 0;
+    // An empty I keeps its (possibly inverted) extent, as the drawn area
+    // reports it.
+    auto fit = FitI32;
     UnscaledClip c;
-    if (r <= l || b <= t) {
-        c.X = i32(x > dw ? dw : x);
-        c.Y = i32(y > dh ? dh : y);
-        return c; // I stays empty
-    }
-    c.I = Rect{i32(l), i32(t), i32(r), i32(b)};
-    c.X = i32(x);
-    c.Y = i32(y);
+    c.I = Rect{fit(l), fit(t), fit(r), fit(b)};
+    c.X = fit(x);
+    c.Y = fit(y);
     return c;
 }

@@ -12,7 +12,8 @@ constexpr u32 kChunkPixels = 1024; // alpha staging for the plain kernel
 
 void SetDrawn(Rect* drawn, const UnscaledClip& c)
 {
-    if (drawn) *drawn = Rect{c.X, c.Y, c.X + (c.I.right - c.I.left), c.Y + (c.I.bottom - c.I.top)};
+    if (drawn)
+        *drawn = Rect{c.X, c.Y, FitI32(i64(c.X) + c.I.right - c.I.left), FitI32(i64(c.Y) + c.I.bottom - c.I.top)};
 }
 
 // Alpha of n source pixels from their mask bytes (or the opacity alone).
