@@ -40,3 +40,11 @@ LayerBlitter ChooseLayerBlitter(bool scaled, bool smooth, const i16* colour, boo
 // pixel; the result is the OR of the per-pixel results.
 u8 BlendRowPlain(u8* d, const u8* s, const u8* alpha, u32 n);
 u8 BlendRowPlainScalar(u8* d, const u8* s, const u8* alpha, u32 n);
+// The same from an 8-bit mask row (null: the opacity alone), in one pass.
+u8 BlendRowMasked(u8* d, const u8* s, const u8* mask, u8 opacity, u32 n);
+// The forms for processors without AVX2 (chosen at run time), callable
+// everywhere so that the tests hold them to the scalar arithmetic too.
+u8 BlendRowPlainPortable(u8* d, const u8* s, const u8* alpha, u32 n);
+u8 BlendRowMaskedPortable(u8* d, const u8* s, const u8* mask, u8 opacity, u32 n);
+// Alpha of n pixels from their mask bytes (step apart; null: opacity alone).
+void RowAlpha(u8* alpha, const u8* mask, size_t step, u32 n, u8 opacity);

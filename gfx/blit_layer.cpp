@@ -1,6 +1,6 @@
 // The unscaled blitters: the opaque row copy and the layer blends with mask,
-// opacity and colour operations. The plain blend's rows go through a kernel
-// the compiler vectorises; it gives the bytes of the scalar arithmetic.
+// opacity and colour operations. The plain blend's rows go through the
+// vectorised kernels of blit_kernel.cpp.
 #include <cstring>
 
 #include "blit.h"
@@ -8,26 +8,12 @@
 
 namespace {
 
-constexpr u32 kChunkPixels = 1024; // alpha staging for the plain kernel
+constexpr u32 kChunkPixels = 1024; // alpha staging of the plain blend
 
 void SetDrawn(Rect* drawn, const UnscaledClip& c)
 {
     if (drawn)
         *drawn = Rect{c.X, c.Y, FitI32(i64(c.X) + c.I.right - c.I.left), FitI32(i64(c.Y) + c.I.bottom - c.I.top)};
-}
-
-// Alpha of n source pixels from their mask bytes (or the opacity alone).
-void RowAlpha(u8* alpha, const u8* mask, size_t step, u32 n, u8 opacity)
-{
-    if (!mask) {
-        std::memset(alpha, opacity, n);
-        return;
-    }
-    if (step == 1) {
-        for (u32 i = 0; i < n; ++i) alpha[i] = u8(u32(mask[i]) * opacity >> 8);
-        return;
-    }
-    for (u32 i = 0; i < n; ++i) alpha[i] = u8(u32(mask[i * step]) * opacity >> 8);
 }
 
 } // namespace
@@ -37,37 +23,6 @@ u8 BlendRowPlainScalar(u8* d, const u8* s, const u8* alpha, u32 n)
     u8 acc = 0;
     for (u32 i = 0; i < n; ++i, d += 3, s += 3) acc |= alpha[i] ? PixelBlendToward(d, s, alpha[i]) : kPixelNotDrawn;
     return acc;
-}
-
-// d += ((s - d) * a) >> 8 is (d * (256 - a) + s * a) >> 8, which stays
-// inside 16 bits, and gives d itself when a is 0 and s when d equals s; a of
-// 255 copies. So the blend works byte by byte on an alpha spread over the
-// three bytes of its pixel, and only the status needs the pixel: a pixel
-// moves part of the way when one of its bytes differs under an alpha other
-// than 0 and 255.
-__attribute__((target_clones("avx2", "default"))) u8 BlendRowPlain(u8* d, const u8* s, const u8* alpha, u32 n)
-{
-    u8 spread[3 * kChunkPixels];
-    u8 anyZero = 0, anyDrawn = 0, anyMoved = 0;
-    for (u32 done = 0; done < n; done += kChunkPixels) {
-        u32 m = n - done < kChunkPixels ? n - done : kChunkPixels;
-        const u8* a = alpha + done;
-        for (u32 i = 0; i < m; ++i) {
-            anyZero |= a[i] == 0;
-            anyDrawn |= a[i] != 0;
-            spread[3 * i] = spread[3 * i + 1] = spread[3 * i + 2] = a[i];
-        }
-        u8* dd = d + 3 * size_t(done);
-        const u8* ss = s + 3 * size_t(done);
-        for (u32 j = 0; j < 3 * m; ++j) {
-            u16 aj = spread[j], dj = dd[j], sj = ss[j];
-            u16 mixed = u16((dj * u16(256 - aj) + sj * aj) >> 8);
-            anyMoved |= (aj != 0) & (aj != 255) & (dj != sj);
-            dd[j] = u8(aj == 255 ? sj : mixed);
-        }
-    }
-    return u8((anyMoved ? kPixelMoved : 0) | (anyDrawn && !anyMoved ? kPixelReached : 0) |
-              (anyZero ? kPixelNotDrawn : 0));
 }
 
 bool BltOpaque(CgBuffer* dest, i32 x, i32 y, const CgBuffer* src, const Rect* srcRect)
@@ -112,6 +67,11 @@ bool BltLayerPlain(CgBuffer* dest, i32 x, i32 y, const CgBuffer* src, const Rect
         u8* d = dr.At(c.X, c.Y + row - c.I.top);
         const u8* s = sr.At(c.I.left, row);
         const u8* m = sr.MaskRow(row);
+        if (!m || sr.Mask.Step == 1) {
+            u32 n = u32(c.I.right - c.I.left);
+            acc |= BlendRowMasked(d, s, m ? m + c.I.left : nullptr, opacity, n);
+            continue;
+        }
         for (i32 x0 = c.I.left; x0 < c.I.right; x0 += kChunkPixels) {
             u32 n = u32(c.I.right - x0) < kChunkPixels ? u32(c.I.right - x0) : kChunkPixels;
             RowAlpha(alpha, m ? m + sr.Mask.Step * size_t(x0) : nullptr, sr.Mask.Step, n, opacity);

@@ -112,8 +112,9 @@ bool SpinCg(const CgBuffer* src, CgBuffer* dest, i32 angle)
         }
     }
     CgHeader oh = ReadCgHeader(out);
-    oh.MarginX = i32(W / 2) - sh.MarginX - w / 2;
-    oh.MarginY = i32(H / 2) - sh.MarginY - h / 2;
+    // A file's margins can be anything: the 32-bit arithmetic wraps.
+    oh.MarginX = i32(u32(W / 2) - u32(sh.MarginX) - u32(w / 2));
+    oh.MarginY = i32(u32(H / 2) - u32(sh.MarginY) - u32(h / 2));
     WriteCgHeader(out, oh);
     ReleaseCgBuffer(dest);
     *dest = out;

@@ -192,23 +192,48 @@ TEST(BltLayer, MaskOfAnImageLibraryPicture)
 
 TEST(BltLayer, VectorRowsEqualTheScalarArithmetic)
 {
+    using PlainRow = u8 (*)(u8*, const u8*, const u8*, u32);
+    using MaskedRow = u8 (*)(u8*, const u8*, const u8*, u8, u32);
+    struct Form {
+        const char* Name;
+        PlainRow Plain;
+        MaskedRow Masked;
+    } forms[] = {{"chosen", BlendRowPlain, BlendRowMasked}, {"portable", BlendRowPlainPortable, BlendRowMaskedPortable}};
     std::mt19937 rng(7);
-    for (u32 n : {1u, 2u, 5u, 15u, 16u, 17u, 33u, 1023u, 1024u, 1025u, 3000u}) {
-        for (int variant = 0; variant < 4; ++variant) {
-            std::vector<u8> d(3 * n), s(3 * n), a(n);
-            for (auto& v : d) v = u8(rng());
-            for (auto& v : s) v = u8(rng());
-            for (u32 i = 0; i < n; ++i) {
-                u32 r = rng() % 8;
-                // Mostly edge alphas and equal pixels, where the status turns.
-                a[i] = variant == 0 ? 255 : variant == 1 ? 0 : r == 0 ? 0 : r == 1 ? 255 : u8(rng());
-                if (variant == 3 || rng() % 4 == 0) std::copy(&s[3 * i], &s[3 * i] + 3, &d[3 * i]);
+    for (const Form& form : forms) {
+        for (u32 n : {1u, 2u, 5u, 15u, 16u, 17u, 31u, 32u, 33u, 64u, 1023u, 1024u, 1025u, 3000u}) {
+            for (int variant = 0; variant < 4; ++variant) {
+                std::vector<u8> d(3 * n), s(3 * n), a(n);
+                for (auto& v : d) v = u8(rng());
+                for (auto& v : s) v = u8(rng());
+                for (u32 i = 0; i < n; ++i) {
+                    u32 r = rng() % 8;
+                    // Mostly edge alphas and equal pixels, where the status turns.
+                    a[i] = variant == 0 ? 255 : variant == 1 ? 0 : r == 0 ? 0 : r == 1 ? 255 : u8(rng());
+                    if (variant == 3 || rng() % 4 == 0) std::copy(&s[3 * i], &s[3 * i] + 3, &d[3 * i]);
+                }
+                std::string what = std::string(form.Name) + " n " + std::to_string(n) + " variant " +
+                                   std::to_string(variant);
+                std::vector<u8> fast = d, slow = d;
+                u8 f = form.Plain(fast.data(), s.data(), a.data(), n);
+                u8 r = BlendRowPlainScalar(slow.data(), s.data(), a.data(), n);
+                EXPECT_EQ(fast, slow) << what;
+                EXPECT_EQ(BlitStatusOf(f), BlitStatusOf(r)) << what;
+                // The one-pass form takes the mask and the opacity itself.
+                for (u8 opacity : {u8(255), u8(200), u8(0)}) {
+                    for (bool withMask : {true, false}) {
+                        std::vector<u8> alpha(n);
+                        for (u32 i = 0; i < n; ++i) alpha[i] = withMask ? u8(u32(a[i]) * opacity >> 8) : opacity;
+                        fast = d;
+                        slow = d;
+                        f = form.Masked(fast.data(), s.data(), withMask ? a.data() : nullptr, opacity, n);
+                        r = BlendRowPlainScalar(slow.data(), s.data(), alpha.data(), n);
+                        std::string how = what + " opacity " + std::to_string(opacity) + (withMask ? " mask" : "");
+                        EXPECT_EQ(fast, slow) << how;
+                        EXPECT_EQ(BlitStatusOf(f), BlitStatusOf(r)) << how;
+                    }
+                }
             }
-            std::vector<u8> d2 = d;
-            u8 fast = BlendRowPlain(d.data(), s.data(), a.data(), n);
-            u8 slow = BlendRowPlainScalar(d2.data(), s.data(), a.data(), n);
-            EXPECT_EQ(d, d2) << "n " << n << " variant " << variant;
-            EXPECT_EQ(BlitStatusOf(fast), BlitStatusOf(slow)) << "n " << n << " variant " << variant;
         }
     }
 }
