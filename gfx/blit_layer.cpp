@@ -46,8 +46,14 @@ bool BltOpaque(CgBuffer* dest, i32 x, i32 y, const CgBuffer* src, const Rect* sr
     return true;
 }
 
-bool BltLayerPlain(CgBuffer* dest, i32 x, i32 y, const CgBuffer* src, const Rect* srcRect, u8 opacity, Rect* drawn,
-                   u8* status)
+namespace {
+
+// What the layer blends share: clipping, the drawn area, the empty and the
+// invisible cases, and the status. blendRow draws n pixels of one row from
+// source column left; mask is the row's mask bytes (step apart) or null.
+template <class BlendRow>
+bool LayerBlit(CgBuffer* dest, i32 x, i32 y, const CgBuffer* src, const Rect* srcRect, u8 opacity, Rect* drawn,
+               u8* status, BlendRow blendRow)
 {
     if (!dest->Block || !src->Block) return false;
     UnscaledClip c = ClipUnscaled(*dest, x, y, *src, *srcRect);
@@ -62,53 +68,47 @@ bool BltLayerPlain(CgBuffer* dest, i32 x, i32 y, const CgBuffer* src, const Rect
         return true;
     }
     u8 acc = 0;
-    u8 alpha[kChunkPixels];
-    for (i32 row = c.I.top; row < c.I.bottom; ++row) {
-        u8* d = dr.At(c.X, c.Y + row - c.I.top);
-        const u8* s = sr.At(c.I.left, row);
-        const u8* m = sr.MaskRow(row);
-        if (!m || sr.Mask.Step == 1) {
-            u32 n = u32(c.I.right - c.I.left);
-            acc |= BlendRowMasked(d, s, m ? m + c.I.left : nullptr, opacity, n);
-            continue;
-        }
-        for (i32 x0 = c.I.left; x0 < c.I.right; x0 += kChunkPixels) {
-            u32 n = u32(c.I.right - x0) < kChunkPixels ? u32(c.I.right - x0) : kChunkPixels;
-            RowAlpha(alpha, m ? m + sr.Mask.Step * size_t(x0) : nullptr, sr.Mask.Step, n, opacity);
-            acc |= BlendRowPlain(d + 3 * size_t(x0 - c.I.left), s + 3 * size_t(x0 - c.I.left), alpha, n);
-        }
-    }
+    u32 n = u32(c.I.right - c.I.left);
+    for (i32 row = c.I.top; row < c.I.bottom; ++row)
+        acc |= blendRow(dr.At(c.X, c.Y + row - c.I.top), sr.At(c.I.left, row), sr.MaskRow(row), sr.Mask.Step,
+                        c.I.left, n);
     if (status) *status = BlitStatusOf(acc);
     return true;
+}
+
+} // namespace
+
+bool BltLayerPlain(CgBuffer* dest, i32 x, i32 y, const CgBuffer* src, const Rect* srcRect, u8 opacity, Rect* drawn,
+                   u8* status)
+{
+    return LayerBlit(dest, x, y, src, srcRect, opacity, drawn, status,
+                     [opacity](u8* d, const u8* s, const u8* m, size_t step, i32 left, u32 n) -> u8 {
+                         if (!m || step == 1) return BlendRowMasked(d, s, m ? m + left : nullptr, opacity, n);
+                         // A mask held by the image library: its alphas are gathered first.
+                         u8 acc = 0;
+                         u8 alpha[kChunkPixels];
+                         for (u32 done = 0; done < n; done += kChunkPixels) {
+                             u32 k = n - done < kChunkPixels ? n - done : kChunkPixels;
+                             RowAlpha(alpha, m + step * (size_t(left) + done), step, k, opacity);
+                             acc |= BlendRowPlain(d + 3 * size_t(done), s + 3 * size_t(done), alpha, k);
+                         }
+                         return acc;
+                     });
 }
 
 bool BltLayer(CgBuffer* dest, i32 x, i32 y, const CgBuffer* src, const Rect* srcRect, u8 opacity, const i16* colour,
               u8 colourAfter, Rect* drawn, u8* status)
 {
-    if (!dest->Block || !src->Block) return false;
-    UnscaledClip c = ClipUnscaled(*dest, x, y, *src, *srcRect);
-    SetDrawn(drawn, c);
-    if (RectEmpty(c.I)) {
-        if (status) *status = kBlitEmptyArea;
-        return true;
-    }
-    PixelRows dr(*dest), sr(*src);
-    if (!sr.Mask.Base && opacity == 0) {
-        if (status) *status = kBlitNothingDrawn;
-        return true;
-    }
-    u8 acc = 0;
-    for (i32 row = c.I.top; row < c.I.bottom; ++row) {
-        u8* d = dr.At(c.X, c.Y + row - c.I.top);
-        const u8* s = sr.At(c.I.left, row);
-        const u8* m = sr.MaskRow(row);
-        for (i32 sx = c.I.left; sx < c.I.right; ++sx, d += 3, s += 3) {
-            u8 a = m ? u8(u32(m[sr.Mask.Step * size_t(sx)]) * opacity >> 8) : opacity;
-            acc |= BlendColoured(d, s, a, colour, colourAfter != 0);
-        }
-    }
-    if (status) *status = BlitStatusOf(acc);
-    return true;
+    bool after = colourAfter != 0;
+    return LayerBlit(dest, x, y, src, srcRect, opacity, drawn, status,
+                     [=](u8* d, const u8* s, const u8* m, size_t step, i32 left, u32 n) -> u8 {
+                         u8 acc = 0;
+                         for (u32 i = 0; i < n; ++i, d += 3, s += 3) {
+                             u8 a = m ? u8(u32(m[step * (size_t(left) + i)]) * opacity >> 8) : opacity;
+                             acc |= BlendColoured(d, s, a, colour, after);
+                         }
+                         return acc;
+                     });
 }
 
 LayerBlitter ChooseLayerBlitter(bool scaled, bool smooth, const i16* colour, bool hasMask, u8 opacity)

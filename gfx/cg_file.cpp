@@ -153,58 +153,62 @@ bool DecodeCg01(CgBuffer* cg, const u8* data, size_t size)
     return true;
 }
 
-bool LoadCg00At(CgBuffer* cg, const PlatFileHandle& file, u64 offset, u32 size)
+namespace {
+
+using Decoder = bool (*)(CgBuffer*, const u8*, size_t);
+
+// The loaders hold the decoder lock from before the file is read until the
+// picture is complete.
+bool LoadAt(Decoder decode, CgBuffer* cg, const PlatFileHandle& file, u64 offset, u32 size)
 {
     if (size == 0) return false;
     CsHold hold(GlobalCgIo.CgIoLock);
     ReleaseCgBuffer(cg);
     std::vector<u8> data;
-    return ReadPart(file, offset, size, data) && DecodeCg00(cg, data.data(), data.size());
+    return ReadPart(file, offset, size, data) && decode(cg, data.data(), data.size());
+}
+
+bool LoadWhole(Decoder decode, CgBuffer* cg, const std::string& path)
+{
+    CsHold hold(GlobalCgIo.CgIoLock);
+    ReleaseCgBuffer(cg);
+    std::vector<u8> data;
+    if (!PlatReadFile(path, data) || !decode(cg, data.data(), data.size())) return false;
+    return NameAfterLoad(cg, path);
+}
+
+bool LoadFileAt(Decoder decode, CgBuffer* cg, const std::string& path, u64 offset, u32 size)
+{
+    if (size == 0) return LoadWhole(decode, cg, path);
+    CsHold hold(GlobalCgIo.CgIoLock);
+    ReleaseCgBuffer(cg);
+    std::vector<u8> data;
+    return ReadPartOfFile(path, offset, size, data) && decode(cg, data.data(), data.size());
+}
+
+} // namespace
+
+bool LoadCg00At(CgBuffer* cg, const PlatFileHandle& file, u64 offset, u32 size)
+{
+    return LoadAt(DecodeCg00, cg, file, offset, size);
 }
 
 bool LoadCg01At(CgBuffer* cg, const PlatFileHandle& file, u64 offset, u32 size)
 {
-    if (size == 0) return false;
-    CsHold hold(GlobalCgIo.CgIoLock);
-    ReleaseCgBuffer(cg);
-    std::vector<u8> data;
-    return ReadPart(file, offset, size, data) && DecodeCg01(cg, data.data(), data.size());
+    return LoadAt(DecodeCg01, cg, file, offset, size);
 }
 
-bool LoadCg00File(CgBuffer* cg, const std::string& path)
-{
-    CsHold hold(GlobalCgIo.CgIoLock);
-    ReleaseCgBuffer(cg);
-    std::vector<u8> data;
-    if (!PlatReadFile(path, data) || !DecodeCg00(cg, data.data(), data.size())) return false;
-    return NameAfterLoad(cg, path);
-}
-
-bool LoadCg01File(CgBuffer* cg, const std::string& path)
-{
-    CsHold hold(GlobalCgIo.CgIoLock);
-    ReleaseCgBuffer(cg);
-    std::vector<u8> data;
-    if (!PlatReadFile(path, data) || !DecodeCg01(cg, data.data(), data.size())) return false;
-    return NameAfterLoad(cg, path);
-}
+bool LoadCg00File(CgBuffer* cg, const std::string& path) { return LoadWhole(DecodeCg00, cg, path); }
+bool LoadCg01File(CgBuffer* cg, const std::string& path) { return LoadWhole(DecodeCg01, cg, path); }
 
 bool LoadCg00FileAt(CgBuffer* cg, const std::string& path, u64 offset, u32 size)
 {
-    if (size == 0) return LoadCg00File(cg, path);
-    CsHold hold(GlobalCgIo.CgIoLock);
-    ReleaseCgBuffer(cg);
-    std::vector<u8> data;
-    return ReadPartOfFile(path, offset, size, data) && DecodeCg00(cg, data.data(), data.size());
+    return LoadFileAt(DecodeCg00, cg, path, offset, size);
 }
 
 bool LoadCg01FileAt(CgBuffer* cg, const std::string& path, u64 offset, u32 size)
 {
-    if (size == 0) return LoadCg01File(cg, path);
-    CsHold hold(GlobalCgIo.CgIoLock);
-    ReleaseCgBuffer(cg);
-    std::vector<u8> data;
-    return ReadPartOfFile(path, offset, size, data) && DecodeCg01(cg, data.data(), data.size());
+    return LoadFileAt(DecodeCg01, cg, path, offset, size);
 }
 
 bool LoadCgFile(CgBuffer* cg, const std::string& path, u64 offset, u32 size)
