@@ -15,12 +15,6 @@ namespace {
 
 const CpText MsgImageInitFailed("画像処理の初期化に失敗しました");
 
-u8* AllocBytes(u64 n)
-{
-    if (n == 0 || n > kMaxPictureBytes + 1024) return nullptr;
-    return static_cast<u8*>(std::calloc(1, static_cast<size_t>(n)));
-}
-
 void PutHeader(u8* at, const char* magic, u16 w, u16 h, u32 imageBytes, u32 maskBytes)
 {
     CgHeader hd;
@@ -52,6 +46,13 @@ bool PictureFits(u16 w, u16 h, bool withMask, u32 extraPerPixel = 0)
 }
 
 } // namespace
+
+u8* AllocPictureBlock(u64 bytes)
+{
+    constexpr u64 kHeadRoom = kCgHeaderSize + kBitmapInfoSize + kCgSpareBytes + 1;
+    if (bytes == 0 || bytes > kMaxPictureBytes + kHeadRoom) return nullptr;
+    return static_cast<u8*>(std::calloc(1, static_cast<size_t>(bytes)));
+}
 
 void CgIoInit()
 {
@@ -123,7 +124,7 @@ bool CreateBlankCg(CgBuffer* cg, u16 w, u16 h, bool withMask)
     u32 rows = CgRowBytes(w) * u32(h);
     u32 imageBytes = u32(kBitmapInfoSize) + rows + u32(kCgSpareBytes);
     u32 maskBytes = withMask ? u32(w) * h : 0;
-    u8* block = AllocBytes(u64(kCgHeaderSize) + imageBytes + maskBytes);
+    u8* block = AllocPictureBlock(u64(kCgHeaderSize) + imageBytes + maskBytes);
     if (!block) return false;
     PutHeader(block, kCgMagicBlock, w, h, imageBytes, maskBytes);
     PutBitmapInfo(block + kCgHeaderSize, w, h);
@@ -139,9 +140,9 @@ bool CreateDibCg(CgBuffer* cg, u16 w, u16 h)
     ReleaseCgBuffer(cg);
     if (!PictureFits(w, h, false)) return false;
     u32 rows = CgRowBytes(w) * u32(h);
-    u8* block = AllocBytes(kCgHeaderSize);
+    u8* block = AllocPictureBlock(kCgHeaderSize);
     auto* dib = new (std::nothrow) DibCgBlock;
-    u8* bits = AllocBytes(rows ? rows : 1);
+    u8* bits = AllocPictureBlock(rows ? rows : 1);
     if (!block || !dib || !bits) {
         std::free(block);
         std::free(bits);
@@ -164,9 +165,9 @@ bool CreateGdipCg(CgBuffer* cg, u16 w, u16 h, bool withMask)
     if (!PictureFits(w, h, false, withMask ? 3 : 0)) return false;
     u32 stride = CgRowBytes(w);
     u32 rows = stride * u32(h);
-    u8* block = AllocBytes(kCgHeaderSize + kBitmapInfoSize + kCgSpareBytes);
+    u8* block = AllocPictureBlock(kCgHeaderSize + kBitmapInfoSize + kCgSpareBytes);
     auto* gd = new (std::nothrow) GdipCgBlock;
-    u8* bits = AllocBytes(rows ? rows : 1);
+    u8* bits = AllocPictureBlock(rows ? rows : 1);
     if (!block || !gd || !bits) {
         std::free(block);
         std::free(bits);
@@ -193,7 +194,7 @@ bool AttachMaskBitmap(CgBuffer* cg)
 {
     if (!cg->Block || !cg->Gdip || cg->Mask) return false;
     u32 rows = cg->Gdip->Stride * CgHeight(*cg);
-    u8* bits = AllocBytes(rows ? rows : 1);
+    u8* bits = AllocPictureBlock(rows ? rows : 1);
     if (!bits) return false;
     std::memset(bits, 0xFF, rows);
     cg->Gdip->MaskBits = bits;
@@ -207,7 +208,7 @@ bool AttachMaskBitmap(CgBuffer* cg)
 bool CreateMaskPlane(MskBuffer* msk, u16 w, u16 h)
 {
     ReleaseMsk(msk);
-    u8* block = AllocBytes(u64(kMskHeaderSize) + u64(w) * h + 1);
+    u8* block = AllocPictureBlock(u64(kMskHeaderSize) + u64(w) * h + 1);
     if (!block) return false;
     block[kMskOffWidth] = u8(w);
     block[kMskOffWidth + 1] = u8(w >> 8);
@@ -257,7 +258,7 @@ bool CopyCg(CgBuffer* dest, const CgBuffer* src)
         if (src->Mask) std::memcpy(out.Mask, src->Mask, size_t(src->Gdip->Stride) * h.Height);
     } else {
         u64 size = u64(kCgHeaderSize) + h.ImageBytes + h.MaskBytes;
-        u8* block = AllocBytes(size);
+        u8* block = AllocPictureBlock(size);
         if (!block) return false;
         std::memcpy(block, src->Block, size_t(size));
         out.Block = out.Header = block;

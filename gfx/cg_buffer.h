@@ -8,6 +8,7 @@
 #pragma once
 #include "../platform/plat_types.h"
 #include "../shell/byte_io.h"
+#include "../shell/engine_constants.h"
 #include "../shell/locks.h"
 
 // The 40-byte header at the front of every image block, and of a VANUCG00
@@ -176,8 +177,9 @@ struct CgMaskView {
 };
 CgMaskView CgMaskLayout(const CgBuffer& cg);
 
-// The largest picture the engine allocates; a larger one fails to load.
-constexpr u64 kMaxPictureBytes = u64(256) << 20;
+// A zeroed heap block for a picture of at most kMaxPictureBytes of rows and
+// mask plus its headers; null when it is larger or cannot be had.
+u8* AllocPictureBlock(u64 bytes);
 
 bool CreateBlankCg(CgBuffer* cg, u16 w, u16 h, bool withMask);
 bool CreateDibCg(CgBuffer* cg, u16 w, u16 h);

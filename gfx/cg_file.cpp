@@ -3,7 +3,6 @@
 // layout (bottom-up rows padded to 4 bytes).
 #include "cg_file.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -70,9 +69,7 @@ bool DecodeCg00(CgBuffer* cg, const u8* data, size_t size)
         return false;
     if (u64(h.ImageBytes) < u64(bi.Size) + rows) return false;
     if (h.MaskBytes != 0 && h.MaskBytes != u32(h.Width) * h.Height) return false;
-    u64 blockSize = u64(kCgHeaderSize) + h.ImageBytes + h.MaskBytes + 1;
-    if (blockSize > kMaxPictureBytes) return false;
-    u8* block = static_cast<u8*>(std::calloc(1, size_t(blockSize)));
+    u8* block = AllocPictureBlock(u64(kCgHeaderSize) + h.ImageBytes + h.MaskBytes + 1);
     if (!block) return false;
     std::memcpy(block, data, kCgHeaderSize + bi.Size);
     cg->Block = cg->Header = block;
@@ -97,9 +94,9 @@ bool WrapCg00(CgBuffer* cg, const u8* data, size_t size)
     u64 rows = u64(CgRowBytes(h.Width)) * h.Height;
     u64 need = u64(kCgHeaderSize) + h.ImageBytes + h.MaskBytes;
     // The rows follow a 40-byte bitmap info, as every block the engine makes.
-    if (u64(h.ImageBytes) < kBitmapInfoSize + rows || need > size || need > kMaxPictureBytes) return false;
+    if (u64(h.ImageBytes) < kBitmapInfoSize + rows || need > size) return false;
     if (h.MaskBytes != 0 && h.MaskBytes != u32(h.Width) * h.Height) return false;
-    u8* block = static_cast<u8*>(std::calloc(1, size_t(need)));
+    u8* block = AllocPictureBlock(need);
     if (!block) return false;
     std::memcpy(block, data, size_t(need));
     cg->Block = cg->Header = block;

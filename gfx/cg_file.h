@@ -9,10 +9,6 @@
 #include "cg_buffer.h"
 
 constexpr size_t kCg01HeadSize = 16;
-// Run-length records: a first u16 above this is a literal run of
-// (n & kRunCountMask) items, otherwise n repeats of one item.
-constexpr u16 kRunLiteralFlag = 0x8000;
-constexpr u16 kRunCountMask = 0x7FFF;
 // The first floor(N / kPayloadHeadDivisor) bytes of a VANUCG01 payload are
 // stored exclusive-or'ed with their index.
 constexpr u32 kPayloadHeadDivisor = 5;

@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "cg_file.h"
 
 namespace {
 

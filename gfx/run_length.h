@@ -5,6 +5,9 @@
 #include "../platform/plat_types.h"
 #include "../shell/byte_io.h"
 
+constexpr u16 kRunLiteralFlag = 0x8000;
+constexpr u16 kRunCountMask = 0x7FFF;
+
 // Writes items of itemSize bytes into out until count items are written or
 // the stream ends (what is left stays as it was). After every rowItems items
 // (0: never) the write position skips rowPad bytes. A run that would pass

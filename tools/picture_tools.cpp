@@ -11,6 +11,7 @@
 #include "gfx/cg_file.h"
 #include "gfx/data_pack.h"
 #include "gfx/msk_file.h"
+#include "gfx/run_length.h"
 #include "platform/plat_file.h"
 
 namespace {

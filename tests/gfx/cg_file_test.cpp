@@ -102,7 +102,7 @@ TEST(Cg00, HeaderChecks)
         {"image bytes short of the rows", [](std::vector<u8>& f) { f[24] = 40 + 8 - 1; }},
         {"mask count other than w*h", [](std::vector<u8>& f) { f[28] = 3; }},
         {"picture too large to allocate", [](std::vector<u8>& f) { f[27] = 0x80; }},
-        {"truncated header", [](std::vector<u8>& f) { f.resize(60); }},
+        {"truncated header", [](std::vector<u8>& f) { f.erase(f.begin() + 60, f.end()); }},
     };
     CgHolder good;
     std::vector<u8> file;
@@ -250,10 +250,10 @@ TEST(Cg01, BrokenFiles)
         {"mask length past the file", [](std::vector<u8>& f) { f[12] = 1; }},
         {"payload not an image", [](std::vector<u8>& f) { f[16] ^= 0x55; }},
         {"payload cut short", [](std::vector<u8>& f) {
-             f.resize(f.size() - 20);
+             f.erase(f.end() - 20, f.end());
              f[8] = u8(f[8] - 20);
          }},
-        {"short head", [](std::vector<u8>& f) { f.resize(12); }},
+        {"short head", [](std::vector<u8>& f) { f.erase(f.begin() + 12, f.end()); }},
     };
     for (const Case& c : cases) {
         std::vector<u8> broken = good;

@@ -102,8 +102,8 @@ TEST(DataPack, IndexReading)
         std::vector<u8> p;
         for (int i = 0; i < 4; ++i) p.push_back(u8(n >> (8 * i)));
         for (const auto& e : entries) p.insert(p.end(), e.begin(), e.end());
-        p.resize(4 + n, 0);
-        p.resize(p.size() + dataBytes, 'x');
+        if (p.size() < 4 + size_t(n)) p.insert(p.end(), 4 + size_t(n) - p.size(), 0);
+        p.insert(p.end(), dataBytes, 'x');
         return p;
     };
     struct Case {
@@ -121,7 +121,7 @@ TEST(DataPack, IndexReading)
         {"no room for N", {1, 0}, false, 0, false},
         {"empty index", pack(0, {}, 10), true, 0, false},
     };
-    cases[3].Pack.resize(cases[3].Pack.size() - 1); // N says 268 but the entry is a byte short
+    cases[3].Pack.pop_back(); // N says 268 but the entry is a byte short
     cases[3].Ok = false;
     cases[3].Entries = 0;
     for (const Case& c : cases) {

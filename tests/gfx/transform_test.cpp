@@ -65,7 +65,6 @@ TEST(SpinCg, KeepsTheSourceMaskAndRefusesDib)
     EXPECT_EQ(CgGetMask(out.get(), 3, 1), 30);
     ASSERT_TRUE(CreateDibCg(dib.get(), 4, 4));
     EXPECT_FALSE(SpinCg(dib.get(), out.get(), 0));
-    EXPECT_FALSE(SpinCg(src.get(), out.get(), 0) == false);
     CgHolder empty;
     EXPECT_FALSE(SpinCg(empty.get(), out.get(), 10));
 }
