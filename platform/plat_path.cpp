@@ -73,15 +73,25 @@ void IndexGameFolder(GameFolderIndex& index, const std::string& folder, bool rec
         std::string dir = pending.back();
         pending.pop_back();
         if (index.Folders.count(dir)) continue;
-        IndexedFolder& f = index.Folders[dir];
+        IndexedFolder f;
         std::error_code ec;
-        for (fs::directory_iterator it(dir, ec), end; !ec && it != end && index.Entries < maxEntries; it.increment(ec)) {
+        bool whole = true;
+        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+            if (index.Entries >= maxEntries) {
+                whole = false;
+                break;
+            }
             std::string name = it->path().filename().string();
             f.Names.insert(name);
             f.ByFold.emplace(FoldUtf8(name), name);
             ++index.Entries;
-            if (recursive && it->is_directory(ec)) pending.push_back(JoinPath(dir, name));
+            // Linked folders are not followed: they are looked up on disk.
+            if (recursive && it->symlink_status(ec).type() == fs::file_type::directory)
+                pending.push_back(JoinPath(dir, name));
         }
+        // A folder that could not be listed whole is left to the disk.
+        if (!whole || ec) return;
+        index.Folders.emplace(dir, std::move(f));
     }
 }
 
