@@ -4,6 +4,9 @@
 
 #include "cg_buffer.h"
 
+// Rows of the plain blend are staged this many pixels at a time.
+constexpr u32 kBlendChunkPixels = 1024;
+
 inline bool RectEmpty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 inline Rect Intersect(const Rect& a, const Rect& b)

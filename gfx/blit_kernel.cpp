@@ -4,10 +4,9 @@
 #include <immintrin.h>
 
 #include "blit.h"
+#include "blit_clip.h"
 
 namespace {
-
-constexpr u32 kChunkPixels = 1024;
 
 // d += ((s - d) * a) >> 8 is (d * (256 - a) + s * a) >> 8, which stays
 // inside 16 bits, and gives d itself when a is 0 and s when d equals s; a of
@@ -49,10 +48,10 @@ u8 Flags(u8 anyMoved, u8 anyDrawn, u8 anyZero)
 
 u8 BlendRowPlainPortable(u8* d, const u8* s, const u8* alpha, u32 n)
 {
-    u8 spread[3 * kChunkPixels];
+    u8 spread[3 * kBlendChunkPixels];
     u8 anyZero = 0, anyDrawn = 0, anyMoved = 0;
-    for (u32 done = 0; done < n; done += kChunkPixels) {
-        u32 m = n - done < kChunkPixels ? n - done : kChunkPixels;
+    for (u32 done = 0; done < n; done += kBlendChunkPixels) {
+        u32 m = n - done < kBlendChunkPixels ? n - done : kBlendChunkPixels;
         const u8* a = alpha + done;
         AlphaFlags(a, m, anyZero, anyDrawn);
         for (u32 i = 0; i < m; ++i) spread[3 * i] = spread[3 * i + 1] = spread[3 * i + 2] = a[i];
@@ -63,24 +62,27 @@ u8 BlendRowPlainPortable(u8* d, const u8* s, const u8* alpha, u32 n)
 
 namespace {
 
+// Sixteen alphas spread over the 48 bytes of their pixels.
+__attribute__((target("avx2"), always_inline)) inline void Spread16(__m128i a, __m128i out[3])
+{
+    out[0] = _mm_shuffle_epi8(a, _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5));
+    out[1] = _mm_shuffle_epi8(a, _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10));
+    out[2] = _mm_shuffle_epi8(a, _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15));
+}
+
 __attribute__((target("avx2"))) u8 BlendRowAvx2(u8* d, const u8* s, const u8* alpha, u32 n)
 {
-    alignas(32) u8 spread[3 * kChunkPixels];
-    const __m128i m0 = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
-    const __m128i m1 = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
-    const __m128i m2 = _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
+    alignas(32) u8 spread[3 * kBlendChunkPixels];
     u8 anyZero = 0, anyDrawn = 0, anyMoved = 0;
-    for (u32 done = 0; done < n; done += kChunkPixels) {
-        u32 m = n - done < kChunkPixels ? n - done : kChunkPixels;
+    for (u32 done = 0; done < n; done += kBlendChunkPixels) {
+        u32 m = n - done < kBlendChunkPixels ? n - done : kBlendChunkPixels;
         const u8* a = alpha + done;
         AlphaFlags(a, m, anyZero, anyDrawn);
         u32 i = 0;
         for (; i + 16 <= m; i += 16) {
-            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
-            u8* o = spread + 3 * i;
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_shuffle_epi8(v, m0));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16), _mm_shuffle_epi8(v, m1));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 32), _mm_shuffle_epi8(v, m2));
+            __m128i v[3];
+            Spread16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)), v);
+            for (int k = 0; k < 3; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(spread + 3 * i + 16 * k), v[k]);
         }
         for (; i < m; ++i) spread[3 * i] = spread[3 * i + 1] = spread[3 * i + 2] = a[i];
         anyMoved |= BlendBytes(d + 3 * size_t(done), s + 3 * size_t(done), spread, 3 * m);
@@ -115,9 +117,6 @@ __attribute__((target("avx2"), always_inline)) inline void Blend32(u8* d, const 
 // at a time; the tail goes through the scalar arithmetic.
 __attribute__((target("avx2"))) u8 BlendRowMaskedAvx2(u8* d, const u8* s, const u8* mask, u8 opacity, u32 n)
 {
-    const __m128i m0 = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
-    const __m128i m1 = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
-    const __m128i m2 = _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
     const __m256i op = _mm256_set1_epi16(opacity);
     const __m256i zero = _mm256_setzero_si256();
     __m256i moved = zero;
@@ -137,10 +136,12 @@ __attribute__((target("avx2"))) u8 BlendRowMaskedAvx2(u8* d, const u8* s, const 
         zeroBits |= z;
         drawnBits |= ~z;
         if (z == 0xFFFFFFFFu) continue; // nothing drawn here
-        __m128i lo = _mm256_castsi256_si128(a), hi = _mm256_extracti128_si256(a, 1);
-        __m256i a0 = _mm256_set_m128i(_mm_shuffle_epi8(lo, m1), _mm_shuffle_epi8(lo, m0));
-        __m256i a1 = _mm256_set_m128i(_mm_shuffle_epi8(hi, m0), _mm_shuffle_epi8(lo, m2));
-        __m256i a2 = _mm256_set_m128i(_mm_shuffle_epi8(hi, m2), _mm_shuffle_epi8(hi, m1));
+        __m128i lo[3], hi[3];
+        Spread16(_mm256_castsi256_si128(a), lo);
+        Spread16(_mm256_extracti128_si256(a, 1), hi);
+        __m256i a0 = _mm256_set_m128i(lo[1], lo[0]);
+        __m256i a1 = _mm256_set_m128i(hi[0], lo[2]);
+        __m256i a2 = _mm256_set_m128i(hi[2], hi[1]);
         u8* dd = d + 3 * size_t(i);
         const u8* ss = s + 3 * size_t(i);
         Blend32(dd, ss, a0, moved);
@@ -161,10 +162,10 @@ __attribute__((target("avx2"))) u8 BlendRowMaskedAvx2(u8* d, const u8* s, const 
 
 u8 BlendRowMaskedPortable(u8* d, const u8* s, const u8* mask, u8 opacity, u32 n)
 {
-    u8 alpha[kChunkPixels];
+    u8 alpha[kBlendChunkPixels];
     u8 acc = 0;
-    for (u32 done = 0; done < n; done += kChunkPixels) {
-        u32 m = n - done < kChunkPixels ? n - done : kChunkPixels;
+    for (u32 done = 0; done < n; done += kBlendChunkPixels) {
+        u32 m = n - done < kBlendChunkPixels ? n - done : kBlendChunkPixels;
         RowAlpha(alpha, mask ? mask + done : nullptr, 1, m, opacity);
         acc |= BlendRowPlainPortable(d + 3 * size_t(done), s + 3 * size_t(done), alpha, m);
     }

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr u32 kChunkPixels = 1024; // alpha staging of the plain blend
-
 void SetDrawn(Rect* drawn, const UnscaledClip& c)
 {
     if (drawn)
@@ -86,9 +84,9 @@ bool BltLayerPlain(CgBuffer* dest, i32 x, i32 y, const CgBuffer* src, const Rect
                          if (!m || step == 1) return BlendRowMasked(d, s, m ? m + left : nullptr, opacity, n);
                          // A mask held by the image library: its alphas are gathered first.
                          u8 acc = 0;
-                         u8 alpha[kChunkPixels];
-                         for (u32 done = 0; done < n; done += kChunkPixels) {
-                             u32 k = n - done < kChunkPixels ? n - done : kChunkPixels;
+                         u8 alpha[kBlendChunkPixels];
+                         for (u32 done = 0; done < n; done += kBlendChunkPixels) {
+                             u32 k = n - done < kBlendChunkPixels ? n - done : kBlendChunkPixels;
                              RowAlpha(alpha, m + step * (size_t(left) + done), step, k, opacity);
                              acc |= BlendRowPlain(d + 3 * size_t(done), s + 3 * size_t(done), alpha, k);
                          }

@@ -20,7 +20,7 @@ constexpr size_t kCgHeaderSize = 40;
 constexpr size_t kBitmapInfoSize = 40;   // a BITMAPINFOHEADER
 constexpr size_t kCgSpareBytes = 4;      // after the rows of a block-backed buffer
 constexpr u16 kBitmapBitCount = 24;
-constexpr size_t kCgOffWidth = 12, kCgOffHeight = 14, kCgOffImageBytes = 24, kCgOffMaskBytes = 28;
+constexpr size_t kCgOffWidth = 12, kCgOffHeight = 14, kCgOffMaskBytes = 28;
 
 struct CgHeader {
     char Magic[kCgMagicSize] = {};
