@@ -44,6 +44,30 @@ u8 Flags(u8 anyMoved, u8 anyDrawn, u8 anyZero)
               (anyZero ? kPixelNotDrawn : 0));
 }
 
+__attribute__((always_inline)) inline void AlphaOf(u8* __restrict alpha, const u8* __restrict mask, size_t step, u32 n,
+                                                  u8 opacity)
+{
+    if (!mask) {
+        for (u32 i = 0; i < n; ++i) alpha[i] = opacity;
+        return;
+    }
+    if (step == 1) {
+        for (u32 i = 0; i < n; ++i) alpha[i] = u8(u16(mask[i] * u16(opacity)) >> 8);
+        return;
+    }
+    for (u32 i = 0; i < n; ++i) alpha[i] = u8(u16(mask[i * step] * u16(opacity)) >> 8);
+}
+
+void RowAlphaPortable(u8* alpha, const u8* mask, size_t step, u32 n, u8 opacity)
+{
+    AlphaOf(alpha, mask, step, n, opacity);
+}
+
+__attribute__((target("avx2"))) void RowAlphaAvx2(u8* alpha, const u8* mask, size_t step, u32 n, u8 opacity)
+{
+    AlphaOf(alpha, mask, step, n, opacity);
+}
+
 } // namespace
 
 u8 BlendRowPlainPortable(u8* d, const u8* s, const u8* alpha, u32 n)
@@ -176,10 +200,20 @@ namespace {
 
 using BlendRowFn = u8 (*)(u8*, const u8*, const u8*, u32);
 using BlendRowMaskedFn = u8 (*)(u8*, const u8*, const u8*, u8, u32);
+using RowAlphaFn = void (*)(u8*, const u8*, size_t, u32, u8);
 
-const bool HasAvx2 = __builtin_cpu_supports("avx2");
+// Chosen when the program's objects are built, not by the loader (an ifunc
+// resolver runs before the sanitizers' run-times are ready).
+bool CpuHasAvx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+const bool HasAvx2 = CpuHasAvx2();
 const BlendRowFn TheBlendRow = HasAvx2 ? BlendRowAvx2 : BlendRowPlainPortable;
 const BlendRowMaskedFn TheBlendRowMasked = HasAvx2 ? BlendRowMaskedAvx2 : BlendRowMaskedPortable;
+const RowAlphaFn TheRowAlpha = HasAvx2 ? RowAlphaAvx2 : RowAlphaPortable;
 
 } // namespace
 
@@ -190,16 +224,5 @@ u8 BlendRowMasked(u8* d, const u8* s, const u8* mask, u8 opacity, u32 n)
     return TheBlendRowMasked(d, s, mask, opacity, n);
 }
 
-__attribute__((target_clones("avx2", "default"))) void RowAlpha(u8* __restrict alpha, const u8* __restrict mask,
-                                                                 size_t step, u32 n, u8 opacity)
-{
-    if (!mask) {
-        for (u32 i = 0; i < n; ++i) alpha[i] = opacity;
-        return;
-    }
-    if (step == 1) {
-        for (u32 i = 0; i < n; ++i) alpha[i] = u8(u16(mask[i] * u16(opacity)) >> 8);
-        return;
-    }
-    for (u32 i = 0; i < n; ++i) alpha[i] = u8(u16(mask[i * step] * u16(opacity)) >> 8);
-}
+void RowAlpha(u8* alpha, const u8* mask, size_t step, u32 n, u8 opacity) { TheRowAlpha(alpha, mask, step, n, opacity); }
+
