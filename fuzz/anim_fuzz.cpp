@@ -1,12 +1,19 @@
 // Fuzzes the animation index and the frames it points at.
+#include "fuzz_limits.h"
 #include "gfx/anim_file.h"
 #include "gfx/cg_file.h"
 
 namespace {
 
-constexpr u32 kFramesTried = 16;
+constexpr u32 kFramesTried = 8;
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    PictureByteLimit = kFuzzPictureBytes;
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size)
 {

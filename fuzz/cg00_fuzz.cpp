@@ -1,8 +1,15 @@
 // Fuzzes the VANUCG00 reader and the picture it makes: decoded, blitted
 // onto a small screen and turned.
+#include "fuzz_limits.h"
 #include "gfx/blit.h"
 #include "gfx/cg_file.h"
 #include "gfx/transform.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    PictureByteLimit = kFuzzPictureBytes;
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size)
 {

@@ -1,6 +1,13 @@
 // Fuzzes the VANUCG01 reader with its image decoder.
+#include "fuzz_limits.h"
 #include "gfx/blit.h"
 #include "gfx/cg_file.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    PictureByteLimit = kFuzzPictureBytes;
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size)
 {

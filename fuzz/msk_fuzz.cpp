@@ -1,6 +1,13 @@
 // Fuzzes the VANUMSK0 reader and a rule wipe through the mask.
+#include "fuzz_limits.h"
 #include "gfx/blit.h"
 #include "gfx/msk_file.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    PictureByteLimit = kFuzzPictureBytes;
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size)
 {

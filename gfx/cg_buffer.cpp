@@ -10,6 +10,7 @@
 #include "../platform/plat_text.h"
 
 CgIo GlobalCgIo;
+u64 PictureByteLimit = kMaxPictureBytes;
 
 namespace {
 
@@ -42,7 +43,7 @@ void PutBitmapInfo(u8* at, u16 w, u16 h)
 bool PictureFits(u16 w, u16 h, bool withMask, u32 extraPerPixel = 0)
 {
     u64 bytes = u64(CgRowBytes(w)) * h + (withMask ? u64(w) * h : 0) + u64(extraPerPixel) * w * h;
-    return bytes <= kMaxPictureBytes;
+    return bytes <= PictureByteLimit;
 }
 
 } // namespace
@@ -50,7 +51,7 @@ bool PictureFits(u16 w, u16 h, bool withMask, u32 extraPerPixel = 0)
 u8* AllocPictureBlock(u64 bytes)
 {
     constexpr u64 kHeadRoom = kCgHeaderSize + kBitmapInfoSize + kCgSpareBytes + 1;
-    if (bytes == 0 || bytes > kMaxPictureBytes + kHeadRoom) return nullptr;
+    if (bytes == 0 || bytes > PictureByteLimit + kHeadRoom) return nullptr;
     return static_cast<u8*>(std::calloc(1, static_cast<size_t>(bytes)));
 }
 

@@ -177,7 +177,10 @@ struct CgMaskView {
 };
 CgMaskView CgMaskLayout(const CgBuffer& cg);
 
-// A zeroed heap block for a picture of at most kMaxPictureBytes of rows and
+// The most rows and mask one picture may take: kMaxPictureBytes, lowered by
+// the fuzz targets to keep each input cheap. Set before any picture is made.
+extern u64 PictureByteLimit;
+// A zeroed heap block for a picture of at most PictureByteLimit of rows and
 // mask plus its headers; null when it is larger or cannot be had.
 u8* AllocPictureBlock(u64 bytes);
 

@@ -122,12 +122,12 @@ bool DecodeCg01(CgBuffer* cg, const u8* data, size_t size)
     std::vector<u8> payload(data + kCg01HeadSize, data + kCg01HeadSize + n1);
     UncodePayloadHead(payload.data(), payload.size());
     PlatImage image;
-    if (!PlatDecodeImage(payload.data(), payload.size(), image, false, 0xFFFF, kMaxPictureBytes)) return false;
+    if (!PlatDecodeImage(payload.data(), payload.size(), image, false, 0xFFFF, PictureByteLimit)) return false;
     PlatImage mask;
     if (n2) {
         payload.assign(data + kCg01HeadSize + n1, data + kCg01HeadSize + n1 + n2);
         UncodePayloadHead(payload.data(), payload.size());
-        if (!PlatDecodeImage(payload.data(), payload.size(), mask, false, 0xFFFF, kMaxPictureBytes)) return false;
+        if (!PlatDecodeImage(payload.data(), payload.size(), mask, false, 0xFFFF, PictureByteLimit)) return false;
     }
     if (!CreateGdipCg(cg, u16(image.Width), u16(image.Height), false)) return false;
     std::memcpy(cg->Pixels, image.Bgr.data(), image.Bgr.size());

@@ -81,6 +81,31 @@ bool TiffSize(const u8* d, size_t n, u32& w, u32& h)
     return gotW && gotH;
 }
 
+// The decoder makes its surface from the first image's own size, which may
+// exceed the logical screen: both are taken, the larger of each.
+bool GifSize(const u8* d, size_t n, u32& w, u32& h)
+{
+    if (n < 13) return false;
+    w = Le16(d + 6);
+    h = Le16(d + 8);
+    size_t i = 13;
+    if (d[10] & 0x80) i += 3u << ((d[10] & 7) + 1);
+    while (i < n) {
+        if (d[i] == 0x21) { // an extension: label, then sub-blocks
+            i += 2;
+            while (i < n && d[i]) i += 1 + d[i];
+            ++i;
+            continue;
+        }
+        if (d[i] != 0x2C || i + 10 > n) return false;
+        u32 iw = Le16(d + i + 5), ih = Le16(d + i + 7);
+        if (iw > w) w = iw;
+        if (ih > h) h = ih;
+        return true;
+    }
+    return false;
+}
+
 bool WebpSize(const u8* d, size_t n, u32& w, u32& h)
 {
     if (n < 30) return false;
@@ -120,11 +145,7 @@ bool DeclaredSize(Kind k, const u8* d, size_t n, u32& w, u32& h)
         h = u32(bh < 0 ? -i64(bh) : bh);
         return true;
     }
-    case Kind::Gif:
-        if (n < 10) return false;
-        w = Le16(d + 6);
-        h = Le16(d + 8);
-        return true;
+    case Kind::Gif: return GifSize(d, n, w, h);
     case Kind::Tiff: return TiffSize(d, n, w, h);
     case Kind::Webp: return WebpSize(d, n, w, h);
     case Kind::None: break;
