@@ -47,6 +47,16 @@ bool NameAfterLoad(CgBuffer* cg, const std::string& path)
     return false;
 }
 
+// Points a record into a block laid out as a VANUCG00 picture: header,
+// bitmap info, rows, mask at 40 + image bytes.
+void AdoptBlock(CgBuffer* cg, u8* block, u32 bitmapInfoSize, const CgHeader& h)
+{
+    cg->Block = cg->Header = block;
+    cg->BitmapInfo = block + kCgHeaderSize;
+    cg->Pixels = block + kCgHeaderSize + bitmapInfoSize;
+    cg->Mask = h.MaskBytes ? block + kCgHeaderSize + h.ImageBytes : nullptr;
+}
+
 } // namespace
 
 bool MagicIs(const u8* data, size_t size, const char* magic8)
@@ -72,10 +82,7 @@ bool DecodeCg00(CgBuffer* cg, const u8* data, size_t size)
     u8* block = AllocPictureBlock(u64(kCgHeaderSize) + h.ImageBytes + h.MaskBytes + 1);
     if (!block) return false;
     std::memcpy(block, data, kCgHeaderSize + bi.Size);
-    cg->Block = cg->Header = block;
-    cg->BitmapInfo = block + kCgHeaderSize;
-    cg->Pixels = block + kCgHeaderSize + bi.Size;
-    cg->Mask = h.MaskBytes ? block + kCgHeaderSize + h.ImageBytes : nullptr;
+    AdoptBlock(cg, block, bi.Size, h);
 
     LeReader in(data, size);
     in.Skip(kCgHeaderSize + bi.Size);
@@ -99,10 +106,7 @@ bool WrapCg00(CgBuffer* cg, const u8* data, size_t size)
     u8* block = AllocPictureBlock(need);
     if (!block) return false;
     std::memcpy(block, data, size_t(need));
-    cg->Block = cg->Header = block;
-    cg->BitmapInfo = block + kCgHeaderSize;
-    cg->Pixels = block + kCgHeaderSize + kBitmapInfoSize;
-    cg->Mask = h.MaskBytes ? block + kCgHeaderSize + h.ImageBytes : nullptr;
+    AdoptBlock(cg, block, kBitmapInfoSize, h);
     return true;
 }
 

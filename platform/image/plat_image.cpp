@@ -7,7 +7,6 @@
 #include <SDL_image.h>
 
 #include <cstring>
-#include <mutex>
 
 #include "platform/plat_file.h"
 
@@ -261,8 +260,6 @@ SDL_RWops* GrowRw(GrowBuffer& g)
     return rw;
 }
 
-std::mutex EncodeLock; // SDL2_image's JPEG writer keeps no state, but its error text is global
-
 } // namespace
 
 bool PlatImageInit()
@@ -293,30 +290,31 @@ bool PlatDecodeImage(const u8* data, size_t size, PlatImage& out, bool withAlpha
     return ok;
 }
 
-bool PlatEncodePng(u32 width, u32 height, const u8* bgr, u32 stride, const u8* alpha, std::vector<u8>& out)
+namespace {
+
+template <class Save> bool Encode(SDL_Surface* s, std::vector<u8>& out, Save save)
 {
     out.clear();
-    SDL_Surface* s = FromEngineRows(width, height, bgr, stride, alpha);
     if (!s) return false;
     GrowBuffer g{&out};
     SDL_RWops* rw = GrowRw(g);
-    std::lock_guard<std::mutex> hold(EncodeLock);
-    bool ok = rw && IMG_SavePNG_RW(s, rw, 1) == 0;
+    bool ok = rw && save(s, rw) == 0;
     SDL_FreeSurface(s);
     return ok && !out.empty();
 }
 
+} // namespace
+
+bool PlatEncodePng(u32 width, u32 height, const u8* bgr, u32 stride, const u8* alpha, std::vector<u8>& out)
+{
+    return Encode(FromEngineRows(width, height, bgr, stride, alpha), out,
+                  [](SDL_Surface* s, SDL_RWops* rw) { return IMG_SavePNG_RW(s, rw, 1); });
+}
+
 bool PlatEncodeJpeg(u32 width, u32 height, const u8* bgr, u32 stride, int quality, std::vector<u8>& out)
 {
-    out.clear();
-    SDL_Surface* s = FromEngineRows(width, height, bgr, stride, nullptr);
-    if (!s) return false;
-    GrowBuffer g{&out};
-    SDL_RWops* rw = GrowRw(g);
-    std::lock_guard<std::mutex> hold(EncodeLock);
-    bool ok = rw && IMG_SaveJPG_RW(s, rw, 1, quality) == 0;
-    SDL_FreeSurface(s);
-    return ok && !out.empty();
+    return Encode(FromEngineRows(width, height, bgr, stride, nullptr), out,
+                  [quality](SDL_Surface* s, SDL_RWops* rw) { return IMG_SaveJPG_RW(s, rw, 1, quality); });
 }
 
 bool PlatWritePng(const std::string& path, u32 width, u32 height, const u8* bgr, u32 stride)
