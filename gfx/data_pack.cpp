@@ -1,15 +1,20 @@
-// Pack lookups. Packs are opened and read for every lookup; nothing is cached.
+// Pack lookups and data paths. Packs are opened and read for every lookup;
+// loose files of the read-only data folders resolve through an index taken
+// at start-up.
 #include "data_pack.h"
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "../platform/plat_file.h"
 #include "../platform/plat_path.h"
 #include "../platform/plat_text.h"
 #include "../shell/byte_io.h"
+#include "../shell/config.h"
 #include "../shell/startup.h"
 
 namespace fs = std::filesystem;
@@ -36,11 +41,18 @@ bool PackLocation(const char* folder, std::string& dir, std::string& prefix)
     return true;
 }
 
-bool HasPrefixFolded(const std::string& entryCp932, const std::string& prefixCp932)
+// The entry's name may be stored as UTF-8 or as raw CP932 bytes; the
+// pattern "prefix*.dat" needs both ends, which may not overlap.
+bool MatchesPackPattern(const std::string& entry, const std::string& prefixCp932, const std::string& prefixUtf8)
 {
-    return entryCp932.size() >= prefixCp932.size() &&
-           FoldCp932(entryCp932.substr(0, prefixCp932.size())) == FoldCp932(prefixCp932);
+    size_t ext = std::strlen(kPackExtension);
+    if (entry.size() < ext || FoldUtf8(entry.substr(entry.size() - ext)) != kPackExtension) return false;
+    for (size_t len : {prefixUtf8.size(), prefixCp932.size()})
+        if (entry.size() >= len + ext && GameNameMatches(entry.substr(0, len), prefixCp932, prefixUtf8)) return true;
+    return false;
 }
+
+GameFolderIndex* DataIndex = nullptr; // built at start-up, read-only afterwards
 
 std::string BareName(const std::string& path) { return fs::path(path).filename().string(); }
 
@@ -56,12 +68,8 @@ std::vector<std::string> PackFilesOf(const char* folder)
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         std::string name = it->path().filename().string();
-        std::string folded = FoldUtf8(name);
-        if (folded.size() < 4 || folded.compare(folded.size() - 4, 4, kPackExtension) != 0) continue;
-        // The entry's name may be stored as UTF-8 or as raw CP932 bytes.
-        if (!HasPrefixFolded(name, prefixUtf8) && !HasPrefixFolded(name, prefix)) continue;
-        if (!it->is_regular_file(ec)) continue;
-        found.emplace_back(folded, it->path().string());
+        if (!MatchesPackPattern(name, prefix, prefixUtf8) || !it->is_regular_file(ec)) continue;
+        found.emplace_back(FoldUtf8(name), it->path().string());
     }
     std::sort(found.begin(), found.end());
     for (auto& f : found) packs.push_back(f.second);
@@ -83,11 +91,11 @@ bool ParsePackIndex(const u8* head, size_t headSize, u64 fileSize, std::vector<P
         u32 offset = er.U32();
         u32 size = er.U32();
         u64 start = u64(offset) + n + 4;
-        if (start > 0xFFFFFFFFull || start + size > fileSize) continue;
         PackIndexEntry entry;
         entry.Name.assign(reinterpret_cast<const char*>(e), strnlen(reinterpret_cast<const char*>(e), kNameField));
-        entry.Offset = static_cast<u32>(start);
-        entry.Size = size;
+        entry.InBounds = start <= 0xFFFFFFFFull && start + size <= fileSize;
+        entry.Offset = entry.InBounds ? static_cast<u32>(start) : 0;
+        entry.Size = entry.InBounds ? size : 0;
         out.push_back(std::move(entry));
     }
     return true;
@@ -129,6 +137,7 @@ bool FindPackMember(const char* name, std::string& outPath, u32* outOffset, u32*
         if (!ReadPackIndex(pack, index)) continue;
         for (const PackIndexEntry& e : index) {
             if (e.Name != file) continue;
+            if (!e.InBounds) break;
             outPath = fullPath ? pack : BareName(pack);
             *outOffset = e.Offset;
             *outSize = e.Size;
@@ -142,34 +151,52 @@ bool FindPackMember(const char* name, std::string& outPath, u32* outOffset, u32*
 bool ListPackMembers(const char* folder, std::vector<PackMember>& out, const char* extension, bool fullPath)
 {
     out.clear();
+    std::unordered_map<std::string, size_t> where; // name: entry of out
     std::vector<PackIndexEntry> index;
     for (const std::string& pack : PackFilesOf(folder)) {
         if (!ReadPackIndex(pack, index)) continue;
+        std::unordered_set<std::string> inThisPack;
         for (const PackIndexEntry& e : index) {
             size_t dot = e.Name.find('.');
             if (dot == std::string::npos || e.Name.compare(dot + 1, std::string::npos, extension) != 0) continue;
+            // Within one pack the first entry of a name is the member, as
+            // FindPackMember takes it; a later pack replaces it.
+            if (!inThisPack.insert(e.Name).second || !e.InBounds) continue;
             PackMember m;
             m.PackPath = fullPath ? pack : BareName(pack);
             m.Offset = e.Offset;
             m.Size = e.Size;
             std::memcpy(m.Name, e.Name.data(), std::min(e.Name.size(), kNameField - 1));
-            auto same = std::find_if(out.begin(), out.end(),
-                                     [&](const PackMember& o) { return std::strcmp(o.Name, m.Name) == 0; });
-            if (same != out.end()) *same = m;
-            else out.push_back(m);
+            auto same = where.find(e.Name);
+            if (same != where.end()) {
+                out[same->second] = m;
+                continue;
+            }
+            where.emplace(e.Name, out.size());
+            out.push_back(m);
         }
     }
     return !out.empty();
 }
+
+namespace {
+
+// folder\file, or the file alone for an empty folder name.
+std::string DataName(const char* folder, const char* file)
+{
+    return folder[0] ? std::string(folder) + "\\" + file : std::string(file);
+}
+
+} // namespace
 
 void ResolveDataPath(bool packFlag, const char* folder, const char* file, std::string& outPath, u32* outOffset,
                      u32* outSize)
 {
     *outOffset = 0;
     *outSize = 0;
-    std::string name = std::string(folder) + "\\" + file;
+    std::string name = DataName(folder, file);
     if (packFlag && FindPackMember(name.c_str(), outPath, outOffset, outSize, false)) return;
-    outPath = (!folder[0] && !packFlag) ? std::string(file) : name;
+    outPath = name;
 }
 
 void ResolveDataPathInBase(bool packFlag, const char* folder, const char* file, std::string& outPath,
@@ -177,8 +204,26 @@ void ResolveDataPathInBase(bool packFlag, const char* folder, const char* file, 
 {
     *outOffset = 0;
     *outSize = 0;
-    std::string name = std::string(folder) + "\\" + file;
+    std::string name = DataName(folder, file);
     if (packFlag && FindPackMember(name.c_str(), outPath, outOffset, outSize, true)) return;
-    std::string game = (!folder[0] && !packFlag) ? std::string(file) : name;
-    if (!ResolveGamePath(ExeFolder, game, outPath)) ResolveGamePath(ExeFolder, game, outPath, false);
+    if (!ResolveGamePath(ExeFolder, name, outPath, true, DataIndex)) ResolveGamePath(ExeFolder, name, outPath, false);
+}
+
+void BuildDataFolderIndex()
+{
+    FreeDataFolderIndex();
+    DataIndex = NewGameFolderIndex();
+    IndexGameFolder(*DataIndex, ExeFolder, false);
+    const char* folders[] = {SysConfig.ScenarioFolder, SysConfig.CgFolder, SysConfig.MskFolder, SysConfig.BgmFolder,
+                             SysConfig.KoeFolder,      SysConfig.SeFolder, SysConfig.AniFolder};
+    for (const char* f : folders) {
+        std::string path;
+        if (f[0] && ResolveGamePath(ExeFolder, f, path) && PlatFolderExists(path)) IndexGameFolder(*DataIndex, path, true);
+    }
+}
+
+void FreeDataFolderIndex()
+{
+    FreeGameFolderIndex(DataIndex);
+    DataIndex = nullptr;
 }

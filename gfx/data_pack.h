@@ -31,17 +31,26 @@ void ResolveDataPath(bool packFlag, const char* folder, const char* file, std::s
                      u32* outSize);
 // The absolute form (pictures, masks, animation files): the pack's full path
 // when found, otherwise the loose file resolved inside the game folder (the
-// unresolved full name when it does not exist).
+// unresolved full name when it does not exist), through the index of the
+// data folders when it has been built.
 void ResolveDataPathInBase(bool packFlag, const char* folder, const char* file, std::string& outPath,
                            u32* outOffset, u32* outSize);
 
 // The packs of a folder in the order they are searched (full paths).
 std::vector<std::string> PackFilesOf(const char* folder);
-// Parses a pack index; entries that point outside the file are dropped.
+// Parses a pack index. An entry whose data would lie outside the file (or
+// whose offset wraps) is kept but marked: a lookup that meets it first finds
+// nothing in that pack.
 struct PackIndexEntry {
-    std::string Name;
-    u32 Offset; // absolute, in the pack file
+    std::string Name; // at most 260 bytes, up to its NUL
+    u32 Offset;       // absolute, in the pack file
     u32 Size;
+    bool InBounds;
 };
 bool ReadPackIndex(const std::string& packPath, std::vector<PackIndexEntry>& out);
 bool ParsePackIndex(const u8* head, size_t headSize, u64 fileSize, std::vector<PackIndexEntry>& out);
+
+// Indexes the game folder and the data folders named in the configuration,
+// once at start-up, for the loose-file lookups of ResolveDataPathInBase.
+void BuildDataFolderIndex();
+void FreeDataFolderIndex();

@@ -50,6 +50,47 @@ bool PlatReadFile(const std::string& path, std::vector<u8>& out, size_t maxBytes
     return true;
 }
 
+bool PlatOpenRead(const std::string& path, PlatFileHandle& out)
+{
+    out.Fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (out.Fd < 0) return false;
+    struct stat st;
+    if (::fstat(out.Fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        PlatClose(out);
+        return false;
+    }
+    return true;
+}
+
+void PlatClose(PlatFileHandle& file)
+{
+    if (file.Fd >= 0) ::close(file.Fd);
+    file.Fd = -1;
+}
+
+bool PlatFileSize(const PlatFileHandle& file, u64& size)
+{
+    struct stat st;
+    if (file.Fd < 0 || ::fstat(file.Fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    size = static_cast<u64>(st.st_size);
+    return true;
+}
+
+bool PlatReadAt(const PlatFileHandle& file, u64 offset, void* out, size_t size)
+{
+    if (file.Fd < 0) return false;
+    u8* p = static_cast<u8*>(out);
+    while (size > 0) {
+        ssize_t r = ::pread(file.Fd, p, size, static_cast<off_t>(offset));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        p += r;
+        offset += static_cast<u64>(r);
+        size -= static_cast<size_t>(r);
+    }
+    return true;
+}
+
 namespace {
 
 bool WriteAll(int fd, const u8* p, size_t n)

@@ -13,6 +13,17 @@ bool PlatFolderWritable(const std::string& path);
 // Reads at most maxBytes of the file; false when it cannot be opened or read.
 bool PlatReadFile(const std::string& path, std::vector<u8>& out, size_t maxBytes = static_cast<size_t>(-1));
 
+// An open file for reading parts of it (pack members, animation frames).
+struct PlatFileHandle {
+    int Fd = -1;
+};
+bool PlatOpenRead(const std::string& path, PlatFileHandle& out);
+void PlatClose(PlatFileHandle& file);
+// The file's size; false when it is not an open regular file.
+bool PlatFileSize(const PlatFileHandle& file, u64& size);
+// Reads exactly size bytes at offset; false on a short read.
+bool PlatReadAt(const PlatFileHandle& file, u64 offset, void* out, size_t size);
+
 // Writes the whole file safely: a temporary file in the same folder, flushed
 // to disk, renamed over the target and the folder synced. The old file stays
 // intact unless every byte of the new one was written.

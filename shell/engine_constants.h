@@ -70,3 +70,7 @@ constexpr u32 kAutoplayDefaultTimeoutS = 600;
 constexpr int kExitNormal = 0;
 constexpr int kExitScriptFatal = 1;
 constexpr int kExitTimeout = 3;
+
+// The largest picture the engine allocates (rows and mask); a larger one
+// fails to load like a broken file. A 1280x720 picture takes under 4 MiB.
+constexpr u64 kMaxPictureBytes = u64(256) << 20;

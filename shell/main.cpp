@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "../gfx/cg_buffer.h"
+#include "../gfx/data_pack.h"
 #include "../platform/plat_autoplay.h"
 #include "../platform/plat_driver.h"
 #include "../platform/plat_thread.h"
@@ -92,6 +94,8 @@ int main(int argc, char** argv)
         std::fflush(stderr);
         std::_Exit(EngineExitStatus.load());
     }
+    CgIoFree();
+    FreeDataFolderIndex();
     if (driver->Shutdown) driver->Shutdown();
     int status = EngineExitStatus.load();
     return status != kExitNormal ? status : code;

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "../gfx/cg_buffer.h"
 #include "../gfx/compositor.h"
+#include "../gfx/data_pack.h"
 #include "../media/sound_manager.h"
 #include "../platform/plat_clock.h"
 #include "../platform/plat_file.h"
@@ -192,6 +194,8 @@ int WinMain(const EngineArgs& args)
     // 9. The save folder.
     SaveFolder = ChooseSaveFolder(ExeFolder, PlatFolderWritable(ExeFolder), SysConfig.GameTitle, SysConfig.SaveFolderName);
     PlatCreateFolders(SaveFolder);
+    // The data folders are read-only: their names are indexed once.
+    BuildDataFolderIndex();
 
     // 10. The display setting from the global data file.
     if (SysConfig.GlobalDataName[0]) {
@@ -211,7 +215,8 @@ int WinMain(const EngineArgs& args)
     if (!PlatCreateMainWindow(SysConfig.GameTitle, 0, 0, SysConfig.GameScreenW, SysConfig.GameScreenH, MainWndProc))
         return 0;
 
-    // 19. The screen buffers.
+    // 19. The image decoder and the screen buffers.
+    CgIoInit();
     if (!CompositorSetup(SysConfig.GameScreenW, SysConfig.GameScreenH)) StartAborted = 1;
 
     // 20. An abandoned start closes at once.

@@ -28,4 +28,29 @@ build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANU_SANITIZE=thread -DVANU
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir build/tsan -L threads -j"$jobs" --output-on-failure --timeout 600
 
+echo "== fuzzing every reader for 20 seconds"
+build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DVANU_FUZZ=ON -DVANU_SANITIZE=address,undefined -DBUILD_TESTING=OFF -DVANU_BENCH=OFF
+rm -rf build/fuzz/seeds
+build/release/tools/vanu-fuzz-seeds build/fuzz/seeds
+targets=(cg00 cg01 msk anim pack_index)
+pids=()
+for t in "${targets[@]}"; do
+  mkdir -p "build/fuzz/corpus/$t"
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    "build/fuzz/fuzz/fuzz_$t" -max_total_time=20 -rss_limit_mb=2048 -malloc_limit_mb=1024 -max_len=65536 \
+    -timeout=10 -artifact_prefix="build/fuzz/crash-$t-" "build/fuzz/corpus/$t" "build/fuzz/seeds/$t" \
+    >"build/fuzz/$t.log" 2>&1 &
+  pids+=($!)
+done
+fuzz_failed=0
+for i in "${!pids[@]}"; do
+  if ! wait "${pids[$i]}"; then
+    fuzz_failed=1
+    echo "fuzz target ${targets[$i]} failed:"
+    tail -n 40 "build/fuzz/${targets[$i]}.log"
+  fi
+done
+[ "$fuzz_failed" -eq 0 ]
+
 echo "== all tests passed"

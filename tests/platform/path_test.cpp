@@ -82,3 +82,27 @@ TEST(GamePath, ForCreateKeepsFoundComponents)
     ASSERT_TRUE(ResolveGamePath(dir.Path, "SAVE\\New\\slot.dat", out, false));
     EXPECT_EQ(out, dir / "Save/New/slot.dat");
 }
+
+TEST(GamePath, IndexedFoldersResolveAsTheDiskDoes)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir / "Data/Sub");
+    WriteTextFile(dir / "Data/Sub/File.DAT", "x");
+    WriteTextFile(dir / "Data/a.txt", "x");
+    WriteTextFile(dir / "Data/A.txt", "x");
+    WriteTextFile(dir / "表示.txt", "x");
+    const char* names[] = {"data\\sub\\file.dat", "DATA\\A.TXT", "data\\a.txt", "Data\\A.txt", "\x95\x5C\x8E\xA6.TXT",
+                           "data\\missing", "..\\x"};
+    for (size_t cap : {size_t(1) << 20, size_t(2)}) {
+        GameFolderIndex* index = NewGameFolderIndex();
+        IndexGameFolder(*index, dir.Path, true, cap);
+        for (const char* name : names) {
+            std::string onDisk, indexed;
+            bool a = ResolveGamePath(dir.Path, name, onDisk);
+            bool b = ResolveGamePath(dir.Path, name, indexed, true, index);
+            EXPECT_EQ(a, b) << name << " cap " << cap;
+            EXPECT_EQ(onDisk, indexed) << name << " cap " << cap;
+        }
+        FreeGameFolderIndex(index);
+    }
+}

@@ -1,0 +1,164 @@
+// Blitter throughput on a 1280x720 frame, in pixels per second, next to
+// memcpy of the frame (the bandwidth limit) and pixman composing the
+// equivalent of the masked blit (OVER through an a8 mask onto 24-bit rows)
+// on the same buffers. The Ratio benchmarks time both sides in turn and
+// report how many times faster the engine's blit is.
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "gfx/blit.h"
+#include "platform/plat_clock.h"
+
+namespace {
+
+constexpr u16 kW = 1280, kH = 720;
+constexpr double kPixels = double(kW) * kH;
+
+struct Frame {
+    CgBuffer Dest, Src, Plain;
+    MskBuffer Rule;
+    std::vector<u8> A8; // the source mask at pixman's stride, top row first
+    pixman_image_t* PixDest = nullptr;
+    pixman_image_t* PixSrc = nullptr;
+    pixman_image_t* PixMask = nullptr;
+
+    Frame()
+    {
+        CreateDibCg(&Dest, kW, kH);
+        CreateBlankCg(&Src, kW, kH, true);
+        CreateBlankCg(&Plain, kW, kH, false);
+        CreateMaskPlane(&Rule, kW, kH);
+        std::mt19937 rng(1);
+        size_t rows = CgRowBytes(kW) * kH;
+        for (size_t i = 0; i < rows; ++i) {
+            Dest.Pixels[i] = u8(rng());
+            Src.Pixels[i] = Plain.Pixels[i] = u8(rng());
+        }
+        // A mask with opaque, clear and soft areas, as a character picture has.
+        for (u32 y = 0; y < kH; ++y)
+            for (u32 x = 0; x < kW; ++x) {
+                u32 v = (x * 7 + y * 3) % 512;
+                *CgMaskPtr(&Src, x, y) = u8(v < 128 ? 0 : v < 256 ? v - 128 : 255);
+                *MskPixelPtr(&Rule, i32(x), i32(y)) = u8(x ^ y);
+            }
+        u32 a8Stride = (kW + 3) & ~3u;
+        A8.assign(size_t(a8Stride) * kH, 0);
+        for (u32 y = 0; y < kH; ++y)
+            for (u32 x = 0; x < kW; ++x) A8[size_t(y) * a8Stride + x] = *CgMaskPtr(&Src, x, y);
+        // pixman reads rows top first; the engine's rows are bottom first, so
+        // both images are given the same memory with a negative stride.
+        int stride = int(CgRowBytes(kW));
+        auto lastRow = [&](CgBuffer& cg) { return reinterpret_cast<uint32_t*>(cg.Pixels + size_t(kH - 1) * stride); };
+        PixDest = pixman_image_create_bits(PIXMAN_r8g8b8, kW, kH, lastRow(Dest), -stride);
+        PixSrc = pixman_image_create_bits(PIXMAN_r8g8b8, kW, kH, lastRow(Src), -stride);
+        PixMask = pixman_image_create_bits(PIXMAN_a8, kW, kH, reinterpret_cast<uint32_t*>(A8.data()), int(a8Stride));
+    }
+    ~Frame()
+    {
+        pixman_image_unref(PixDest);
+        pixman_image_unref(PixSrc);
+        pixman_image_unref(PixMask);
+        ReleaseCgBuffer(&Dest);
+        ReleaseCgBuffer(&Src);
+        ReleaseCgBuffer(&Plain);
+        ReleaseMsk(&Rule);
+    }
+};
+
+Frame& TheFrame()
+{
+    static Frame f;
+    return f;
+}
+
+const Rect kAll{0, 0, kW, kH};
+
+void Memcpy(Frame& f) { std::memcpy(f.Dest.Pixels, f.Plain.Pixels, size_t(CgRowBytes(kW)) * kH); }
+void Opaque(Frame& f) { BltOpaque(&f.Dest, 0, 0, &f.Plain, &kAll); }
+void Masked(Frame& f)
+{
+    u8 status;
+    BltLayerPlain(&f.Dest, 0, 0, &f.Src, &kAll, 200, nullptr, &status);
+}
+void Pixman(Frame& f)
+{
+    pixman_image_composite32(PIXMAN_OP_OVER, f.PixSrc, f.PixMask, f.PixDest, 0, 0, 0, 0, 0, 0, kW, kH);
+}
+
+template <void (*Op)(Frame&)> void BM_Frame(benchmark::State& state)
+{
+    Frame& f = TheFrame();
+    for (auto _ : state) {
+        Op(f);
+        benchmark::ClobberMemory();
+    }
+    state.counters["Mpixel"] = benchmark::Counter(kPixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_Rule(benchmark::State& state)
+{
+    Frame& f = TheFrame();
+    u8 progress = 0;
+    for (auto _ : state) {
+        u8 status;
+        BltRulePlain(&f.Dest, 0, 0, &f.Plain, &kAll, &f.Rule, 0, 0, 5, progress += 7, &status);
+        benchmark::ClobberMemory();
+    }
+    state.counters["Mpixel"] = benchmark::Counter(kPixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_Colour(benchmark::State& state)
+{
+    Frame& f = TheFrame();
+    i16 colour[9] = {40, -20, 0, 5, 0, -5, 150, 100, 80};
+    for (auto _ : state) {
+        u8 status;
+        BltLayer(&f.Dest, 0, 0, &f.Src, &kAll, 200, colour, 0, nullptr, &status);
+        benchmark::ClobberMemory();
+    }
+    state.counters["Mpixel"] = benchmark::Counter(kPixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// Times a and b in turn, each warm over a few frames; reports time(b) /
+// time(a).
+template <void (*A)(Frame&), void (*B)(Frame&)> void BM_Ratio(benchmark::State& state)
+{
+    constexpr int kRepeats = 8;
+    Frame& f = TheFrame();
+    i64 ta = 0, tb = 0;
+    for (auto _ : state) {
+        A(f);
+        i64 t0 = PlatPerfCounter();
+        for (int i = 0; i < kRepeats; ++i) A(f);
+        benchmark::ClobberMemory();
+        i64 t1 = PlatPerfCounter();
+        B(f);
+        i64 t2 = PlatPerfCounter();
+        for (int i = 0; i < kRepeats; ++i) B(f);
+        benchmark::ClobberMemory();
+        tb += PlatPerfCounter() - t2;
+        ta += t1 - t0;
+    }
+    ta /= kRepeats;
+    tb /= kRepeats;
+    state.counters["ratio"] = ta ? double(tb) / double(ta) : 0.0;
+    state.counters["ms_a"] = 1e3 * double(ta) / double(PlatPerfFrequency()) / double(state.iterations());
+    state.counters["ms_b"] = 1e3 * double(tb) / double(PlatPerfFrequency()) / double(state.iterations());
+}
+
+} // namespace
+
+BENCHMARK(BM_Frame<Memcpy>)->Name("memcpy_frame")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame<Opaque>)->Name("BltOpaque")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame<Masked>)->Name("BltLayerPlain_mask_opacity")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame<Pixman>)->Name("pixman_over_a8_r8g8b8")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rule)->Name("BltRulePlain")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Colour)->Name("BltLayer_colour")->Unit(benchmark::kMillisecond);
+// Masked blit against pixman: ratio = pixman time / engine time (target >= 5).
+BENCHMARK(BM_Ratio<Masked, Pixman>)->Name("ratio_pixman_over_masked")->Unit(benchmark::kMillisecond);
+// Opaque blit against memcpy: ratio = engine time / memcpy time (target <= 1.5).
+BENCHMARK(BM_Ratio<Memcpy, Opaque>)->Name("ratio_opaque_over_memcpy")->Unit(benchmark::kMillisecond);

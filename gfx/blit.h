@@ -1,0 +1,50 @@
+// The software blitters that copy a rectangle of one picture into another:
+// unscaled, scaled (nearest or smoothed), with the source's mask and an
+// opacity, with colour operations, or through a rule mask for wipes. Each
+// clips everything itself, returns false only when a picture is missing, and
+// can report what it drew (drawn) and whether every drawn pixel reached its
+// source colour (status, see pixel_ops.h).
+#pragma once
+#include "cg_buffer.h"
+#include "pixel_ops.h"
+
+// Copies rows as they are (no mask, no origin), clipped to both pictures.
+bool BltOpaque(CgBuffer* dest, i32 x, i32 y, const CgBuffer* src, const Rect* srcRect);
+bool BltLayerPlain(CgBuffer* dest, i32 x, i32 y, const CgBuffer* src, const Rect* srcRect, u8 opacity, Rect* drawn,
+                   u8* status);
+bool BltLayer(CgBuffer* dest, i32 x, i32 y, const CgBuffer* src, const Rect* srcRect, u8 opacity, const i16* colour,
+              u8 colourAfter, Rect* drawn, u8* status);
+
+bool BltRulePlain(CgBuffer* dest, i32 x, i32 y, const CgBuffer* src, const Rect* srcRect, const MskBuffer* rule,
+                  i32 ruleX, i32 ruleY, u32 softness, u8 progress, u8* status);
+// colour: light and add for red, green, blue, then three saturation percents,
+// each scaled by the pixel's own progress.
+bool BltRule(CgBuffer* dest, i32 x, i32 y, const CgBuffer* src, const Rect* srcRect, const MskBuffer* rule, i32 ruleX,
+             i32 ruleY, u32 softness, u8 progress, const i32* colour, u8 colourAfter, u8* status);
+
+bool BltScaledPlain(CgBuffer* dest, const Rect* destRect, const CgBuffer* src, const Rect* srcRect, u8 opacity,
+                    Rect* drawn, u8* status, const Rect* clip);
+bool BltScaled(CgBuffer* dest, const Rect* destRect, const CgBuffer* src, const Rect* srcRect, u8 opacity,
+               const i16* colour, u8 colourAfter, Rect* drawn, u8* status, const Rect* clip);
+bool BltScaledSmoothPlain(CgBuffer* dest, const Rect* destRect, const CgBuffer* src, const Rect* srcRect, u8 opacity,
+                          Rect* drawn, u8* status, const Rect* clip);
+bool BltScaledSmooth(CgBuffer* dest, const Rect* destRect, const CgBuffer* src, const Rect* srcRect, u8 opacity,
+                     const i16* colour, u8 colourAfter, Rect* drawn, u8* status, const Rect* clip);
+
+// Which blitter draws a layer state.
+enum class LayerBlitter : u8 { Opaque, LayerPlain, Layer, ScaledPlain, Scaled, ScaledSmoothPlain, ScaledSmooth };
+LayerBlitter ChooseLayerBlitter(bool scaled, bool smooth, const i16* colour, bool hasMask, u8 opacity);
+
+// The rows of the plain blends, exposed for the benchmarks and the tests that
+// hold the fast path to the scalar arithmetic. alpha holds one byte per
+// pixel; the result is the OR of the per-pixel results.
+u8 BlendRowPlain(u8* d, const u8* s, const u8* alpha, u32 n);
+u8 BlendRowPlainScalar(u8* d, const u8* s, const u8* alpha, u32 n);
+// The same from an 8-bit mask row (null: the opacity alone), in one pass.
+u8 BlendRowMasked(u8* d, const u8* s, const u8* mask, u8 opacity, u32 n);
+// The forms for processors without AVX2 (chosen at run time), callable
+// everywhere so that the tests hold them to the scalar arithmetic too.
+u8 BlendRowPlainPortable(u8* d, const u8* s, const u8* alpha, u32 n);
+u8 BlendRowMaskedPortable(u8* d, const u8* s, const u8* mask, u8 opacity, u32 n);
+// Alpha of n pixels from their mask bytes (step apart; null: opacity alone).
+void RowAlpha(u8* alpha, const u8* mask, size_t step, u32 n, u8 opacity);

@@ -1,0 +1,324 @@
+// The image decoder and encoder on SDL2_image. Only the six formats the
+// engine reads are tried; the size in each format's header is checked before
+// the decoder allocates anything for the pixels.
+#include "platform/plat_image.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+
+#include "platform/plat_file.h"
+
+namespace {
+
+u32 Be16(const u8* p) { return u32(p[0]) << 8 | p[1]; }
+u32 Be32(const u8* p) { return u32(p[0]) << 24 | u32(p[1]) << 16 | u32(p[2]) << 8 | p[3]; }
+u32 Le16(const u8* p) { return u32(p[0]) | u32(p[1]) << 8; }
+u32 Le32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
+
+enum class Kind { None, Png, Jpeg, Bmp, Gif, Tiff, Webp };
+
+Kind Sniff(const u8* d, size_t n)
+{
+    if (n >= 8 && std::memcmp(d, "\x89PNG\r\n\x1a\n", 8) == 0) return Kind::Png;
+    if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) return Kind::Jpeg;
+    if (n >= 2 && d[0] == 'B' && d[1] == 'M') return Kind::Bmp;
+    if (n >= 6 && (std::memcmp(d, "GIF87a", 6) == 0 || std::memcmp(d, "GIF89a", 6) == 0)) return Kind::Gif;
+    if (n >= 4 && (std::memcmp(d, "II*\0", 4) == 0 || std::memcmp(d, "MM\0*", 4) == 0)) return Kind::Tiff;
+    if (n >= 12 && std::memcmp(d, "RIFF", 4) == 0 && std::memcmp(d + 8, "WEBP", 4) == 0) return Kind::Webp;
+    return Kind::None;
+}
+
+// The size the header declares; false when it cannot be found.
+bool JpegSize(const u8* d, size_t n, u32& w, u32& h)
+{
+    size_t i = 2;
+    while (i + 4 <= n) {
+        if (d[i] != 0xFF) return false;
+        u8 m = d[i + 1];
+        if (m == 0xFF) {
+            ++i;
+            continue;
+        }
+        if (m == 0xD8 || m == 0x01 || (m >= 0xD0 && m <= 0xD7)) {
+            i += 2;
+            continue;
+        }
+        u32 len = Be16(d + i + 2);
+        bool sof = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+        if (sof) {
+            if (i + 9 > n) return false;
+            h = Be16(d + i + 5);
+            w = Be16(d + i + 7);
+            return true;
+        }
+        if (len < 2) return false;
+        i += 2 + len;
+    }
+    return false;
+}
+
+bool TiffSize(const u8* d, size_t n, u32& w, u32& h)
+{
+    bool le = d[0] == 'I';
+    auto u16at = [&](size_t o) { return le ? Le16(d + o) : Be16(d + o); };
+    auto u32at = [&](size_t o) { return le ? Le32(d + o) : Be32(d + o); };
+    if (n < 8) return false;
+    u64 ifd = u32at(4);
+    if (ifd + 2 > n) return false;
+    u32 count = u16at(ifd);
+    bool gotW = false, gotH = false;
+    for (u32 k = 0; k < count; ++k) {
+        u64 e = ifd + 2 + u64(k) * 12;
+        if (e + 12 > n) return false;
+        u32 tag = u16at(e), type = u16at(e + 2);
+        u32 v = type == 3 ? u16at(e + 8) : u32at(e + 8);
+        if (tag == 256) w = v, gotW = true;
+        if (tag == 257) h = v, gotH = true;
+    }
+    return gotW && gotH;
+}
+
+// The decoder makes its surface from the first image's own size, which may
+// exceed the logical screen: both are taken, the larger of each.
+bool GifSize(const u8* d, size_t n, u32& w, u32& h)
+{
+    if (n < 13) return false;
+    w = Le16(d + 6);
+    h = Le16(d + 8);
+    size_t i = 13;
+    if (d[10] & 0x80) i += 3u << ((d[10] & 7) + 1);
+    while (i < n) {
+        if (d[i] == 0x21) { // an extension: label, then sub-blocks
+            i += 2;
+            while (i < n && d[i]) i += 1 + d[i];
+            ++i;
+            continue;
+        }
+        if (d[i] != 0x2C || i + 10 > n) return false;
+        u32 iw = Le16(d + i + 5), ih = Le16(d + i + 7);
+        if (iw > w) w = iw;
+        if (ih > h) h = ih;
+        return true;
+    }
+    return false;
+}
+
+bool WebpSize(const u8* d, size_t n, u32& w, u32& h)
+{
+    if (n < 30) return false;
+    if (std::memcmp(d + 12, "VP8 ", 4) == 0) {
+        w = Le16(d + 26) & 0x3FFF;
+        h = Le16(d + 28) & 0x3FFF;
+        return true;
+    }
+    if (std::memcmp(d + 12, "VP8L", 4) == 0) {
+        u32 b = Le32(d + 21);
+        w = (b & 0x3FFF) + 1;
+        h = ((b >> 14) & 0x3FFF) + 1;
+        return true;
+    }
+    if (std::memcmp(d + 12, "VP8X", 4) == 0) {
+        w = (Le32(d + 24) & 0xFFFFFF) + 1;
+        h = (Le32(d + 27) & 0xFFFFFF) + 1;
+        return true;
+    }
+    return false;
+}
+
+bool DeclaredSize(Kind k, const u8* d, size_t n, u32& w, u32& h)
+{
+    switch (k) {
+    case Kind::Png:
+        if (n < 24) return false;
+        w = Be32(d + 16);
+        h = Be32(d + 20);
+        return true;
+    case Kind::Jpeg: return JpegSize(d, n, w, h);
+    case Kind::Bmp: {
+        if (n < 26) return false;
+        i32 bw = i32(Le32(d + 18)), bh = i32(Le32(d + 22));
+        if (Le32(d + 14) == 12) bw = i32(Le16(d + 18)), bh = i32(i16(Le16(d + 20)));
+        w = u32(bw < 0 ? -i64(bw) : bw);
+        h = u32(bh < 0 ? -i64(bh) : bh);
+        return true;
+    }
+    case Kind::Gif: return GifSize(d, n, w, h);
+    case Kind::Tiff: return TiffSize(d, n, w, h);
+    case Kind::Webp: return WebpSize(d, n, w, h);
+    case Kind::None: break;
+    }
+    return false;
+}
+
+SDL_Surface* Decode(Kind k, SDL_RWops* rw)
+{
+    switch (k) {
+    case Kind::Png: return IMG_LoadPNG_RW(rw);
+    case Kind::Jpeg: return IMG_LoadJPG_RW(rw);
+    case Kind::Bmp: return IMG_LoadBMP_RW(rw);
+    case Kind::Gif: return IMG_LoadGIF_RW(rw);
+    case Kind::Tiff: return IMG_LoadTIF_RW(rw);
+    case Kind::Webp: return IMG_LoadWEBP_RW(rw);
+    case Kind::None: break;
+    }
+    return nullptr;
+}
+
+// Rows of a surface in the engine's order and layout.
+bool ToEngineRows(SDL_Surface* s, PlatImage& out, bool withAlpha)
+{
+    u32 fmt = withAlpha ? SDL_PIXELFORMAT_BGRA32 : SDL_PIXELFORMAT_BGR24;
+    // A colour key would leave its pixels out of the conversion: the colour
+    // bytes are kept.
+    SDL_SetColorKey(s, SDL_FALSE, 0);
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, fmt, 0);
+    if (!c) return false;
+    out.Width = u32(c->w);
+    out.Height = u32(c->h);
+    out.Stride = (3 * out.Width + 3) & ~3u;
+    out.Bgr.assign(size_t(out.Stride) * out.Height, 0);
+    if (withAlpha) out.Alpha.assign(size_t(out.Width) * out.Height, 0);
+    int bpp = withAlpha ? 4 : 3;
+    bool locked = SDL_MUSTLOCK(c) ? SDL_LockSurface(c) == 0 : true;
+    if (locked) {
+        for (u32 y = 0; y < out.Height; ++y) {
+            const u8* src = static_cast<const u8*>(c->pixels) + size_t(y) * c->pitch;
+            u8* dst = out.Bgr.data() + size_t(out.Height - 1 - y) * out.Stride;
+            if (!withAlpha) {
+                std::memcpy(dst, src, size_t(out.Width) * 3);
+                continue;
+            }
+            u8* a = out.Alpha.data() + size_t(out.Height - 1 - y) * out.Width;
+            for (u32 x = 0; x < out.Width; ++x) {
+                std::memcpy(dst + 3 * x, src + bpp * x, 3);
+                a[x] = src[bpp * x + 3];
+            }
+        }
+        if (SDL_MUSTLOCK(c)) SDL_UnlockSurface(c);
+    }
+    SDL_FreeSurface(c);
+    return locked;
+}
+
+// A surface over engine rows, flipped to top-down.
+SDL_Surface* FromEngineRows(u32 w, u32 h, const u8* bgr, u32 stride, const u8* alpha)
+{
+    u32 fmt = alpha ? SDL_PIXELFORMAT_BGRA32 : SDL_PIXELFORMAT_BGR24;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, int(w), int(h), alpha ? 32 : 24, fmt);
+    if (!s) return nullptr;
+    for (u32 y = 0; y < h; ++y) {
+        const u8* src = bgr + size_t(h - 1 - y) * stride;
+        u8* dst = static_cast<u8*>(s->pixels) + size_t(y) * s->pitch;
+        if (!alpha) {
+            std::memcpy(dst, src, size_t(w) * 3);
+            continue;
+        }
+        const u8* a = alpha + size_t(h - 1 - y) * w;
+        for (u32 x = 0; x < w; ++x) {
+            std::memcpy(dst + 4 * x, src + 3 * x, 3);
+            dst[4 * x + 3] = a[x];
+        }
+    }
+    return s;
+}
+
+// Collects what an encoder writes.
+struct GrowBuffer {
+    std::vector<u8>* Out;
+};
+
+size_t GrowWrite(SDL_RWops* rw, const void* p, size_t size, size_t num)
+{
+    auto* g = static_cast<GrowBuffer*>(rw->hidden.unknown.data1);
+    const u8* b = static_cast<const u8*>(p);
+    g->Out->insert(g->Out->end(), b, b + size * num);
+    return num;
+}
+Sint64 GrowSize(SDL_RWops* rw) { return Sint64(static_cast<GrowBuffer*>(rw->hidden.unknown.data1)->Out->size()); }
+Sint64 GrowSeek(SDL_RWops* rw, Sint64, int) { return GrowSize(rw); }
+size_t GrowRead(SDL_RWops*, void*, size_t, size_t) { return 0; }
+int GrowClose(SDL_RWops* rw)
+{
+    SDL_FreeRW(rw);
+    return 0;
+}
+
+SDL_RWops* GrowRw(GrowBuffer& g)
+{
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return nullptr;
+    rw->size = GrowSize;
+    rw->seek = GrowSeek;
+    rw->read = GrowRead;
+    rw->write = GrowWrite;
+    rw->close = GrowClose;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &g;
+    return rw;
+}
+
+} // namespace
+
+bool PlatImageInit()
+{
+    int want = IMG_INIT_JPG | IMG_INIT_PNG | IMG_INIT_TIF | IMG_INIT_WEBP;
+    return (IMG_Init(want) & (IMG_INIT_JPG | IMG_INIT_PNG)) == (IMG_INIT_JPG | IMG_INIT_PNG);
+}
+
+void PlatImageShutdown() { IMG_Quit(); }
+
+bool PlatDecodeImage(const u8* data, size_t size, PlatImage& out, bool withAlpha, u32 maxSide, u64 maxBytes)
+{
+    out = PlatImage();
+    if (!data || size == 0 || size > 0x7FFFFFFF) return false;
+    Kind k = Sniff(data, size);
+    if (k == Kind::None) return false;
+    u32 w = 0, h = 0;
+    if (!DeclaredSize(k, data, size, w, h)) return false;
+    if (w == 0 || h == 0 || w > maxSide || h > maxSide || u64(w) * h * 4 > maxBytes) return false;
+    SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
+    if (!rw) return false;
+    SDL_Surface* s = Decode(k, rw);
+    SDL_RWclose(rw);
+    if (!s) return false;
+    bool ok = s->w > 0 && s->h > 0 && u32(s->w) <= maxSide && u32(s->h) <= maxSide && ToEngineRows(s, out, withAlpha);
+    SDL_FreeSurface(s);
+    if (!ok) out = PlatImage();
+    return ok;
+}
+
+namespace {
+
+template <class Save> bool Encode(SDL_Surface* s, std::vector<u8>& out, Save save)
+{
+    out.clear();
+    if (!s) return false;
+    GrowBuffer g{&out};
+    SDL_RWops* rw = GrowRw(g);
+    bool ok = rw && save(s, rw) == 0;
+    SDL_FreeSurface(s);
+    return ok && !out.empty();
+}
+
+} // namespace
+
+bool PlatEncodePng(u32 width, u32 height, const u8* bgr, u32 stride, const u8* alpha, std::vector<u8>& out)
+{
+    return Encode(FromEngineRows(width, height, bgr, stride, alpha), out,
+                  [](SDL_Surface* s, SDL_RWops* rw) { return IMG_SavePNG_RW(s, rw, 1); });
+}
+
+bool PlatEncodeJpeg(u32 width, u32 height, const u8* bgr, u32 stride, int quality, std::vector<u8>& out)
+{
+    return Encode(FromEngineRows(width, height, bgr, stride, nullptr), out,
+                  [quality](SDL_Surface* s, SDL_RWops* rw) { return IMG_SaveJPG_RW(s, rw, 1, quality); });
+}
+
+bool PlatWritePng(const std::string& path, u32 width, u32 height, const u8* bgr, u32 stride)
+{
+    std::vector<u8> png;
+    return PlatEncodePng(width, height, bgr, stride, nullptr, png) && PlatWriteFileSafe(path, png.data(), png.size());
+}

@@ -1,0 +1,178 @@
+// Spins, trans-window rendering and frame stretching.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "gfx/transform.h"
+#include "tests/support/picture_fixtures.h"
+
+namespace {
+
+u32 Coded(u32 x, u32 y) { return 0x10000u * (1 + y) + 0x100u * (1 + x) + 1; }
+
+} // namespace
+
+TEST(SpinCg, Geometry)
+{
+    struct Case {
+        i32 Angle;
+        u32 W, H;
+        i32 MarginX, MarginY;
+    } cases[] = {
+        {90, 10, 20, -5, 5},
+        {0, 20, 10, 0, 0},
+        {180, 20, 10, 0, 0},
+        {45, 21, 21, 0, 5},
+    };
+    for (const Case& c : cases) {
+        CgHolder src, out;
+        MakeCg(src.get(), 20, 10, Coded);
+        ASSERT_TRUE(SpinCg(src.get(), out.get(), c.Angle)) << c.Angle;
+        CgHeader h = ReadCgHeader(out.Cg);
+        EXPECT_EQ(h.Width, c.W) << c.Angle;
+        EXPECT_EQ(h.Height, c.H) << c.Angle;
+        EXPECT_EQ(h.MarginX, c.MarginX) << c.Angle;
+        EXPECT_EQ(h.MarginY, c.MarginY) << c.Angle;
+        EXPECT_NE(out->Mask, nullptr);
+    }
+}
+
+TEST(SpinCg, PixelsFollowTheFixedPointTurn)
+{
+    CgHolder src, out;
+    MakeCg(src.get(), 20, 10, Coded);
+    ASSERT_TRUE(SpinCg(src.get(), out.get(), 90));
+    // The sine of the single-precision angle falls just short of 1, so the
+    // fixed-point factors are S = 1023, C = 0: destination (3, 5), at (-2, -5)
+    // from the centre (5, 10), shows source ((5115 >> 10) + 10, (-2046 >> 10) + 5).
+    EXPECT_EQ(PixelAt(out.Cg, 3, 5), Coded(14, 3));
+    EXPECT_EQ(CgGetMask(out.get(), 3, 5), 255);
+    // Every destination pixel lands inside: column 0 and row 9 of the source
+    // are never shown.
+    EXPECT_EQ(PixelAt(out.Cg, 0, 0), Coded(19, 0));
+    EXPECT_EQ(PixelAt(out.Cg, 9, 19), Coded(1, 8));
+    CgHolder same;
+    ASSERT_TRUE(SpinCg(src.get(), same.get(), 0));
+    for (u32 y = 0; y < 10; ++y)
+        for (u32 x = 0; x < 20; ++x) ASSERT_EQ(PixelAt(same.Cg, x, y), Coded(x, y));
+}
+
+TEST(SpinCg, KeepsTheSourceMaskAndRefusesDib)
+{
+    CgHolder src, out, dib;
+    MakeCg(src.get(), 4, 4, Coded, [](u32 x, u32) { return u8(x * 10); });
+    ASSERT_TRUE(SpinCg(src.get(), out.get(), 0));
+    EXPECT_EQ(CgGetMask(out.get(), 3, 1), 30);
+    ASSERT_TRUE(CreateDibCg(dib.get(), 4, 4));
+    EXPECT_FALSE(SpinCg(dib.get(), out.get(), 0));
+    CgHolder empty;
+    EXPECT_FALSE(SpinCg(empty.get(), out.get(), 10));
+}
+
+TEST(RotateCgGdip, SizeAndSamples)
+{
+    struct Case {
+        f64 Angle;
+        i32 TW, TH;
+        u32 W, H;
+        u32 DX, DY, SX, SY; // a nearest sample
+    } cases[] = {
+        {0, 40, 20, 40, 20, 5, 3, 2, 1},        // scaled by two
+        {360.5, 40, 20, 40, 20, 5, 3, 2, 1},    // the integer part modulo 360 is 0: no turn
+        {180, 20, 10, 20, 10, 0, 0, 19, 9},     // a half turn mirrors both ways
+        {90, 20, 10, 10, 20, 7, 2, 7, 7},       // about the target's centre
+    };
+    for (const Case& c : cases) {
+        CgHolder src, out;
+        MakeGdipCg(src.get(), 20, 10, Coded);
+        u32 w = 0, h = 0;
+        ASSERT_TRUE(RotateCgGdip(out.get(), src.get(), &w, &h, c.TW, c.TH, 0, 0, 20, 10, c.Angle, 0)) << c.Angle;
+        EXPECT_EQ(w, c.W) << c.Angle;
+        EXPECT_EQ(h, c.H) << c.Angle;
+        EXPECT_EQ(CgBackingOf(out.Cg), CgBacking::GdipCg);
+        CgHeader hd = ReadCgHeader(out.Cg);
+        EXPECT_EQ(std::string(hd.Magic, 8), "VANUCG01");
+        EXPECT_EQ(hd.Width, c.W);
+        EXPECT_EQ(PixelAt(out.Cg, c.DX, c.DY), Coded(c.SX, c.SY)) << c.Angle;
+        EXPECT_EQ(out->Mask, nullptr);
+    }
+}
+
+TEST(RotateCgGdip, SmoothingFiltersWithinTolerance)
+{
+    CgHolder src, out;
+    // A horizontal ramp of blue.
+    MakeGdipCg(src.get(), 16, 16, [](u32 x, u32) { return x * 16; }, [](u32, u32) { return u8(255); });
+    u32 w = 0, h = 0;
+    ASSERT_TRUE(RotateCgGdip(out.get(), src.get(), &w, &h, 32, 32, 0, 0, 16, 16, 0, 2));
+    ASSERT_NE(out->Mask, nullptr);
+    for (u32 x = 2; x < 30; ++x) {
+        i32 expect = i32((x + 0.5) / 2 - 0.5) * 16; // between the two nearest samples
+        i32 got = i32(PixelAt(out.Cg, x, 10) & 0xFF);
+        EXPECT_LE(std::abs(got - expect), 16) << x;
+    }
+    EXPECT_EQ(CgGetMask(out.get(), 10, 10), 255);
+}
+
+TEST(RotateCgGdip, FromABlockPicture)
+{
+    CgHolder src, out;
+    MakeCg(src.get(), 8, 8, Coded, [](u32, u32) { return u8(255); });
+    u32 w = 0, h = 0;
+    ASSERT_TRUE(RotateCgGdip(out.get(), src.get(), &w, &h, 8, 8, 0, 0, 8, 8, 0, 0));
+    EXPECT_EQ(PixelAt(out.Cg, 6, 1), Coded(6, 1));
+    EXPECT_EQ(out->Mask, nullptr); // only an image-library source brings its mask
+    CgHolder empty;
+    EXPECT_FALSE(RotateCgGdip(out.get(), empty.get(), &w, &h, 8, 8, 0, 0, 8, 8, 0, 0));
+    EXPECT_EQ(out->Block, nullptr);
+}
+
+TEST(BltGdipRotate, NeedsImageLibraryPictures)
+{
+    CgHolder a, b;
+    MakeCg(a.get(), 4, 4, Coded);
+    MakeGdipCg(b.get(), 4, 4, Coded);
+    EXPECT_FALSE(BltGdipRotate(b.get(), a.get(), 0, 0, 4, 4, 0, 0, 4, 4, 0, 0));
+    EXPECT_FALSE(BltGdipRotate(a.get(), b.get(), 0, 0, 4, 4, 0, 0, 4, 4, 0, 0));
+    EXPECT_TRUE(BltGdipRotateFromDib(b.get(), a.get(), 0, 0, 4, 4, 0, 0, 4, 4, 0, 0));
+}
+
+TEST(StretchWindowFrame, WidensAndNarrows)
+{
+    struct Case {
+        const char* Name;
+        u16 DestW;
+        u16 K;
+        i32 N;
+        u8 Centre;
+        i32 Result;
+        std::vector<std::pair<u32, u32>> Columns; // destination column: source column
+        std::vector<u32> Clear;                   // destination columns with mask 0
+    } cases[] = {
+        {"k 10, n 5 repeats column 10 six times", 35, 10, 5, 0, 40,
+         {{9, 9}, {10, 10}, {11, 10}, {15, 10}, {16, 11}, {34, 29}}, {}},
+        {"n -5 skips the columns before k", 25, 10, -5, 0, 20, {{4, 4}, {5, 10}, {24, 29}}, {}},
+        {"centre mode marks k + n / 2", 26, 10, -4, 1, 22, {{7, 7}, {8, 12}, {25, 29}}, {}},
+        {"a wider destination ends transparent", 40, 10, 5, 0, 45, {{34, 29}}, {35, 39}},
+    };
+    for (const Case& c : cases) {
+        CgHolder src, dst;
+        MakeCg(src.get(), 30, 2, Coded, [](u32, u32) { return u8(200); });
+        MakeCg(dst.get(), c.DestW, 2, [](u32, u32) { return 0u; }, [](u32, u32) { return u8(1); });
+        EXPECT_EQ(StretchWindowFrame(nullptr, dst.get(), src.get(), c.K, c.N, c.Centre), c.Result) << c.Name;
+        for (auto [d, s] : c.Columns) {
+            EXPECT_EQ(PixelAt(dst.Cg, d, 1), Coded(s, 1)) << c.Name << " column " << d;
+            EXPECT_EQ(CgGetMask(dst.get(), d, 1), 200) << c.Name << " column " << d;
+        }
+        for (u32 d : c.Clear) EXPECT_EQ(CgGetMask(dst.get(), d, 0), 0) << c.Name << " column " << d;
+    }
+}
+
+TEST(StretchWindowFrame, TooNarrowIsAScriptError)
+{
+    CgHolder src, dst;
+    MakeCg(src.get(), 30, 2, Coded);
+    MakeCg(dst.get(), 34, 2, [](u32, u32) { return 0u; });
+    EXPECT_EQ(StretchWindowFrame(nullptr, dst.get(), src.get(), 10, 5, 0), 0);
+    EXPECT_EQ(PixelAt(dst.Cg, 0, 0), 0u);
+}

@@ -1,0 +1,49 @@
+// vanu-fuzz-seeds DIR: writes a small seed corpus for each fuzz target,
+// made with the picture tools, into DIR/<target>/.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "picture_tools.h"
+#include "platform/plat_file.h"
+
+namespace {
+
+bool Seed(const std::string& dir, const std::string& target, const std::string& name, const std::vector<u8>& bytes)
+{
+    std::string folder = dir + "/" + target;
+    std::filesystem::create_directories(folder);
+    return PlatWriteFileSafe(folder + "/" + name, bytes.data(), bytes.size());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: vanu-fuzz-seeds DIR\n");
+        return 2;
+    }
+    std::string dir = argv[1];
+    PlatImage img = MakeImage(9, 5, [](u32 x, u32 y) { return x < 4 ? 0x336699u : (x * 40) << 8 | y * 50; });
+    std::vector<u8> mask(9 * 5);
+    for (size_t i = 0; i < mask.size(); ++i) mask[i] = u8(i < 20 ? 255 : i * 5);
+    std::vector<u8> cg00, cg00m, png, jpeg, cg01, cg01m, msk, anim, pack;
+    BuildCg00(img, nullptr, 0, 0, cg00);
+    BuildCg00(img, mask.data(), 2, 1, cg00m);
+    bool ok = PlatEncodePng(img.Width, img.Height, img.Bgr.data(), img.Stride, nullptr, png) &&
+              PlatEncodeJpeg(img.Width, img.Height, img.Bgr.data(), img.Stride, 80, jpeg);
+    BuildCg01(png, {}, cg01);
+    BuildCg01(jpeg, png, cg01m);
+    BuildMsk(9, 5, mask.data(), msk);
+    BuildAnim({{cg00, 30}, {cg01, 40}}, 1, anim);
+    BuildPack({{"a.g00", cg00}, {"b.g01", cg01}, {"rule.msk", msk}}, pack);
+    ok = ok && Seed(dir, "cg00", "plain", cg00) && Seed(dir, "cg00", "masked", cg00m) &&
+         Seed(dir, "cg01", "png", cg01) && Seed(dir, "cg01", "jpeg_png_mask", cg01m) && Seed(dir, "msk", "rule", msk) &&
+         Seed(dir, "anim", "two", anim) && Seed(dir, "pack_index", "three", pack);
+    if (!ok) {
+        std::fprintf(stderr, "vanu-fuzz-seeds: cannot write the seeds into %s\n", dir.c_str());
+        return 1;
+    }
+    return 0;
+}
