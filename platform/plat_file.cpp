@@ -50,6 +50,24 @@ bool PlatReadFile(const std::string& path, std::vector<u8>& out, size_t maxBytes
     return true;
 }
 
+bool PlatReadFileAt(const std::string& path, u64 offset, size_t size, std::vector<u8>& out)
+{
+    out.clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    out.resize(size);
+    size_t got = 0;
+    while (got < size) {
+        ssize_t r = ::pread(fd, out.data() + got, size - got, static_cast<off_t>(offset + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        got += static_cast<size_t>(r);
+    }
+    ::close(fd);
+    out.resize(got);
+    return true;
+}
+
 namespace {
 
 bool WriteAll(int fd, const u8* p, size_t n)

@@ -1,8 +1,12 @@
-// The script thread: loads the scenario and runs the processes.
+// The script thread, which loads the scenario and runs the processes, and
+// the sub-process thread, which keeps the sub-processes going while the main
+// process sits in a modal question.
 #pragma once
 #include <atomic>
 
 #include "../platform/plat_types.h"
+
+struct ScriptContext;
 
 // The main process waits in DispWait (read by the window procedure).
 extern std::atomic<u8> DispWaitActive;
@@ -14,3 +18,15 @@ bool ScenarioLoaded();
 bool MainProcessWaitsForPlayer();
 
 void ScriptThread();
+
+// One scheduling pass of the script thread: process 0, then the
+// sub-processes while any exists; a drawing batch runs on to its commit and
+// a raised process priority keeps the pass on its process. Unpaced: the
+// single-threaded stepper of the tests calls it directly.
+void RunSchedulerPass(ScriptContext& context);
+
+// The sub-process runner around a modal question of the main process.
+void StartSubProcRunner(ScriptContext& context);
+// Asks the runner to end after the command it runs and waits until it has.
+void StopSubProcRunner();
+bool OnSubProcThread();

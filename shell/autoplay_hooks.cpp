@@ -2,6 +2,7 @@
 #include "autoplay_hooks.h"
 
 #include "../platform/plat_autoplay.h"
+#include "../script/save_state.h"
 #include "../script/script_thread.h"
 #include "input.h"
 
@@ -29,5 +30,6 @@ void InstallAutoplayHooks()
     hooks.QuitSettled = QuitSettled;
     hooks.GameToClient = GameToClient;
     hooks.InputPasses = InputPasses;
+    hooks.SaveState = WriteSaveState;
     AutoplaySetHooks(hooks);
 }

@@ -5,7 +5,8 @@
 
 std::atomic<u8> KeyState[kVirtualKeyCount];
 std::atomic<u8> KeyRoles[kVirtualKeyCount];
-std::atomic<u8> KeyPushState[kVirtualKeyCount];
+std::atomic<u8> KeyPushAny{0};
+KeyPushCell KeyPushState[kVirtualKeyCount];
 std::atomic<u8> ClickSignal{0}, ClickByMouse{0}, ClickByKey{0}, ClickKeyHeld{0};
 std::atomic<u32> KeyRepeatTime{0};
 std::atomic<u8> SkipKeyHeld{0}, SkipRequest{0}, SkipActive{0}, SkipResumeAfterSel{0};
