@@ -135,7 +135,12 @@ bool ParseQuoted(Cursor& c, std::string& cp932, std::string& err)
         }
         if (c.I >= c.S.size()) break;
         char e = c.S[c.I++];
-        if (e == 'x' && c.I + 2 <= c.S.size()) {
+        if (e == 'x') {
+            if (c.I + 2 > c.S.size() || !isxdigit(static_cast<u8>(c.S[c.I])) ||
+                !isxdigit(static_cast<u8>(c.S[c.I + 1]))) {
+                err = "\\x takes two hex digits";
+                return false;
+            }
             if (!flush()) break;
             cp932 += static_cast<char>(std::stoi(c.S.substr(c.I, 2), nullptr, 16));
             c.I += 2;
@@ -660,7 +665,9 @@ struct Assembler {
         if (line.compare(0, 2, "0x") == 0) {
             size_t end = line.find_first_of(" \t");
             std::string hex = line.substr(0, end);
-            row = FindCommandRow(static_cast<u16>(std::stoul(hex, nullptr, 16)));
+            Cursor hc(hex);
+            i64 op;
+            if (ParseInt(hc, op) && hc.End() && op >= 0 && op <= 0xFFFF) row = FindCommandRow(static_cast<u16>(op));
             nameLen = hex.size();
         } else {
             for (size_t n = line.size(); n > 0 && !row; --n) {
