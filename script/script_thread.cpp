@@ -146,6 +146,8 @@ bool ScenarioLoaded()
     return loaded;
 }
 
+bool ScenarioEnded() { return ScenarioReady.load() && !ScenarioLoaded(); }
+
 bool MainProcessWaitsForPlayer()
 {
     if (!ScriptStateTryEnterFor(kStateQueryWaitMs)) return false;

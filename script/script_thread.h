@@ -13,6 +13,9 @@ extern std::atomic<u8> DispWaitActive;
 
 // A scenario is loaded and its main process runs.
 bool ScenarioLoaded();
+// LoadScenario has ended and the scenario runs no more (a failed load, or
+// the engine ends): nothing will take a close request.
+bool ScenarioEnded();
 // The main process waits for the player (a page, a choice, a click or button
 // wait), no effect runs and the guard after a choice has run out.
 bool MainProcessWaitsForPlayer();

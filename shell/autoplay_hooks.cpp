@@ -10,11 +10,12 @@ namespace {
 
 bool InputWaiting() { return MainProcessWaitsForPlayer(); }
 
-// After a close request: the script has taken it, or nothing runs that would.
+// After a close request: the script has taken it, or nothing runs that
+// would (a scenario that is still loading will).
 bool QuitSettled()
 {
     u8 pending = PendingKeyJump.load();
-    return (pending != GameEndKey && pending != ExitConfirmKey) || !ScenarioLoaded();
+    return (pending != GameEndKey && pending != ExitConfirmKey) || ScenarioEnded();
 }
 
 Point GameToClient(Point game) { return game; }
