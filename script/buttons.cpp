@@ -19,9 +19,10 @@ bool AllocButtons(u32 count)
     return AllocTable(Buttons, count) && AllocTable(ButtonChain, count);
 }
 
+std::atomic<u8> ButtonDisplayActive{0};
+
 // Buttons come with their own commands; until then there is nothing to show.
 void SwitchButtonDisplay(ScriptContext&, u8) {}
-bool ButtonDisplayIdle() { return true; }
 
 void ButtonHoverThread()
 {

@@ -29,9 +29,11 @@ extern ButtonSetRec CurButtonSet;
 // The dispatcher's per-pass button step (under InputLock): button clicks and
 // hover labels on a new pass, hover only (hoverOnly 1) otherwise.
 void SwitchButtonDisplay(ScriptContext& context, u8 hoverOnly);
-// True when SwitchButtonDisplay would change nothing now; the dispatcher then
-// passes over its input step without taking InputLock.
-bool ButtonDisplayIdle();
+// Raised while SwitchButtonDisplay has work (a button or a hover is
+// active); while it is 0 the dispatcher passes over its input step without
+// taking InputLock.
+extern std::atomic<u8> ButtonDisplayActive;
+inline bool ButtonDisplayIdle() { return ButtonDisplayActive.load(std::memory_order_relaxed) == 0; }
 
 // Allocates the tables (ButtonKazu entries each); false when they cannot be.
 bool AllocButtons(u32 count);

@@ -2,7 +2,6 @@
 // written yet: the dispatcher reports it and ends the engine.
 #include "command_table.h"
 
-#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -483,16 +482,6 @@ const CommandRow kRows[] = {
 
 constexpr size_t kRowCount = sizeof kRows / sizeof kRows[0];
 
-// Row index + 1 per opcode, 0 for none.
-const std::array<u16, 65536>& RowIndex()
-{
-    static const std::array<u16, 65536> index = [] {
-        std::array<u16, 65536> a{};
-        for (size_t i = 0; i < kRowCount; ++i) a[kRows[i].Opcode] = static_cast<u16>(i + 1);
-        return a;
-    }();
-    return index;
-}
 
 bool NameShared(const CommandRow& row)
 {
@@ -503,11 +492,20 @@ bool NameShared(const CommandRow& row)
 
 } // namespace
 
-const CommandRow* FindCommandRow(u16 opcode)
+CommandIndex::CommandIndex()
 {
-    u16 i = RowIndex()[opcode];
-    return i ? &kRows[i - 1] : nullptr;
+    for (u32 op = 0; op < 65536; ++op) {
+        Rows[op] = nullptr;
+        Handlers[op] = CmdUnassigned;
+    }
+    for (const CommandRow& r : kRows) {
+        Rows[r.Opcode] = &r;
+        Handlers[r.Opcode] = r.Handler ? r.Handler : CmdUnwritten;
+    }
 }
+
+// Filled before the program's entry runs.
+const CommandIndex TheCommandIndex;
 
 const CommandRow* CommandRows() { return kRows; }
 size_t CommandRowCount() { return kRowCount; }

@@ -36,8 +36,22 @@ struct CommandRow {
     u8 Flags;
 };
 
-// The row of an opcode, or null for an opcode no command has.
-const CommandRow* FindCommandRow(u16 opcode);
+// Per opcode its row (null for an opcode no command has) and the handler the
+// dispatcher calls: the row's, CmdUnassigned for an opcode no command has,
+// CmdUnwritten for a command whose handler is not written yet.
+struct CommandIndex {
+    CommandIndex();
+    const CommandRow* Rows[65536];
+    CommandHandler Handlers[65536];
+};
+extern const CommandIndex TheCommandIndex;
+
+inline const CommandRow* FindCommandRow(u16 opcode) { return TheCommandIndex.Rows[opcode]; }
+
+// Does nothing: an unassigned opcode is passed over.
+void CmdUnassigned(ScriptContext& context);
+// Reports the command as not written and ends the engine.
+void CmdUnwritten(ScriptContext& context);
 const CommandRow* CommandRows();
 size_t CommandRowCount();
 

@@ -238,10 +238,10 @@ void TakeRequest(ScriptContext& ctx)
 // False when the engine ends at once (the exit question answered Yes).
 bool Interrupts(ScriptContext& ctx)
 {
+    if (PendingKeyJump.load() == 0 && !ctx.ProcJumpRequest.Pending) return true;
     if (JumpLockDepth || InsCallLock.load() || ctx.InsKeyOn != 1 || ScreenEffectRunning.load() ||
         ProcPriorityLock.load() || TheCompositor.FrameOpen.load())
         return true;
-    if (PendingKeyJump.load() == 0 && !ctx.ProcJumpRequest.Pending) return true;
     CsLockEnter(InputLock);
     u8 key = PendingKeyJump.load();
     if (key >= kKeyCount) {
@@ -270,19 +270,13 @@ void Epilogue(ScriptContext& ctx)
     if (rec && rec->Node && rec->Pc >= rec->Node->Size && !ctx.Cmd.ArgFatal) ReportEndOfScript(ctx, rec->Seen);
 }
 
-void Dispatch(ScriptContext& ctx, u16 opcode)
+inline __attribute__((always_inline)) void Dispatch(ScriptContext& ctx, u16 opcode)
 {
-    const CommandRow* row = FindCommandRow(opcode);
-    if (!row) return; // an unassigned opcode is passed over
-    if (!row->Handler) {
-        char msg[kMessageBufSize];
-        FormatMessage(msg, MsgUnwrittenCommand, opcode);
-        ScriptErrorBox(&ctx, msg);
-        EndEngine(ctx, true);
-        return;
+    if (ctx.DebugOn) {
+        const CommandRow* row = FindCommandRow(opcode);
+        if (row && row->Handler && !(row->Flags & kCmdNoTrace)) TraceCommand(&ctx, row->Name);
     }
-    if (ctx.DebugOn && !(row->Flags & kCmdNoTrace)) TraceCommand(&ctx, row->Name);
-    row->Handler(ctx);
+    TheCommandIndex.Handlers[opcode](ctx);
 }
 
 } // namespace
@@ -331,6 +325,16 @@ u16 RunScriptCommand(ScriptContext& ctx, u16 process)
     u16 opcode = f.Opcode;
     Epilogue(ctx);
     return opcode;
+}
+
+void CmdUnassigned(ScriptContext&) {}
+
+void CmdUnwritten(ScriptContext& ctx)
+{
+    char msg[kMessageBufSize];
+    FormatMessage(msg, MsgUnwrittenCommand, ctx.Cmd.Opcode);
+    ScriptErrorBox(&ctx, msg);
+    EndEngine(ctx, true);
 }
 
 void CmdWaitAgain(ScriptContext& ctx)

@@ -33,11 +33,13 @@ struct Operand {
 
 ScriptCursor& Cur(ScriptContext& ctx) { return ctx.Cmd.Cur; }
 
-// The operands ran off their script: the engine ends, reported once.
+// The operands ran off their script: the engine ends, reported once. The
+// cursor is emptied, so that every later read of the command fails at once.
 void Fatal(ScriptContext& ctx)
 {
     CommandFrame& f = ctx.Cmd;
     f.ArgBad = 1;
+    f.Cur.Size = 0;
     if (f.ArgFatal) return;
     f.ArgFatal = 1;
     char msg[kMessageBufSize];
@@ -57,15 +59,12 @@ void Bad(ScriptContext& ctx, const CpText& format, i32 value)
 }
 
 // n more bytes at the program counter, or the fatal end.
-bool Need(ScriptContext& ctx, u32 n)
+inline bool Need(ScriptContext& ctx, u32 n)
 {
-    if (ctx.Cmd.ArgFatal) return false;
     const ScriptCursor& c = Cur(ctx);
-    if (!c.Pc || u64(*c.Pc) + n > c.Size) {
-        Fatal(ctx);
-        return false;
-    }
-    return true;
+    if (u64(*c.Pc) + n <= c.Size) return true;
+    Fatal(ctx);
+    return false;
 }
 
 u8 TakeU8(ScriptContext& ctx)
@@ -159,7 +158,25 @@ i32 ValueOf(ScriptContext& ctx, const Operand& op)
     return 0;
 }
 
-i32 NumericValue(ScriptContext& ctx, u32 depth) { return ValueOf(ctx, Decode(ctx, depth)); }
+i32 NumericValue(ScriptContext& ctx, u32 depth)
+{
+    // The common cases first: an immediate or a directly indexed DI variable
+    // inside the script.
+    ScriptCursor& c = ctx.Cmd.Cur;
+    if (u64(*c.Pc) + 5 <= c.Size) {
+        const u8* p = c.Data + *c.Pc;
+        u32 v = u32(p[1]) | u32(p[2]) << 8 | u32(p[3]) << 16 | u32(p[4]) << 24;
+        if (p[0] == kTagInt) {
+            *c.Pc += 5;
+            return static_cast<i32>(v);
+        }
+        if (p[0] == kTagIntVar && v < Vars.DI.size()) {
+            *c.Pc += 5;
+            return Vars.DI[v];
+        }
+    }
+    return ValueOf(ctx, Decode(ctx, depth));
+}
 
 // The text of a string operand into buf; any other kind is a wrong kind.
 void TextOf(ScriptContext& ctx, const Operand& op, char* buf, size_t size)
@@ -176,10 +193,9 @@ void TextOf(ScriptContext& ctx, const Operand& op, char* buf, size_t size)
 }
 
 // The trace of what a reader read (debug mode): appended to TraceLine.
-void TracePart(ScriptContext& ctx, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void TracePart(ScriptContext& ctx, const char* format, ...)
+void TraceText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void TraceText(const char* format, ...)
 {
-    if (!ctx.DebugOn) return;
     size_t used = strnlen(TraceLine, kTraceLineSize);
     if (used + 1 >= kTraceLineSize) return;
     va_list args;
@@ -187,6 +203,11 @@ void TracePart(ScriptContext& ctx, const char* format, ...)
     std::vsnprintf(TraceLine + used, kTraceLineSize - used, format, args);
     va_end(args);
 }
+
+#define TracePart(ctx, ...)                                                                                           \
+    do {                                                                                                               \
+        if ((ctx).DebugOn) TraceText(__VA_ARGS__);                                                                     \
+    } while (0)
 
 void TraceVar(ScriptContext& ctx, u8 kind, u32 index)
 {
@@ -284,13 +305,28 @@ u32 CollapseRuns(V* values, u8* ops, u32 n, IsJoin isJoin, Apply apply)
     return out;
 }
 
+u32 Precedence(ScriptContext& ctx, f64* v, u8* op, u32 n);
+
 f64 Calc(ScriptContext& ctx, u32 depth)
 {
     f64 v[kMaxExprTerms];
     u8 op[kMaxExprTerms];
     u32 n = ReadTerms(ctx, depth, v, op, [&](u32 d) { return Calc(ctx, d); });
     if (n == 0) return 0.0;
-    if (n == 1) return v[0];
+    bool additive = true;
+    for (u32 i = 0; i + 1 < n; ++i) additive = additive && (op[i] == kCalcAdd || op[i] == kCalcSub);
+    if (!additive) n = Precedence(ctx, v, op, n);
+    f64 result = v[0];
+    for (u32 i = 1; i < n; ++i) {
+        if (op[i - 1] == kCalcAdd) result += v[i];
+        else if (op[i - 1] == kCalcSub) result -= v[i];
+    }
+    return result;
+}
+
+// The bitwise and multiplicative passes.
+u32 Precedence(ScriptContext& ctx, f64* v, u8* op, u32 n)
+{
     n = CollapseRuns(
         v, op, n, [](u8 o) { return o == kCalcAnd || o == kCalcOr || o == kCalcXor; },
         [](f64 a, u8 o, f64 b) {
@@ -311,12 +347,7 @@ f64 Calc(ScriptContext& ctx, u32 depth)
             }
             return y == -1 ? 0.0 : static_cast<f64>(x % y);
         });
-    f64 result = v[0];
-    for (u32 i = 1; i < n; ++i) {
-        if (op[i - 1] == kCalcAdd) result += v[i];
-        else if (op[i - 1] == kCalcSub) result -= v[i];
-    }
-    return result;
+    return n;
 }
 
 bool Compare(i32 a, u8 o, i32 b)
@@ -338,6 +369,7 @@ i32 Cond(ScriptContext& ctx, u32 depth)
     u8 op[kMaxExprTerms];
     u32 n = ReadTerms(ctx, depth, v, op, [&](u32 d) { return Cond(ctx, d); });
     if (n == 0) return 0;
+    if (n == 2 && op[0] >= kCondEq && op[0] <= kCondGe) return Compare(v[0], op[0], v[1]) ? 1 : 0;
     // The comparison pass: a run a < b < c holds when every comparison does;
     // a term outside a run counts as (v != 0).
     u32 out = 0;
@@ -386,12 +418,6 @@ size_t UnscrambleText(const u8* src, size_t len, char* buf, size_t size)
 
 i32 ReadArgInt(ScriptContext& ctx)
 {
-    // The common case first: an immediate value that lies inside the script.
-    ScriptCursor& c = ctx.Cmd.Cur;
-    if (!ctx.DebugOn && c.Pc && u64(*c.Pc) + 5 <= c.Size && c.Data[*c.Pc] == kTagInt && !ctx.Cmd.ArgFatal) {
-        ++*c.Pc;
-        return static_cast<i32>(TakeU32(ctx));
-    }
     i32 v = NumericValue(ctx, 0);
     TracePart(ctx, "; %d", v);
     return v;
@@ -399,6 +425,15 @@ i32 ReadArgInt(ScriptContext& ctx)
 
 i32* ReadArgIntRef(ScriptContext& ctx)
 {
+    ScriptCursor& c = ctx.Cmd.Cur;
+    if (!ctx.DebugOn && u64(*c.Pc) + 5 <= c.Size && c.Data[*c.Pc] == kTagIntVar) {
+        const u8* p = c.Data + *c.Pc;
+        u32 index = u32(p[1]) | u32(p[2]) << 8; // the low 16 bits of a direct index
+        if (index < Vars.DI.size()) {
+            *c.Pc += 5;
+            return &Vars.DI[index];
+        }
+    }
     Operand op = Decode(ctx, 0);
     ctx.ScratchInt = 0;
     if (op.Kind == OpKind::IntVar) {

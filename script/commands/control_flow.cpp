@@ -24,7 +24,7 @@ ProcRecord& CurRec(ScriptContext& ctx) { return *CurSlot(ctx).Rec; }
 
 void NotWaiting(ScriptContext& ctx)
 {
-    if (ctx.CurProc == 0) MainProcWaiting = 0;
+    if (ctx.CurProc == 0 && MainProcWaiting.load(std::memory_order_relaxed)) MainProcWaiting = 0;
 }
 
 u32 CodeStartOf(ScriptContext& ctx) { return ctx.Cmd.Cur.Node ? ctx.Cmd.Cur.Node->CodeStart : 0; }
