@@ -6,7 +6,6 @@ char TracePos[kTracePosSize];
 char TraceCmdText[kTraceCmdTextSize];
 char TraceLine[kTraceLineSize];
 char TraceErrText[kTraceErrTextSize];
-u32 TraceDepth = 0;
 
 void TraceCommand(ScriptContext*, const char*) {}
 void TraceAppend(const char*) {}

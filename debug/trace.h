@@ -17,7 +17,6 @@ extern char TracePos[kTracePosSize];     // "[Proc=%04d Seen%04d -MainProcSeen=%
 extern char TraceCmdText[kTraceCmdTextSize];
 extern char TraceLine[kTraceLineSize];   // the operand parts, each "; ..."
 extern char TraceErrText[kTraceErrTextSize];
-extern u32 TraceDepth;                   // nesting of the operand readers
 
 void TraceCommand(ScriptContext* context, const char* name);
 void TraceAppend(const char* text);

@@ -378,18 +378,6 @@ bool AskExitQuestion(ScriptContext& ctx, bool clearSkip)
     bool released = ScriptStateRelease();
     WorkerSleep(kExitNoPauseMs);
     ScriptStateReacquire(released);
-    for (u32 k = 1; k < kVirtualKeyCount; ++k) {
-        KeyState[k] = 0;
-        KeyPushState[k] = 0;
-    }
-    ClickSignal = 0;
-    ClickByKey = 0;
-    ClickByMouse = 0;
-    if (clearSkip) {
-        SkipRequest = 0;
-        SkipActive = 0;
-        SkipResumeAfterSel = 0;
-        SkipKeyHeld = 0;
-    }
+    ClearKeysAndClicks(clearSkip);
     return false;
 }

@@ -42,15 +42,5 @@ void ScriptErrorBox(ScriptContext* context, const char* textCp932)
         ExitStage = 3;
         PlatPostMessage(WM_CLOSE, 0, 0);
     }
-    for (u32 k = 1; k < kVirtualKeyCount; ++k) {
-        KeyState[k] = 0;
-        KeyPushState[k] = 0;
-    }
-    ClickSignal = 0;
-    ClickByMouse = 0;
-    ClickByKey = 0;
-    SkipActive = 0;
-    SkipRequest = 0;
-    SkipResumeAfterSel = 0;
-    SkipKeyHeld = 0;
+    ClearKeysAndClicks(true);
 }

@@ -36,6 +36,22 @@ void SetInputDefaults()
     SkipReadOnly = 0;
 }
 
+void ClearKeysAndClicks(bool skipToo)
+{
+    for (u32 k = 1; k < kVirtualKeyCount; ++k) {
+        KeyState[k] = 0;
+        KeyPushState[k] = 0;
+    }
+    ClickSignal = 0;
+    ClickByMouse = 0;
+    ClickByKey = 0;
+    if (!skipToo) return;
+    SkipActive = 0;
+    SkipRequest = 0;
+    SkipResumeAfterSel = 0;
+    SkipKeyHeld = 0;
+}
+
 void ResetKeyInput()
 {
     for (u32 i = 0; i < kVirtualKeyCount; ++i) {

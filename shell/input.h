@@ -59,6 +59,10 @@ extern u32 MouseTrailIndex;
 // Passes the input thread has made (the autoplay runner holds a press for two).
 extern std::atomic<u32> InputPassCount;
 
+// Clears what the player pressed: KeyState and KeyPushState of keys 1..145
+// and the click signals; with skipToo the skip state as well.
+void ClearKeysAndClicks(bool skipToo);
+
 // The defaults WinMain gives the input state before any worker starts.
 void SetInputDefaults();
 void ResetKeyInput();

@@ -60,9 +60,6 @@ struct Cursor {
     }
 };
 
-// The kind of operand an operand's text encodes.
-enum class Syn { Int, NumVar, Str, StrVar, Raw };
-
 bool ParseInt(Cursor& c, i64& v)
 {
     c.Ws();
@@ -264,19 +261,6 @@ bool ParseValue(Cursor& c, std::vector<u8>& out, Syn& syn, std::string& err)
     out.push_back(kTagInt);
     PutU32(out, static_cast<u32>(v));
     return true;
-}
-
-bool Accepts(char letter, Syn syn)
-{
-    switch (letter) {
-    case 'i': return syn == Syn::Int || syn == Syn::NumVar;
-    case 'v': return syn == Syn::NumVar;
-    case 's': return syn == Syn::Str || syn == Syn::StrVar;
-    case 'S': return syn == Syn::StrVar;
-    case 'x':
-    case 'r': return true;
-    }
-    return false;
 }
 
 struct OpTok {
@@ -501,7 +485,7 @@ struct Assembler {
         std::vector<u8> bytes;
         if (!ParseValue(c, bytes, syn, Err)) return false;
         if (!c.End()) return Fail("text after the operand: " + text);
-        if (!forced && syn != Syn::Raw && !Accepts(letter, syn))
+        if (!forced && syn != Syn::Raw && !LetterAccepts(letter, syn))
             return Fail(std::string("this operand does not fit (write !operand to force it): ") + text);
         Code.insert(Code.end(), bytes.begin(), bytes.end());
         return true;
@@ -751,6 +735,17 @@ struct Assembler {
 };
 
 } // namespace
+
+bool LetterAccepts(char letter, Syn syn)
+{
+    switch (letter) {
+    case 'i': return syn == Syn::Int || syn == Syn::NumVar;
+    case 'v': return syn == Syn::NumVar;
+    case 's': return syn == Syn::Str || syn == Syn::StrVar;
+    case 'S': return syn == Syn::StrVar;
+    }
+    return true;
+}
 
 bool AssembleScript(const std::string& text, const ScriptKey& key, ScriptAsmResult& out)
 {

@@ -6,6 +6,11 @@
 #include "platform/plat_types.h"
 #include "script/command_table.h"
 
+// The kind of operand an operand encodes (Raw: bytes given as they are).
+enum class Syn { Int, NumVar, Str, StrVar, Raw };
+// Whether a signature letter takes an operand of that kind.
+bool LetterAccepts(char letter, Syn syn);
+
 // A quoted text of the text form from CP932 bytes: characters that convert
 // to UTF-8 and back unchanged are written as UTF-8, the rest as \xHH.
 std::string QuoteCp932(const std::string& cp932);

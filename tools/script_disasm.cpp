@@ -65,8 +65,6 @@ bool ScrambledText(Reader& r, std::string& cp932)
     return true;
 }
 
-enum class Syn { Int, NumVar, Str, StrVar };
-
 bool Value(Reader& r, std::string& text, Syn& syn)
 {
     static const char* names[] = {"DI", "DG", "DT", "SI", "SG", "ST"};
@@ -106,17 +104,6 @@ bool Value(Reader& r, std::string& text, Syn& syn)
     if (!Value(r, inner, innerSyn)) return false;
     bool var = innerSyn == Syn::NumVar || innerSyn == Syn::StrVar;
     text = std::string(names[store]) + "[" + (var ? inner : "(" + inner + ")") + "]";
-    return true;
-}
-
-bool Accepts(char letter, Syn syn)
-{
-    switch (letter) {
-    case 'i': return syn == Syn::Int || syn == Syn::NumVar;
-    case 'v': return syn == Syn::NumVar;
-    case 's': return syn == Syn::Str || syn == Syn::StrVar;
-    case 'S': return syn == Syn::StrVar;
-    }
     return true;
 }
 
@@ -180,7 +167,7 @@ bool Operand(Reader& r, char letter, Piece& p)
     }
     Syn syn;
     if (!Value(r, p.Text, syn)) return false;
-    if (!Accepts(letter, syn)) p.Text = "!" + p.Text;
+    if (!LetterAccepts(letter, syn)) p.Text = "!" + p.Text;
     return true;
 }
 
