@@ -230,10 +230,6 @@ void RunLine(size_t lineNo, const std::string& cmd, const std::string& arg)
             Report(lineNo, "unknown answer: " + arg);
             return;
         }
-        {
-            std::lock_guard<std::mutex> lock(g_Lock);
-            g_Pending = PendingAnswer{true, affirmative, false};
-        }
         auto taken = [] {
             std::lock_guard<std::mutex> lock(g_Lock);
             return g_Pending.Taken;
@@ -275,27 +271,25 @@ void RunLine(size_t lineNo, const std::string& cmd, const std::string& arg)
 void RunnerThread()
 {
     for (;;) {
-        std::string line;
+        std::string cmd, arg;
         size_t lineNo;
         {
             std::lock_guard<std::mutex> lock(g_Lock);
-            if (g_NextLine >= g_Lines.size()) break;
-            line = g_Lines[g_NextLine++];
+            if (g_NextLine >= g_Lines.size() || g_Stop || g_EngineEnded) break;
+            std::string line = g_Lines[g_NextLine++];
             lineNo = g_NextLine;
-        }
-        std::string cmd, arg;
-        if (!SplitLine(line, cmd, arg)) continue;
-        {
-            std::unique_lock<std::mutex> lock(g_Lock);
-            if (g_Stop || g_EngineEnded) break;
+            if (!SplitLine(line, cmd, arg)) continue;
+            bool affirmative;
+            bool answer = cmd == "answer" && ParseAnswer(arg, &affirmative);
             if (WaitingBox()) {
-                bool affirmative;
-                if (cmd == "answer" && ParseAnswer(arg, &affirmative)) {
+                if (answer) {
                     AnswerWordLocked(affirmative);
                     continue;
                 }
                 AnswerLocked(0);
             }
+            // Taken with the line, so that a box that does not wait finds it.
+            if (answer) g_Pending = PendingAnswer{true, affirmative, false};
         }
         RunLine(lineNo, cmd, arg);
     }

@@ -1,8 +1,9 @@
 // Engine-wide script flags and the script state lock.
 #include "script_state.h"
 
-#include <chrono>
 #include <mutex>
+
+#include "../platform/plat_clock.h"
 
 std::atomic<u8> MainProcWaiting{0};
 std::atomic<u8> MainProcYieldOnce{0};
@@ -18,7 +19,7 @@ std::atomic<ScriptContext*> ActiveScript{nullptr};
 
 namespace {
 
-std::timed_mutex g_StateLock;
+std::mutex g_StateLock;
 thread_local bool t_Held = false;
 
 } // namespace
@@ -52,7 +53,12 @@ void ScriptStateReacquire(bool released)
 
 bool ScriptStateTryEnterFor(u32 timeoutMs)
 {
-    if (!g_StateLock.try_lock_for(std::chrono::milliseconds(timeoutMs))) return false;
+    // Polled: the script threads let go of it at least every millisecond
+    // while they wait.
+    for (u64 end = PlatRealMs() + timeoutMs; !g_StateLock.try_lock();) {
+        if (PlatRealMs() >= end) return false;
+        PlatSleepMs(1);
+    }
     t_Held = true;
     return true;
 }

@@ -6,6 +6,8 @@
 
 #include "platform/plat_clock.h"
 #include "platform/plat_driver.h"
+#include "platform/plat_thread.h"
+#include "platform/plat_timerqueue.h"
 #include "script/processes.h"
 #include "script/script_state.h"
 #include "script/variables.h"
@@ -56,6 +58,10 @@ TEST(SubProcRunner, SubProcessesRunWhileTheMainProcessAsks)
                 ok = Vars.DI[1] >= 50 && SubProcTurn.load() == 0 && !s.Ctx->EngineEnd.load() &&
                      s.Main().Pc == s.Place(0, "park");
             }
+            TimerStop(MasterClock);
+            PlatTimerQueueShutdown();
+            std::vector<std::string> stuck;
+            ok = ok && PlatJoinThreads(2000, &stuck);
             _exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
