@@ -204,10 +204,12 @@ void TraceText(const char* format, ...)
     va_end(args);
 }
 
-#define TracePart(ctx, ...)                                                                                           \
-    do {                                                                                                               \
-        if ((ctx).DebugOn) TraceText(__VA_ARGS__);                                                                     \
-    } while (0)
+// The debug test stays at the call, so that a reader outside debug mode
+// pays one comparison.
+template <class... Args> inline void TracePart(const ScriptContext& ctx, const char* format, Args... args)
+{
+    if (ctx.DebugOn) TraceText(format, args...);
+}
 
 void TraceVar(ScriptContext& ctx, u8 kind, u32 index)
 {

@@ -37,8 +37,6 @@ void ScriptStateLeave()
     g_StateLock.unlock();
 }
 
-bool ScriptStateHeldByMe() { return t_Held; }
-
 bool ScriptStateRelease()
 {
     if (!t_Held) return false;

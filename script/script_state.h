@@ -32,7 +32,6 @@ extern std::atomic<ScriptContext*> ActiveScript;
 // script state (the autoplay runner's save-state) takes it.
 void ScriptStateEnter();
 void ScriptStateLeave();
-bool ScriptStateHeldByMe();
 // Lets go of the lock for a wait when this thread holds it; returns whether it did.
 bool ScriptStateRelease();
 void ScriptStateReacquire(bool released);

@@ -274,6 +274,16 @@ TEST_F(Operands, UntaggedTextsExpandInsertions)
         EXPECT_EQ(n, c.Expected.size()) << c.Text;
         ExpectOutcome(c.Text, false, nullptr, false);
     }
+    // The same read from a pointer, as the backlog reads its texts: the
+    // pointer moves past the terminator, the program counter stays.
+    Point("MSGWNDNAME \"x\\x01y\"");
+    ctx->InsStrTable[0] = InsStrSlot{0, 4};
+    const u8* src = data.data();
+    char at[8];
+    EXPECT_EQ(ReadTextAt(*ctx, src, data.data() + data.size(), at, sizeof at), 4u);
+    EXPECT_STREQ(at, "xABy");
+    EXPECT_EQ(src, data.data() + data.size());
+    EXPECT_EQ(pc, 0u);
     // A text without its terminator.
     Point("MSGWNDNAME {41 42}");
     char buf[16];
