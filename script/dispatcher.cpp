@@ -75,18 +75,8 @@ void AdvanceKeyPushStates()
 
 // The per-pass input step: button clicks and hover labels, the click signal
 // that commands see for one full pass, key-press edges.
-void InputStep(ScriptContext& ctx)
+[[gnu::noinline]] void InputStepLocked(ScriptContext& ctx, bool newPass)
 {
-    if (ProcPriorityLock.load() || TheCompositor.FrameOpen.load() || ScreenEffectRunning.load() || ctx.InsKeyOn != 1 ||
-        InsCallLock.load())
-        return;
-    bool newPass = ctx.CurProc <= LastPassProc;
-    bool idle = ButtonDisplayIdle() &&
-                (!newPass || (ClickSignal.load() == 0 && ClickKeyHeld.load() != 2 && KeyPushAny.load() == 0));
-    if (idle) {
-        LastPassProc = ctx.CurProc;
-        return;
-    }
     CsHold hold(InputLock);
     if (newPass) {
         SwitchButtonDisplay(ctx, 0);
@@ -106,7 +96,23 @@ void InputStep(ScriptContext& ctx)
     LastPassProc = ctx.CurProc;
 }
 
-void PostEndOnce(ScriptContext& ctx)
+// Nothing to do is the common case, seen without the lock.
+inline void InputStep(ScriptContext& ctx)
+{
+    if (ProcPriorityLock.load() || TheCompositor.FrameOpen.load() || ScreenEffectRunning.load() || ctx.InsKeyOn != 1 ||
+        InsCallLock.load())
+        return;
+    bool newPass = ctx.CurProc <= LastPassProc;
+    bool idle = ButtonDisplayIdle() &&
+                (!newPass || (ClickSignal.load() == 0 && ClickKeyHeld.load() != 2 && KeyPushAny.load() == 0));
+    if (idle) {
+        LastPassProc = ctx.CurProc;
+        return;
+    }
+    InputStepLocked(ctx, newPass);
+}
+
+[[gnu::noinline]] void PostEndOnce(ScriptContext& ctx)
 {
     if (ctx.EndPosted) return;
     ctx.EndPosted = 1;
@@ -114,7 +120,7 @@ void PostEndOnce(ScriptContext& ctx)
     PlatPostMessage(WM_CLOSE, 0, 0);
 }
 
-void ReportEndOfScript(ScriptContext& ctx, u16 seen)
+[[gnu::noinline]] void ReportEndOfScript(ScriptContext& ctx, u16 seen)
 {
     char msg[kMessageBufSize];
     FormatMessage(msg, MsgScriptEnd, seen);
@@ -236,9 +242,8 @@ void TakeRequest(ScriptContext& ctx)
 }
 
 // False when the engine ends at once (the exit question answered Yes).
-bool Interrupts(ScriptContext& ctx)
+[[gnu::noinline]] bool TakeInterrupts(ScriptContext& ctx)
 {
-    if (PendingKeyJump.load() == 0 && !ctx.ProcJumpRequest.Pending) return true;
     if (JumpLockDepth || InsCallLock.load() || ctx.InsKeyOn != 1 || ScreenEffectRunning.load() ||
         ProcPriorityLock.load() || TheCompositor.FrameOpen.load())
         return true;
@@ -255,17 +260,33 @@ bool Interrupts(ScriptContext& ctx)
     return true;
 }
 
-void Epilogue(ScriptContext& ctx)
+inline bool Interrupts(ScriptContext& ctx)
 {
-    if (ctx.DebugOn) TraceLogWrite(false, ctx.CurProc);
-    if (!Interrupts(ctx)) return;
+    return (PendingKeyJump.load() == 0 && !ctx.ProcJumpRequest.Pending) || TakeInterrupts(ctx);
+}
+
+// The debug side of the epilogue: the command's log line, and the watch
+// window's notice with its step pause.
+[[gnu::noinline]] void DebugEpilogue(ScriptContext& ctx, bool afterInterrupts)
+{
     ProcSlot& slot = ctx.ProcSlots[ctx.CurProc];
-    if (ctx.DebugOn && slot.Rec && WatchWndOpen()) {
-        WatchWndCommand(kWatchCommandStep, static_cast<intptr_t>(u32(ctx.CurProc) << 16 | slot.Rec->Seen));
-        bool released = ScriptStateRelease();
-        while (StepPause.load() && !QuitThreads.load()) WorkerSleep(1);
-        ScriptStateReacquire(released);
+    if (!afterInterrupts) {
+        TraceLogWrite(false, ctx.CurProc);
+        return;
     }
+    if (!slot.Rec || !WatchWndOpen()) return;
+    WatchWndCommand(kWatchCommandStep, static_cast<intptr_t>(u32(ctx.CurProc) << 16 | slot.Rec->Seen));
+    bool released = ScriptStateRelease();
+    while (StepPause.load() && !QuitThreads.load()) WorkerSleep(1);
+    ScriptStateReacquire(released);
+}
+
+inline void Epilogue(ScriptContext& ctx)
+{
+    if (ctx.DebugOn) DebugEpilogue(ctx, false);
+    if (!Interrupts(ctx)) return;
+    if (ctx.DebugOn) DebugEpilogue(ctx, true);
+    const ProcSlot& slot = ctx.ProcSlots[ctx.CurProc];
     const ProcRecord* rec = slot.Rec.get();
     if (rec && rec->Node && rec->Pc >= rec->Node->Size && !ctx.Cmd.ArgFatal) ReportEndOfScript(ctx, rec->Seen);
 }

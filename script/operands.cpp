@@ -263,8 +263,24 @@ size_t ExpandText(ScriptContext& ctx, const u8*& p, const u8* end, char* buf, si
 template <class V, class Nested>
 u32 ReadTerms(ScriptContext& ctx, u32 depth, V* values, u8* ops, Nested nested)
 {
+    constexpr u32 kPlainTermSize = 7; // flag, tag, 4 bytes, operator
+    ScriptCursor& c = ctx.Cmd.Cur;
     u32 n = 0;
     for (;;) {
+        // The common term first: an immediate or a directly indexed DI variable.
+        u32 pc = *c.Pc;
+        if (n < kMaxExprTerms && u64(pc) + kPlainTermSize <= c.Size && c.Data[pc] == 0) {
+            const u8* p = c.Data + pc + 1;
+            u32 v = u32(p[1]) | u32(p[2]) << 8 | u32(p[3]) << 16 | u32(p[4]) << 24;
+            bool plain = p[0] == kTagInt || (p[0] == kTagIntVar && v < Vars.DI.size());
+            if (plain) {
+                values[n] = static_cast<V>(p[0] == kTagInt ? static_cast<i32>(v) : Vars.DI[v]);
+                ops[n] = p[5];
+                *c.Pc = pc + kPlainTermSize;
+                if (ops[n++] == kCalcEnd) return n;
+                continue;
+            }
+        }
         if (n == kMaxExprTerms || !Need(ctx, 1)) {
             Fatal(ctx);
             return 0;
