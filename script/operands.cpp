@@ -410,6 +410,22 @@ i32 Cond(ScriptContext& ctx, u32 depth)
     return result ? 1 : 0;
 }
 
+// A variable to write of the kind wanted (the low 16 bits of a direct
+// index), or the scratch target of a bad operand.
+template <class T> T* VarRefOf(ScriptContext& ctx, OpKind want, T* (*lookup)(u8, u32), T* scratch)
+{
+    Operand op = Decode(ctx, 0);
+    if (op.Kind == want) {
+        u32 index = op.Direct ? op.Index & 0xFFFF : op.Index;
+        TraceVar(ctx, op.VarKind, index);
+        if (T* v = lookup(op.VarKind, index)) return v;
+        Bad(ctx, MsgVarIndexRange, static_cast<i32>(index));
+    } else if (op.Kind != OpKind::Invalid) {
+        Bad(ctx, MsgOperandKind, op.Tag);
+    }
+    return scratch;
+}
+
 } // namespace
 
 i32 TruncToI32(f64 x)
@@ -452,17 +468,8 @@ i32* ReadArgIntRef(ScriptContext& ctx)
             return &Vars.DI[index];
         }
     }
-    Operand op = Decode(ctx, 0);
     ctx.ScratchInt = 0;
-    if (op.Kind == OpKind::IntVar) {
-        u32 index = op.Direct ? op.Index & 0xFFFF : op.Index;
-        TraceVar(ctx, op.VarKind, index);
-        if (i32* v = IntVar(op.VarKind, index)) return v;
-        Bad(ctx, MsgVarIndexRange, static_cast<i32>(index));
-    } else if (op.Kind != OpKind::Invalid) {
-        Bad(ctx, MsgOperandKind, op.Tag);
-    }
-    return &ctx.ScratchInt;
+    return VarRefOf(ctx, OpKind::IntVar, IntVar, &ctx.ScratchInt);
 }
 
 void ReadArgStr(ScriptContext& ctx, char* buf, size_t size)
@@ -473,17 +480,8 @@ void ReadArgStr(ScriptContext& ctx, char* buf, size_t size)
 
 char* ReadArgStrRef(ScriptContext& ctx)
 {
-    Operand op = Decode(ctx, 0);
     ctx.ScratchStr[0] = 0;
-    if (op.Kind == OpKind::StrVar) {
-        u32 index = op.Direct ? op.Index & 0xFFFF : op.Index;
-        TraceVar(ctx, op.VarKind, index);
-        if (char* s = StrVar(op.VarKind, index)) return s;
-        Bad(ctx, MsgVarIndexRange, static_cast<i32>(index));
-    } else if (op.Kind != OpKind::Invalid) {
-        Bad(ctx, MsgOperandKind, op.Tag);
-    }
-    return ctx.ScratchStr;
+    return VarRefOf(ctx, OpKind::StrVar, StrVar, ctx.ScratchStr);
 }
 
 u8 ReadArgIntOrStr(ScriptContext& ctx, i32* value, char* buf, size_t size)
