@@ -37,6 +37,16 @@ struct OpenBox {
 std::vector<OpenBox*> g_Boxes;
 
 std::vector<std::string> g_Lines;
+size_t g_NextLine = 0; // the line the runner takes next
+
+// An "answer" line that waits for a box: a box that does not wait (Retry or
+// Cancel) takes its answer.
+struct PendingAnswer {
+    bool Active = false;
+    bool Affirmative = false;
+    bool Taken = false;
+};
+PendingAnswer g_Pending;
 
 constexpr u32 kPressPasses = 2;     // input passes a press is held
 constexpr u32 kPressBoundMs = 200;  // bound on that wait
@@ -72,6 +82,20 @@ void AnswerLocked(int answer)
 void AnswerWordLocked(bool affirmative)
 {
     if (OpenBox* box = WaitingBox()) AnswerLocked(AnswerFor(box->Kind, affirmative));
+}
+
+// Splits a line of the file into its command and argument; false for a
+// blank line or a comment.
+bool SplitLine(std::string line, std::string& cmd, std::string& arg)
+{
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+    size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line[start] == '#') return false;
+    line = line.substr(start);
+    size_t sp = line.find_first_of(" \t");
+    cmd = line.substr(0, sp);
+    arg = sp == std::string::npos ? "" : line.substr(line.find_first_not_of(" \t", sp));
+    return true;
 }
 
 void Report(size_t lineNo, const std::string& what)
@@ -206,9 +230,15 @@ void RunLine(size_t lineNo, const std::string& cmd, const std::string& arg)
             Report(lineNo, "unknown answer: " + arg);
             return;
         }
-        if (!WaitFor(BoxOpen)) return;
+        auto taken = [] {
+            std::lock_guard<std::mutex> lock(g_Lock);
+            return g_Pending.Taken;
+        };
+        bool opened = WaitFor([&] { return BoxOpen() || taken(); });
         std::lock_guard<std::mutex> lock(g_Lock);
-        AnswerWordLocked(affirmative);
+        bool wasTaken = g_Pending.Taken;
+        g_Pending = PendingAnswer{};
+        if (opened && !wasTaken) AnswerWordLocked(affirmative);
     } else if (cmd == "shot" || cmd == "save-state") {
         bool (*hook)(const char*) = cmd == "shot" ? g_Hooks.Shot : g_Hooks.SaveState;
         if (!hook) Report(lineNo, cmd + " is not available in this build");
@@ -240,28 +270,28 @@ void RunLine(size_t lineNo, const std::string& cmd, const std::string& arg)
 
 void RunnerThread()
 {
-    for (size_t i = 0; i < g_Lines.size(); ++i) {
-        std::string line = g_Lines[i];
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
-        size_t start = line.find_first_not_of(" \t");
-        if (start == std::string::npos || line[start] == '#') continue;
-        line = line.substr(start);
-        size_t sp = line.find_first_of(" \t");
-        std::string cmd = line.substr(0, sp);
-        std::string arg = sp == std::string::npos ? "" : line.substr(line.find_first_not_of(" \t", sp));
+    for (;;) {
+        std::string cmd, arg;
+        size_t lineNo;
         {
-            std::unique_lock<std::mutex> lock(g_Lock);
-            if (g_Stop || g_EngineEnded) break;
+            std::lock_guard<std::mutex> lock(g_Lock);
+            if (g_NextLine >= g_Lines.size() || g_Stop || g_EngineEnded) break;
+            std::string line = g_Lines[g_NextLine++];
+            lineNo = g_NextLine;
+            if (!SplitLine(line, cmd, arg)) continue;
+            bool affirmative;
+            bool answer = cmd == "answer" && ParseAnswer(arg, &affirmative);
             if (WaitingBox()) {
-                bool affirmative;
-                if (cmd == "answer" && ParseAnswer(arg, &affirmative)) {
+                if (answer) {
                     AnswerWordLocked(affirmative);
                     continue;
                 }
                 AnswerLocked(0);
             }
+            // Taken with the line, so that a box that does not wait finds it.
+            if (answer) g_Pending = PendingAnswer{true, affirmative, false};
         }
-        RunLine(i + 1, cmd, arg);
+        RunLine(lineNo, cmd, arg);
     }
     std::lock_guard<std::mutex> lock(g_Lock);
     g_Running = false;
@@ -271,6 +301,28 @@ void RunnerThread()
             box->Answered = true;
         }
     g_Cv.notify_all();
+}
+
+// A Retry/Cancel box does not wait for the runner: it takes the answer of an
+// "answer" line that waits for a box, or of the file's next line when that
+// is an "answer" line (which is then used up), and otherwise its default.
+// Lock held.
+int AnswerAtOnceLocked(PlatBoxKind kind, int defaultAnswer)
+{
+    if (g_Pending.Active && !g_Pending.Taken) {
+        g_Pending.Taken = true;
+        g_Cv.notify_all();
+        return AnswerFor(kind, g_Pending.Affirmative);
+    }
+    for (size_t i = g_NextLine; i < g_Lines.size(); ++i) {
+        std::string cmd, arg;
+        if (!SplitLine(g_Lines[i], cmd, arg)) continue;
+        bool affirmative;
+        if (cmd != "answer" || !ParseAnswer(arg, &affirmative)) break;
+        g_NextLine = i + 1;
+        return AnswerFor(kind, affirmative);
+    }
+    return defaultAnswer;
 }
 
 } // namespace
@@ -298,6 +350,7 @@ bool AutoplayStart(const char* path)
     std::vector<u8> bytes;
     if (!PlatReadFile(path, bytes)) return false;
     g_Lines.clear();
+    g_NextLine = 0;
     std::string cur;
     for (u8 b : bytes) {
         if (b == '\n') {
@@ -362,6 +415,7 @@ int AutoplayAnswerBox(const char* textUtf8, PlatBoxKind kind, int defaultAnswer)
 
     std::unique_lock<std::mutex> lock(g_Lock);
     if (!g_Running || g_Stop) return defaultAnswer;
+    if (kind == PlatBoxKind::RetryCancel) return AnswerAtOnceLocked(kind, defaultAnswer);
     OpenBox box{kind, defaultAnswer, false, defaultAnswer};
     g_Boxes.push_back(&box);
     g_Cv.notify_all();

@@ -32,7 +32,9 @@ void AutoplayStop();
 void AutoplayEngineEnded();
 
 // Prints "message: TEXT" (UTF-8, line breaks as \n) to standard error and
-// returns the runner's answer or the default.
+// returns the runner's answer or the default. A Retry/Cancel box does not
+// wait: it takes the answer of an "answer" line the runner is waiting in or
+// of the file's next line, else its default (Cancel).
 int AutoplayAnswerBox(const char* textUtf8, PlatBoxKind kind, int defaultAnswer);
 
 // Counts WM_CLOSE messages that reached the window procedure.

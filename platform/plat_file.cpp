@@ -25,6 +25,23 @@ bool PlatFolderExists(const std::string& path)
 
 bool PlatFolderWritable(const std::string& path) { return ::access(path.c_str(), W_OK | X_OK) == 0; }
 
+namespace {
+
+// Reads n bytes from offset on into dst; returns how many it got.
+size_t ReadSpan(int fd, u8* dst, size_t n, u64 offset)
+{
+    size_t got = 0;
+    while (got < n) {
+        ssize_t r = ::pread(fd, dst + got, n - got, static_cast<off_t>(offset + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        got += static_cast<size_t>(r);
+    }
+    return got;
+}
+
+} // namespace
+
 bool PlatReadFile(const std::string& path, std::vector<u8>& out, size_t maxBytes)
 {
     out.clear();
@@ -38,15 +55,19 @@ bool PlatReadFile(const std::string& path, std::vector<u8>& out, size_t maxBytes
     size_t want = static_cast<size_t>(st.st_size);
     if (want > maxBytes) want = maxBytes;
     out.resize(want);
-    size_t got = 0;
-    while (got < want) {
-        ssize_t r = ::read(fd, out.data() + got, want - got);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) break;
-        got += static_cast<size_t>(r);
-    }
+    out.resize(ReadSpan(fd, out.data(), want, 0));
     ::close(fd);
-    out.resize(got);
+    return true;
+}
+
+bool PlatReadFileAt(const std::string& path, u64 offset, size_t size, std::vector<u8>& out)
+{
+    out.clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    out.resize(size);
+    out.resize(ReadSpan(fd, out.data(), size, offset));
+    ::close(fd);
     return true;
 }
 

@@ -12,6 +12,9 @@ bool PlatFolderWritable(const std::string& path);
 
 // Reads at most maxBytes of the file; false when it cannot be opened or read.
 bool PlatReadFile(const std::string& path, std::vector<u8>& out, size_t maxBytes = static_cast<size_t>(-1));
+// Reads size bytes from offset on (fewer when the file ends first); false when
+// it cannot be opened.
+bool PlatReadFileAt(const std::string& path, u64 offset, size_t size, std::vector<u8>& out);
 
 // An open file for reading parts of it (pack members, animation frames).
 struct PlatFileHandle {

@@ -5,6 +5,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -120,4 +121,26 @@ const char* CpText::Cp() const
 {
     std::call_once(Once, [this] { Utf8ToCp932(Utf8, Converted); });
     return Converted.c_str();
+}
+
+size_t Cp932FitLength(const char* text, size_t len, size_t limit)
+{
+    size_t n = 0;
+    while (n < len) {
+        size_t w = IsCp932Lead(static_cast<u8>(text[n])) && n + 1 < len ? 2 : 1;
+        if (n + w > limit) break;
+        n += w;
+    }
+    return n;
+}
+
+size_t CopyCp932(char* dst, size_t dstSize, const char* src, size_t srcLen)
+{
+    if (dstSize == 0) return 0;
+    size_t len = 0;
+    while (len < srcLen && src[len]) ++len;
+    size_t n = Cp932FitLength(src, len, dstSize - 1);
+    if (n && dst != src) std::memmove(dst, src, n);
+    dst[n] = 0;
+    return n;
 }

@@ -11,6 +11,14 @@
 // CP932 lead bytes, whatever the locale.
 inline bool IsCp932Lead(u8 b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
+// Copies at most dstSize - 1 bytes of src (srcLen bytes, or up to its first
+// 0) into dst and terminates it, never splitting a double-byte character.
+// Returns the length copied.
+size_t CopyCp932(char* dst, size_t dstSize, const char* src, size_t srcLen);
+// The length of the longest prefix of text (len bytes) that fits limit bytes
+// without splitting a double-byte character.
+size_t Cp932FitLength(const char* text, size_t len, size_t limit);
+
 // Converts; bytes that do not convert become '?' and make the result false.
 bool Cp932ToUtf8(std::string_view cp932, std::string& utf8);
 bool Utf8ToCp932(std::string_view utf8, std::string& cp932);

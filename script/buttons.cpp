@@ -8,6 +8,7 @@ std::vector<ButtonRec> Buttons;
 std::vector<u32> ButtonChain;
 std::atomic<i32> HoverNo{-1}, ShownHoverNo{-1};
 u32 ButtonCount = 0, ChainCount = 0;
+ButtonSetRec CurButtonSet;
 
 bool AllocButtons(u32 count)
 {
@@ -17,6 +18,11 @@ bool AllocButtons(u32 count)
     ChainCount = 0;
     return AllocTable(Buttons, count) && AllocTable(ButtonChain, count);
 }
+
+std::atomic<u8> ButtonDisplayActive{0};
+
+// Buttons come with their own commands; until then there is nothing to show.
+void SwitchButtonDisplay(ScriptContext&, u8) {}
 
 void ButtonHoverThread()
 {

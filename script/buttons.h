@@ -5,6 +5,8 @@
 
 #include "../platform/plat_types.h"
 
+struct ScriptContext;
+
 struct ButtonRec {
     u8 Active = 0;
     i32 ClickSeen = -1;
@@ -16,6 +18,22 @@ extern std::vector<ButtonRec> Buttons;
 extern std::vector<u32> ButtonChain;
 extern std::atomic<i32> HoverNo, ShownHoverNo;
 extern u32 ButtonCount, ChainCount;
+
+// The current button set; the choice commands count their open choices in it.
+struct ButtonSetRec {
+    u32 SelDepth = 0; // nesting count of open choices
+    u8 Stopped = 0;   // StopButton: clicks and hover labels held back
+};
+extern ButtonSetRec CurButtonSet;
+
+// The dispatcher's per-pass button step (under InputLock): button clicks and
+// hover labels on a new pass, hover only (hoverOnly 1) otherwise.
+void SwitchButtonDisplay(ScriptContext& context, u8 hoverOnly);
+// Raised while SwitchButtonDisplay has work (a button or a hover is
+// active); while it is 0 the dispatcher passes over its input step without
+// taking InputLock.
+extern std::atomic<u8> ButtonDisplayActive;
+inline bool ButtonDisplayIdle() { return ButtonDisplayActive.load(std::memory_order_relaxed) == 0; }
 
 // Allocates the tables (ButtonKazu entries each); false when they cannot be.
 bool AllocButtons(u32 count);

@@ -1,11 +1,46 @@
 // The script error box.
 #include "script_error.h"
 
-#include "../platform/plat_msgbox.h"
-#include "../shell/config.h"
+#include <cstdio>
 
-void ScriptErrorBox(ScriptContext*, const char* textCp932)
+#include "../debug/trace.h"
+#include "../platform/plat_window.h"
+#include "../shell/config.h"
+#include "../shell/input.h"
+#include "../shell/threads.h"
+#include "dispatcher.h"
+#include "script_context.h"
+#include "script_state.h"
+
+int ScriptModalBox(const char* textCp932, PlatBoxKind kind, int defaultAnswer)
 {
-    while (PlatMessageBox(textCp932, SysConfig.GameTitle, PlatBoxKind::RetryCancel, IDCANCEL) == IDRETRY) {
+    bool released = ScriptStateRelease();
+    int answer = PlatMessageBox(textCp932, SysConfig.GameTitle, kind, defaultAnswer);
+    ScriptStateReacquire(released);
+    return answer;
+}
+
+void ScriptErrorBox(ScriptContext* context, const char* textCp932)
+{
+    PlatShowMainWindow(PlatShow::Show);
+    SendWindowCommand(kRequestCursorShow);
+    bool debug = context && context->DebugOn;
+    char shown[kNameField];
+    const char* text = textCp932;
+    if (debug) {
+        std::snprintf(TraceErrText, sizeof TraceErrText, "%s", textCp932);
+        TraceLogWrite(true, context->CurProc);
+        CopyDebugMessage(textCp932);
+        std::snprintf(shown, sizeof shown, "%s\r\n%s", TracePos, textCp932);
+        text = shown;
     }
+    while (ScriptModalBox(text, PlatBoxKind::RetryCancel, IDCANCEL) == IDRETRY)
+        if (debug) CopyDebugMessage(textCp932);
+    SendWindowCommand(kRequestCursorHide);
+    // Esc held as the box closes turns any error into a forced exit.
+    if (KeyState[VK_ESCAPE].load() == 1) {
+        ExitStage = 3;
+        PlatPostMessage(WM_CLOSE, 0, 0);
+    }
+    ClearKeysAndClicks(true);
 }

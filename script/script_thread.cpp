@@ -1,15 +1,187 @@
-// The script thread's loop.
+// The script thread's loop, the sub-process runner, scheduling passes and
+// their pacing on the MasterClock.
 #include "script_thread.h"
 
+#include <memory>
+
+#include "../debug/watch.h"
+#include "../effects/effect_state.h"
+#include "../gfx/compositor.h"
+#include "../platform/plat_clock.h"
+#include "../platform/plat_thread.h"
+#include "../shell/input.h"
 #include "../shell/threads.h"
+#include "../shell/timer.h"
+#include "dispatcher.h"
+#include "scenario_loader.h"
+#include "script_context.h"
+#include "script_state.h"
 
 std::atomic<u8> DispWaitActive{0};
 
-bool ScenarioLoaded() { return false; }
+namespace {
 
-bool MainProcessWaitsForPlayer() { return false; }
+constexpr u32 kStartPauseMs = 500;
+constexpr u32 kBatchPasses = 300;      // passes a batch may run before the thread sleeps
+constexpr u32 kPeriodMs = 1;           // pacing of a waiting main process
+constexpr u32 kFastPeriodMs = 10;      // in skip mode or while effects run
+constexpr u32 kInfoRefreshMs = 100;    // debug information windows
+constexpr u32 kStateQueryWaitMs = 20;  // bound of another thread's look at the script state
+
+thread_local bool t_OnRunner = false;
+
+bool Runnable(const ScriptContext& ctx, u32 p)
+{
+    const ProcSlot& slot = ctx.ProcSlots[p];
+    return slot.Rec && (p == 0 || slot.LockedBy == -1);
+}
+
+bool BatchOpen()
+{
+    return (TheCompositor.FrameOpen.load() == 1 && TheCompositor.FrameCommit.load() == 0) || RunOn.load() == 1;
+}
+
+bool RunnerAskedToStop() { return SubProcTurn.load() != 1 || QuitThreads.load(); }
+
+// Visits the processes from first on; a runner's pass ends when it is asked to stop.
+void Pass(ScriptContext& ctx, u32 first, bool runner)
+{
+    for (u32 p = first; p < kProcCount; ++p) {
+        while (Runnable(ctx, p)) {
+            do {
+                RunScriptCommand(ctx, static_cast<u16>(p));
+                if (runner && RunnerAskedToStop()) return;
+            } while (BatchOpen() && ctx.ProcSlots[p].Rec && !QuitThreads.load() && !ctx.EngineEnd);
+            if (ProcPriorityLock.load() == 0 || QuitThreads.load() || ctx.EngineEnd) break;
+        }
+        if (ctx.SubProcCount == 0) break;
+    }
+}
+
+u32 MasterNow() { return TimerGetMs(MasterClock); }
+
+bool Before(u32 now, u32 deadline) { return static_cast<i32>(now - deadline) < 0; }
+
+// The pacing after a pass: a batch of passes runs until the main process
+// waits (or gave up its turn) or 300 passes have run; then the thread sleeps
+// to the batch deadline.
+struct Pacer {
+    u32 Deadline = 0;
+    u32 Passes = 0;
+
+    void NewBatch(bool fast)
+    {
+        Deadline = MasterNow() + (fast ? kFastPeriodMs : kPeriodMs);
+        Passes = 1;
+    }
+
+    void SleepToDeadline()
+    {
+        bool released = ScriptStateRelease();
+        do {
+            WorkerSleep(1);
+        } while (Before(MasterNow(), Deadline) && !QuitThreads.load());
+        ScriptStateReacquire(released);
+    }
+
+    void AfterPass()
+    {
+        bool fast = SkipActive.load() || EffectCountAll.load() != 0;
+        bool waiting = MainProcWaiting.load() == 1 || MainProcYieldOnce.load() == 1;
+        bool sleep = fast ? waiting : ((waiting && Before(MasterNow(), Deadline)) || Passes > kBatchPasses);
+        if (sleep) {
+            SleepToDeadline();
+            MainProcYieldOnce = 0;
+            NewBatch(fast);
+        } else if (Passes > 0) {
+            ++Passes;
+        } else {
+            NewBatch(fast);
+        }
+    }
+};
+
+void SubProcThread(ScriptContext& ctx)
+{
+    t_OnRunner = true;
+    if (!QuitThreads.load()) {
+        Pacer pacer;
+        pacer.Deadline = MasterNow();
+        ScriptStateEnter();
+        while (!RunnerAskedToStop()) {
+            Pass(ctx, 1, true);
+            if (RunnerAskedToStop()) break;
+            pacer.AfterPass();
+        }
+        ScriptStateLeave();
+    }
+    SubProcTurn = 0;
+}
+
+} // namespace
+
+void RunSchedulerPass(ScriptContext& ctx) { Pass(ctx, 0, false); }
+
+void StartSubProcRunner(ScriptContext& ctx)
+{
+    SubProcTurn = 1;
+    if (!PlatStartThread("SubProcThread", [&ctx] { SubProcThread(ctx); }, &ThreadCount)) SubProcTurn = 0;
+}
+
+void StopSubProcRunner()
+{
+    u8 active = 1;
+    SubProcTurn.compare_exchange_strong(active, 2);
+    while (SubProcTurn.load() != 0) PlatSleepMs(1);
+}
+
+bool OnSubProcThread() { return t_OnRunner; }
+
+bool ScenarioLoaded()
+{
+    if (!ScriptStateTryEnterFor(kStateQueryWaitMs)) return ActiveScript.load() != nullptr;
+    ScriptContext* ctx = ActiveScript.load();
+    bool loaded = ctx && !ctx->EngineEnd;
+    ScriptStateLeave();
+    return loaded;
+}
+
+bool ScenarioEnded() { return ScenarioReady.load() && !ScenarioLoaded(); }
+
+bool MainProcessWaitsForPlayer()
+{
+    if (!ScriptStateTryEnterFor(kStateQueryWaitMs)) return false;
+    ScriptContext* ctx = ActiveScript.load();
+    bool waits = ctx && !ctx->EngineEnd && ctx->MsgWaitState.load() != 0 && EffectCountAll.load() == 0 &&
+                 SkipStopGuard.load() <= 0;
+    ScriptStateLeave();
+    return waits;
+}
 
 void ScriptThread()
 {
-    WorkerIdleLoop();
+    auto ctx = std::make_unique<ScriptContext>();
+    ScriptStateEnter();
+    ScenarioReady = 0;
+    LoadScenario(*ctx);
+    ctx->SubProcRunnerEnabled = 1;
+    ActiveScript = ctx.get();
+    ScriptStateLeave();
+    WorkerSleep(kStartPauseMs);
+
+    Pacer pacer;
+    pacer.Deadline = MasterNow();
+    u32 lastRefresh = pacer.Deadline;
+    ScriptStateEnter();
+    while (!QuitThreads.load()) {
+        RunSchedulerPass(*ctx);
+        if (ctx->DebugOn && MasterNow() - lastRefresh >= kInfoRefreshMs) {
+            lastRefresh = MasterNow();
+            RefreshInfoWindows(*ctx);
+        }
+        pacer.AfterPass();
+    }
+    ActiveScript = nullptr;
+    ScriptStateLeave();
+    UnloadScenario(*ctx);
 }

@@ -2,6 +2,7 @@
 #include "autoplay_hooks.h"
 
 #include "../platform/plat_autoplay.h"
+#include "../script/save_state.h"
 #include "../script/script_thread.h"
 #include "input.h"
 
@@ -9,11 +10,12 @@ namespace {
 
 bool InputWaiting() { return MainProcessWaitsForPlayer(); }
 
-// After a close request: the script has taken it, or nothing runs that would.
+// After a close request: the script has taken it, or nothing runs that
+// would (a scenario that is still loading will).
 bool QuitSettled()
 {
     u8 pending = PendingKeyJump.load();
-    return (pending != GameEndKey && pending != ExitConfirmKey) || !ScenarioLoaded();
+    return (pending != GameEndKey && pending != ExitConfirmKey) || ScenarioEnded();
 }
 
 Point GameToClient(Point game) { return game; }
@@ -29,5 +31,6 @@ void InstallAutoplayHooks()
     hooks.QuitSettled = QuitSettled;
     hooks.GameToClient = GameToClient;
     hooks.InputPasses = InputPasses;
+    hooks.SaveState = WriteSaveState;
     AutoplaySetHooks(hooks);
 }

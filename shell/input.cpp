@@ -5,7 +5,8 @@
 
 std::atomic<u8> KeyState[kVirtualKeyCount];
 std::atomic<u8> KeyRoles[kVirtualKeyCount];
-std::atomic<u8> KeyPushState[kVirtualKeyCount];
+std::atomic<u8> KeyPushAny{0};
+KeyPushCell KeyPushState[kVirtualKeyCount];
 std::atomic<u8> ClickSignal{0}, ClickByMouse{0}, ClickByKey{0}, ClickKeyHeld{0};
 std::atomic<u32> KeyRepeatTime{0};
 std::atomic<u8> SkipKeyHeld{0}, SkipRequest{0}, SkipActive{0}, SkipResumeAfterSel{0};
@@ -33,6 +34,22 @@ void SetInputDefaults()
     NameFrameShown = 0;
     SelLayerCount = 0;
     SkipReadOnly = 0;
+}
+
+void ClearKeysAndClicks(bool skipToo)
+{
+    for (u32 k = 1; k < kVirtualKeyCount; ++k) {
+        KeyState[k] = 0;
+        KeyPushState[k] = 0;
+    }
+    ClickSignal = 0;
+    ClickByMouse = 0;
+    ClickByKey = 0;
+    if (!skipToo) return;
+    SkipActive = 0;
+    SkipRequest = 0;
+    SkipResumeAfterSel = 0;
+    SkipKeyHeld = 0;
 }
 
 void ResetKeyInput()

@@ -17,9 +17,31 @@ constexpr u8 FullScreenKey = 0xFC;
 constexpr u8 kRoleClick = 1, kRoleSkip = 2, kRoleHide = 3, kRoleKeyCall = 10, kRoleKeyJump = 11;
 constexpr i32 kNoPosition = 32767;
 
-extern std::atomic<u8> KeyState[kVirtualKeyCount];     // UI: 1 down, 2 released; input thread: 2 -> 0
-extern std::atomic<u8> KeyRoles[kVirtualKeyCount];     // under InputLock
-extern std::atomic<u8> KeyPushState[kVirtualKeyCount]; // input thread 0 -> 1; script 1 -> 2 -> 3 -> 4
+// Raised by every store of a non-zero push state, so that the dispatcher's
+// per-pass key pass can be passed over while every push state is 0.
+extern std::atomic<u8> KeyPushAny;
+
+// A key's push state: 0 up, 1 pressed (input thread), then 2, 3 and 4
+// (repeat) as the script's passes go by.
+struct KeyPushCell {
+    std::atomic<u8> V{0};
+    u8 load() const { return V.load(); }
+    void store(u8 v)
+    {
+        V.store(v);
+        if (v) KeyPushAny.store(1);
+    }
+    operator u8() const { return V.load(); }
+    KeyPushCell& operator=(u8 v)
+    {
+        store(v);
+        return *this;
+    }
+};
+
+extern std::atomic<u8> KeyState[kVirtualKeyCount];  // UI: 1 down, 2 released; input thread: 2 -> 0
+extern std::atomic<u8> KeyRoles[kVirtualKeyCount];  // under InputLock
+extern KeyPushCell KeyPushState[kVirtualKeyCount];  // input thread 0 -> 1; script 1 -> 2 -> 3 -> 4
 extern std::atomic<u8> ClickSignal, ClickByMouse, ClickByKey, ClickKeyHeld;
 extern std::atomic<u32> KeyRepeatTime;
 extern std::atomic<u8> SkipKeyHeld, SkipRequest, SkipActive, SkipResumeAfterSel;
@@ -36,6 +58,10 @@ extern u32 MouseTrailIndex;
 
 // Passes the input thread has made (the autoplay runner holds a press for two).
 extern std::atomic<u32> InputPassCount;
+
+// Clears what the player pressed: KeyState and KeyPushState of keys 1..145
+// and the click signals; with skipToo the skip state as well.
+void ClearKeysAndClicks(bool skipToo);
 
 // The defaults WinMain gives the input state before any worker starts.
 void SetInputDefaults();

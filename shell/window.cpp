@@ -13,6 +13,7 @@
 
 std::atomic<u8> ShowState{0};
 std::atomic<u8> GameEndMode{0};
+std::atomic<u8> LoadKeyLock{0};
 
 namespace {
 

@@ -44,7 +44,7 @@ TEST(StartUpRun, UnusableConfigurationEndsLikeAnUnreadableFile)
 TEST(StartUpRun, TwoClosesEndTheRun)
 {
     TempDir game;
-    WriteSystemDat(game.Path, MinimalSysDatText("Close Game"));
+    WriteMinimalGame(game.Path, "Close Game");
     EngineRunOptions o;
     o.Args = {game.Path};
     o.Autoplay = "quit\nquit\n";
@@ -57,6 +57,8 @@ TEST(StartUpRun, TimeoutEndsWithStatusThree)
 {
     TempDir game;
     WriteSystemDat(game.Path, MinimalSysDatText("Slow Game"));
+    // A game-end handler that goes back to the game: the close changes nothing.
+    WriteScript(game.Path, ".seen 0\n@idle:\nGOTO @idle\n@end:\nreturn\n");
     EngineRunOptions o;
     o.Args = {"--timeout", "1", game.Path};
     o.Autoplay = "quit\n"; // one close only asks the script
@@ -67,7 +69,7 @@ TEST(StartUpRun, TimeoutEndsWithStatusThree)
 TEST(StartUpRun, SecondInstanceIsRefused)
 {
     TempDir game, runtime;
-    WriteSystemDat(game.Path, MinimalSysDatText("Only Once"));
+    WriteMinimalGame(game.Path, "Only Once");
     EngineRunOptions first;
     first.Args = {game.Path};
     first.Autoplay = "wait 30000\n";
@@ -106,7 +108,7 @@ struct SaveDelGame {
         Game = Root / "game";
         fs::create_directories(Game + "/sub");
         fs::create_directories(Game + "/dirsave");
-        WriteSystemDat(Game, MinimalSysDatText("SaveDel Game"));
+        WriteMinimalGame(Game, "SaveDel Game");
         for (const char* f : {"save1.dat", "SAVE2.DAT", "sub/x.dat", "keep.dat"}) WriteTextFile(Game + "/" + f, "s");
         WriteTextFile(Root / "outside.dat", "o");
         WriteTextFile(Game + "/SaveDel.ini", ini);
@@ -178,6 +180,7 @@ TEST(StartUpRun, SaveFolderFollowsTheGameFolder)
     std::string game = root / "game";
     fs::create_directories(game + "/Saves");
     WriteSystemDat(game, MinimalSysDatText("Save Here") + "SaveFolderName = saves\\slot\nGlobalDataName = g.dat\n");
+    WriteScript(game, kIdleScriptText);
     EngineRunOptions o;
     o.Args = {game};
     o.Autoplay = "quit\nquit\n";

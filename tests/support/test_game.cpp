@@ -57,5 +57,27 @@ std::string MinimalSysDatText(const std::string& title)
            "GameScreenW = 64\n"
            "GameScreenH = 48\n"
            "ButtonKazu = 4\n"
+           "GameEndHandler.Label = end\n"
            "KeyCode = TESTKEY1\n";
+}
+
+const char* const kIdleScriptText = ".seen 0\n"
+                                    "@idle:\n"
+                                    "GOTO @idle\n"
+                                    "@end:\n"
+                                    "GameEnd 0\n"
+                                    "GOTO @end\n";
+
+ScriptKey MinimalScriptKey() { return ScriptKey{"TESTKEY1", 9}; }
+
+void WriteScript(const std::string& folder, const std::string& text, ScriptAsmResult* result)
+{
+    std::string error;
+    ASSERT_TRUE(AssembleScriptFile(text, MinimalScriptKey(), folder, error, result)) << error;
+}
+
+void WriteMinimalGame(const std::string& folder, const std::string& title)
+{
+    WriteSystemDat(folder, MinimalSysDatText(title));
+    WriteScript(folder, kIdleScriptText);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/plat_types.h"
+#include "script_asm.h"
 
 // A fresh temporary folder, removed with its contents when the object goes.
 struct TempDir {
@@ -23,5 +24,16 @@ std::string ReadTextFile(const std::string& path);
 // the test on a bad text.
 void WriteSystemDat(const std::string& folder, const std::string& text);
 
-// The text of a small valid game: a 64x48 screen and the title given.
+// The text of a small valid game: a 64x48 screen and the title given; its
+// game-end handler is the label "end" of script 0.
 std::string MinimalSysDatText(const std::string& title);
+
+// The key the minimal game's scripts carry.
+ScriptKey MinimalScriptKey();
+// Assembles a script of the text form (with its .seen line) into the game
+// folder; fails the test on a bad text.
+void WriteScript(const std::string& folder, const std::string& text, ScriptAsmResult* result = nullptr);
+// A small game that runs: the minimal system.dat and a main script that
+// idles until a close request ends the game.
+void WriteMinimalGame(const std::string& folder, const std::string& title);
+extern const char* const kIdleScriptText;

@@ -1,0 +1,90 @@
+// The interpreter's throughput on a tight loop of arithmetic, comparison and
+// jump commands (unpaced: with the main process alone every command is a
+// scheduler pass, prologue and epilogue included), and the load of a
+// scenario of 2,000 scripts in one 10 MB pack.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/plat_file.h"
+#include "script/scenario_loader.h"
+#include "script/script_context.h"
+#include "script/script_thread.h"
+#include "script/variables.h"
+#include "script_asm.h"
+#include "shell/config.h"
+#include "shell/startup.h"
+#include "sysdat_text.h"
+
+namespace {
+
+const ScriptKey kKey{"BENCHKEY", 5};
+
+std::string MakeGameFolder(const std::string& extra)
+{
+    std::string tmpl = (std::filesystem::temp_directory_path() / "vanu-bench-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) return "";
+    SysDatText parsed;
+    std::string error;
+    ParseSysDatText("GameTitle = Bench\nGameIdText = bench\nGameScreenW = 64\nGameScreenH = 48\nKeyCode = BENCHKEY\n"
+                    "DIKazu = 16\n" + extra,
+                    parsed, error);
+    SysConfig = parsed.Config;
+    ExeFolder = tmpl;
+    StartSeenNo = 0;
+    return tmpl;
+}
+
+void Interpreter(benchmark::State& state)
+{
+    std::string folder = MakeGameFolder("");
+    std::string error;
+    AssembleScriptFile(".seen 0\n"
+                       "@top:\n"
+                       "[] = [+-*/%&|^] Num DI[0], DI[0] + 1\n"
+                       "if{ DI[0] < 2000000000\n"
+                       "}\n"
+                       "GOTO @top\n",
+                       kKey, folder, error);
+    auto ctx = std::make_unique<ScriptContext>();
+    LoadScenario(*ctx);
+    for (auto _ : state) RunSchedulerPass(*ctx);
+    state.SetItemsProcessed(state.iterations());
+    state.counters["commands/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    if (ctx->EngineEnd || Vars.DI[0] == 0) state.SkipWithError("the loop did not run");
+    UnloadScenario(*ctx);
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(Interpreter);
+
+void Load2000Scripts(benchmark::State& state)
+{
+    std::string folder = MakeGameFolder("ScenarioFolder = scn\n");
+    std::string text = ".seen 0\n";
+    for (int i = 0; i < 20; ++i) text += "@label" + std::to_string(i) + ":\n";
+    for (int i = 0; i < 236; ++i) text += "[] = [+-*/%&|^] Num DI[1], DI[1] + " + std::to_string(i) + "\n";
+    text += "@park:\nGOTO @park\n";
+    ScriptAsmResult r;
+    AssembleScript(text, kKey, r);
+    std::vector<std::pair<std::string, std::vector<u8>>> members;
+    char name[16];
+    for (int i = 0; i < 2000; ++i) {
+        std::snprintf(name, sizeof name, "seen%04d.sdt", i);
+        members.emplace_back(name, r.Bytes);
+    }
+    std::vector<u8> pack = BuildPack(members);
+    PlatWriteFileSafe(folder + "/scn.dat", pack.data(), pack.size());
+    for (auto _ : state) {
+        ScriptContext ctx;
+        LoadScenario(ctx);
+        if (ctx.EngineEnd) state.SkipWithError("the scenario did not load");
+        UnloadScenario(ctx);
+    }
+    state.counters["pack MB"] = static_cast<double>(pack.size()) / (1 << 20);
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(Load2000Scripts)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,29 @@
+// Process records and call stacks: making, resetting and freeing records,
+// calls and returns, and the starts and releases of sub-processes, which
+// keep SubProcCount equal to the number of slots 1..255 that have a record.
+#pragma once
+#include <memory>
+
+#include "script_context.h"
+
+// A new record: both timers made and stopped, every field 0.
+std::unique_ptr<ProcRecord> NewProcRecord();
+// IfState, Waiting, CountState and DispWaitFlag 0; both timers stopped.
+void ProcRecordReset(ProcRecord& rec);
+
+// Pushes the running record (kind 0 or 1) and gives the slot a new record.
+void PushCall(ProcSlot& slot, u8 kind);
+// Deletes the running record and makes the newest saved one run again;
+// false with an empty stack.
+bool PopCall(ProcSlot& slot);
+// Frees every saved record and node.
+void FreeCallStack(ProcSlot& slot);
+u32 CallDepth(const ProcSlot& slot);
+
+// Starts process proc (1..255) at the start of a script (label null) or at a label: the
+// slot's old record and call stack go, a new record is pointed with
+// SubProcSeen or SubProcSeenLabel. A record whose script is missing stays
+// idle until it is released or started again.
+void StartSubProcess(ScriptContext& context, u16 proc, u16 seen, const char* label);
+// Ends process proc (1..255): timers stopped, call stack and record freed.
+void ReleaseProcess(ScriptContext& context, u16 proc);

@@ -1,0 +1,13 @@
+// The autoplay runner's save-state: the script state as text, one item a
+// line: every variable that is not 0 or empty ("DI[3]=7", "SI[0]=\"...\"",
+// UTF-8), then the main process's script, program counter and call depth
+// ("Main.Seen=", "Main.Pc=", "Main.CallDepth="). Later subsystems add theirs.
+#pragma once
+#include <string>
+
+struct ScriptContext;
+
+std::string SaveStateText(const ScriptContext* context);
+// Writes the text of the running scenario to path; false when the script
+// state cannot be read in time or the file cannot be written.
+bool WriteSaveState(const char* path);

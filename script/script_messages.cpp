@@ -1,0 +1,26 @@
+// Texts of the script engine.
+#include "script_messages.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+const CpText MsgScenarioReadFailed{"テキストデータの読み込みに失敗しました"};
+const CpText MsgScriptKeyMismatch{"[%s] キーコード不一致のため読み込みに失敗しました"};
+const CpText MsgJumpSeenMissing{"ジャンプ先テキストデータが見つかりません　『seen%04d』"};
+const CpText MsgJumpLabelMissing{"ジャンプ先ラベルが見つかりません　『seen%04d \"%s\"』"};
+const CpText MsgScriptEnd{"テキストデータの終端をポイントしました　『seen%04d』"};
+const CpText MsgReturnUnknown{"『return』命令の帰り先が不明です"};
+const CpText MsgExitAskJa{"%s を終了しますか？"};
+const CpText MsgExitAskEn{"Would you like to exit \"%s\"?"};
+const CpText MsgUnwrittenCommand{"未実装の命令です　0x%04X"};
+const CpText MsgVarIndexRange{"変数番号「%d」が範囲外です"};
+const CpText MsgOperandKind{"引数の種類が違います　タグ「%d」"};
+const CpText MsgModuloByZero{"剰余演算の除数が０です"};
+
+void FormatMessage(char (&buf)[kMessageBufSize], const CpText& format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buf, sizeof buf, format.Cp(), args);
+    va_end(args);
+}

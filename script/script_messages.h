@@ -1,0 +1,22 @@
+// The script engine's own texts (Japanese only, as the engine's script
+// messages are), and the small helper that formats one into a buffer.
+#pragma once
+#include "../platform/plat_text.h"
+
+extern const CpText MsgScenarioReadFailed;  // no script found
+extern const CpText MsgScriptKeyMismatch;   // [%s] a refused script
+extern const CpText MsgJumpSeenMissing;     // seen%04d
+extern const CpText MsgJumpLabelMissing;    // seen%04d, label
+extern const CpText MsgScriptEnd;           // seen%04d: a program counter at or past the end
+extern const CpText MsgReturnUnknown;
+extern const CpText MsgExitAskJa, MsgExitAskEn; // %s: the game title
+extern const CpText MsgUnwrittenCommand;    // 0x%04X
+extern const CpText MsgVarIndexRange;       // %d
+extern const CpText MsgOperandKind;         // %d: the tag
+extern const CpText MsgModuloByZero;
+
+// Enough for any message with a 259-byte name in it.
+constexpr size_t kMessageBufSize = 512;
+
+// snprintf of a CpText format into buf.
+void FormatMessage(char (&buf)[kMessageBufSize], const CpText& format, ...);

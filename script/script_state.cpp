@@ -1,0 +1,62 @@
+// Engine-wide script flags and the script state lock.
+#include "script_state.h"
+
+#include <mutex>
+
+#include "../platform/plat_clock.h"
+
+std::atomic<u8> MainProcWaiting{0};
+std::atomic<u8> MainProcYieldOnce{0};
+std::atomic<u8> RunOn{0};
+std::atomic<u32> ProcPriorityLock{0};
+std::atomic<u16> InsCallLock{0};
+std::atomic<u8> ScenarioReady{0};
+std::atomic<u8> SubProcTurn{0};
+std::atomic<u16> MainSeenNo{0};
+u32 JumpLockDepth = 0;
+u32 GameEndCallDepth = 0;
+std::atomic<ScriptContext*> ActiveScript{nullptr};
+
+namespace {
+
+std::mutex g_StateLock;
+thread_local bool t_Held = false;
+
+} // namespace
+
+void ScriptStateEnter()
+{
+    g_StateLock.lock();
+    t_Held = true;
+}
+
+void ScriptStateLeave()
+{
+    if (!t_Held) return;
+    t_Held = false;
+    g_StateLock.unlock();
+}
+
+bool ScriptStateRelease()
+{
+    if (!t_Held) return false;
+    ScriptStateLeave();
+    return true;
+}
+
+void ScriptStateReacquire(bool released)
+{
+    if (released) ScriptStateEnter();
+}
+
+bool ScriptStateTryEnterFor(u32 timeoutMs)
+{
+    // Polled: the script threads let go of it at least every millisecond
+    // while they wait.
+    for (u64 end = PlatRealMs() + timeoutMs; !g_StateLock.try_lock();) {
+        if (PlatRealMs() >= end) return false;
+        PlatSleepMs(1);
+    }
+    t_Held = true;
+    return true;
+}

@@ -1,0 +1,40 @@
+// Engine-wide state of the script side that other threads poll, and the lock
+// that keeps the script state still while another thread reads it.
+#pragma once
+#include <atomic>
+
+#include "../platform/plat_types.h"
+
+struct ScriptContext;
+
+constexpr u32 kKeyCount = 146; // virtual keys 0..145; pseudo keys lie above
+
+// Scheduling flags (written by the script threads; the input thread reads RunOn).
+extern std::atomic<u8> MainProcWaiting;   // the main process waits in a blocking command
+extern std::atomic<u8> MainProcYieldOnce; // the main process gave up its turn once
+extern std::atomic<u8> RunOn;             // a drawing command ran: run the same process again
+extern std::atomic<u32> ProcPriorityLock; // while above 0 the schedulers stay on the current process
+extern std::atomic<u16> InsCallLock;      // two bytes written together; no interrupt calls while set
+extern std::atomic<u8> ScenarioReady;     // LoadScenario has ended, whatever happened
+extern std::atomic<u8> SubProcTurn;       // 0 no runner, 1 runner active, 2 runner asked to end
+extern std::atomic<u16> MainSeenNo;       // the main process's script, refreshed at every fetch
+
+// Counters raised and lowered in pairs by the commands that open and close them.
+extern u32 JumpLockDepth;    // while above 0 key and requested jumps wait
+extern u32 GameEndCallDepth; // a game-end handler call is running
+
+// The context of the running scenario, or null before it is loaded and after
+// it is freed. Set and cleared under ScriptStateLock.
+extern std::atomic<ScriptContext*> ActiveScript;
+
+// The script threads hold this while they run commands and let go of it while
+// they sleep and while a modal box is open; another thread that reads the
+// script state (the autoplay runner's save-state) takes it.
+void ScriptStateEnter();
+void ScriptStateLeave();
+// Lets go of the lock for a wait when this thread holds it; returns whether it did.
+bool ScriptStateRelease();
+void ScriptStateReacquire(bool released);
+// Takes the lock from a thread that is not a script thread, giving up after
+// timeoutMs; false then.
+bool ScriptStateTryEnterFor(u32 timeoutMs);

@@ -1,0 +1,105 @@
+// The stepper.
+#include "script_stepper.h"
+
+#include <gtest/gtest.h>
+
+#include "run_engine.h"
+#include "script/dispatcher.h"
+#include "script/scenario_loader.h"
+#include "script/script_state.h"
+#include "script/script_thread.h"
+#include "shell/config.h"
+#include "shell/engine_constants.h"
+#include "shell/input.h"
+#include "shell/startup.h"
+#include "shell/threads.h"
+#include "shell/window.h"
+#include "sysdat_text.h"
+
+void ResetScriptGlobals()
+{
+    EngineExitStatus = kExitNormal;
+    ExitStage = 0;
+    PendingKeyJump = 0;
+    GameEndCallDepth = 0;
+    GameEndMode = 0;
+    JumpLockDepth = 0;
+    ProcPriorityLock = 0;
+    InsCallLock = 0;
+    MainProcWaiting = 0;
+    MainProcYieldOnce = 0;
+    RunOn = 0;
+    LastPassProc = 0;
+    for (u32 k = 0; k < kVirtualKeyCount; ++k) {
+        KeyState[k] = 0;
+        KeyPushState[k] = 0;
+        KeyRoles[k] = 0;
+    }
+    ClickSignal = 0;
+    ClickKeyHeld = 0;
+    KeyJumpTable = KeyJumpTableRec{};
+}
+
+ScriptStepper::ScriptStepper(const std::string& extraSysDat)
+{
+    ResetScriptGlobals();
+    SysDatText parsed;
+    std::string error;
+    std::string text = MinimalSysDatText("Stepper") +
+                       "DIKazu = 16\nDGKazu = 16\nDTKazu = 16\nSIKazu = 16\nSGKazu = 16\nSTKazu = 16\n" + extraSysDat;
+    EXPECT_TRUE(ParseSysDatText(text, parsed, error)) << error;
+    SysConfig = parsed.Config;
+    ExeFolder = Game.Path;
+    testing::internal::CaptureStderr();
+    Capturing = true;
+}
+
+ScriptStepper::~ScriptStepper()
+{
+    if (Loaded) UnloadScenario(*Ctx);
+    if (Capturing) testing::internal::GetCapturedStderr();
+    ResetScriptGlobals();
+}
+
+const std::map<std::string, u32>& ScriptStepper::Add(const std::string& text)
+{
+    ScriptAsmResult r;
+    WriteScript(Game.Path, text, &r);
+    return Places[r.Seen] = r.Places;
+}
+
+void ScriptStepper::Load(u16 startSeen)
+{
+    StartSeenNo = startSeen;
+    Ctx = std::make_unique<ScriptContext>();
+    LoadScenario(*Ctx);
+    Loaded = true;
+}
+
+void ScriptStepper::Pass() { RunSchedulerPass(*Ctx); }
+
+u32 ScriptStepper::Run(u32 maxPasses)
+{
+    u32 n = 0;
+    while (n < maxPasses && !Ctx->EngineEnd) {
+        Pass();
+        ++n;
+    }
+    return n;
+}
+
+std::vector<std::string> ScriptStepper::TakeMessages()
+{
+    std::string text = testing::internal::GetCapturedStderr();
+    testing::internal::CaptureStderr();
+    return MessageLines(text);
+}
+
+std::vector<u8> OperandBytes(const std::string& commandLine)
+{
+    ScriptAsmResult r;
+    EXPECT_TRUE(AssembleScript(".seen 1\n" + commandLine + "\n", MinimalScriptKey(), r)) << r.Error;
+    u32 codeStart = r.Bytes.size() >= 4 ? r.Bytes[0] | r.Bytes[1] << 8 | r.Bytes[2] << 16 | r.Bytes[3] << 24 : 0;
+    if (codeStart + 2 > r.Bytes.size()) return {};
+    return std::vector<u8>(r.Bytes.begin() + codeStart + 2, r.Bytes.end());
+}

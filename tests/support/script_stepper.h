@@ -1,0 +1,46 @@
+// The single-threaded stepper: a game folder with scripts in the text form,
+// loaded into a script context and run pass by pass on the test's thread,
+// with the messages it shows collected.
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "script/script_context.h"
+#include "script_asm.h"
+#include "test_game.h"
+
+struct ScriptStepper {
+    // extraSysDat: more system.dat lines after the minimal game's; variable
+    // stores of 16 each unless given.
+    explicit ScriptStepper(const std::string& extraSysDat = "");
+    ~ScriptStepper();
+
+    // Adds a script (its text has a .seen line); returns its places.
+    const std::map<std::string, u32>& Add(const std::string& text);
+    void Load(u16 startSeen = 0);
+    // Runs passes until the engine ends or max passes have run; returns the
+    // passes run.
+    u32 Run(u32 maxPasses = 1000);
+    void Pass();
+
+    ProcRecord& Main() { return *Ctx->ProcSlots[0].Rec; }
+    // The messages shown since the last call (UTF-8).
+    std::vector<std::string> TakeMessages();
+    // A place of a script: its byte offset in the file.
+    u32 Place(u16 seen, const std::string& name) { return Places.at(seen).at(name); }
+
+    TempDir Game;
+    std::unique_ptr<ScriptContext> Ctx;
+    std::map<u16, std::map<std::string, u32>> Places;
+    bool Capturing = false;
+    bool Loaded = false;
+};
+
+// The bytes of one command's operands: the code of a one-command script
+// after its opcode.
+std::vector<u8> OperandBytes(const std::string& commandLine);
+
+// Resets the engine-wide flags the script core reads and writes.
+void ResetScriptGlobals();
