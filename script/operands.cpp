@@ -208,7 +208,9 @@ void TraceText(const char* format, ...)
 // pays one comparison.
 template <class... Args> inline void TracePart(const ScriptContext& ctx, const char* format, Args... args)
 {
-    if (ctx.DebugOn) TraceText(format, args...);
+    if (!ctx.DebugOn) return;
+    if constexpr (sizeof...(Args) == 0) TraceText("%s", format);
+    else TraceText(format, args...);
 }
 
 void TraceVar(ScriptContext& ctx, u8 kind, u32 index)

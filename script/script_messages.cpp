@@ -17,10 +17,10 @@ const CpText MsgVarIndexRange{"変数番号「%d」が範囲外です"};
 const CpText MsgOperandKind{"引数の種類が違います　タグ「%d」"};
 const CpText MsgModuloByZero{"剰余演算の除数が０です"};
 
-void FormatMessage(char (&buf)[kMessageBufSize], const CpText& format, ...)
+void FormatMessageV(char (&buf)[kMessageBufSize], const char* formatCp932, ...)
 {
     va_list args;
-    va_start(args, format);
-    std::vsnprintf(buf, sizeof buf, format.Cp(), args);
+    va_start(args, formatCp932);
+    std::vsnprintf(buf, sizeof buf, formatCp932, args);
     va_end(args);
 }

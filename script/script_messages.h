@@ -19,4 +19,8 @@ extern const CpText MsgModuloByZero;
 constexpr size_t kMessageBufSize = 512;
 
 // snprintf of a CpText format into buf.
-void FormatMessage(char (&buf)[kMessageBufSize], const CpText& format, ...);
+void FormatMessageV(char (&buf)[kMessageBufSize], const char* formatCp932, ...);
+template <class... Args> void FormatMessage(char (&buf)[kMessageBufSize], const CpText& format, Args... args)
+{
+    FormatMessageV(buf, format.Cp(), args...);
+}
