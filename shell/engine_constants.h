@@ -70,3 +70,8 @@ constexpr u32 kAutoplayDefaultTimeoutS = 600;
 constexpr int kExitNormal = 0;
 constexpr int kExitScriptFatal = 1;
 constexpr int kExitTimeout = 3;
+
+// Font heights and widths (in pixels) beyond this magnitude come only from
+// broken data; they are brought back to it, and such a glyph still fills a
+// screen.
+constexpr i32 kMaxFontPixels = 1000;

@@ -1,0 +1,390 @@
+// TextDraw: set-up and cursor, character drawing with the line-start rules,
+// the shadow and mask rules of a drawn glyph, and the glyph fade-in.
+#include "text_draw.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "../platform/plat_text.h"
+#include "../shell/alloc.h"
+#include "text_rules.h"
+
+namespace {
+
+// The em of the line-start rules is the width of "。".
+constexpr u32 kIdeographicFullStop = 0x3002;
+constexpr char16_t kBackslash = u'\\';
+// The largest text area: the largest picture side.
+constexpr u32 kMaxTextSide = 0xFFFF;
+// Fade levels at the left edge of a glyph on its first and second step.
+constexpr i32 kFadeFirstLevel = 128, kFadeSecondLevel = 255;
+constexpr i32 kFadeRamp = 128;
+
+bool RectEmpty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+// A mask of the target or the glyph plane: base at the bottom row, rows
+// Pitch apart, pixels Step apart.
+struct MaskRows {
+    u8* Base = nullptr;
+    size_t Pitch = 0, Step = 1;
+    i32 W = 0, H = 0;
+    u8* Row(i32 y) const { return Base + size_t(H - 1 - y) * Pitch; }
+};
+
+MaskRows TargetMask(const CgBuffer* cg)
+{
+    MaskRows m;
+    CgMaskView v = CgMaskLayout(*cg);
+    if (!v.Base) return m;
+    m.Base = v.Base;
+    m.Pitch = v.Pitch;
+    m.Step = v.Step;
+    m.W = i32(CgWidth(*cg));
+    m.H = i32(CgHeight(*cg));
+    return m;
+}
+
+MaskRows PlaneMask(const MskBuffer& plane)
+{
+    MaskRows m;
+    if (!plane.Block) return m;
+    m.Base = plane.Pixels;
+    m.W = i32(MskWidth(plane));
+    m.H = i32(MskHeight(plane));
+    m.Pitch = size_t(m.W);
+    return m;
+}
+
+void FillOut(const TextDraw* td, Rect* out)
+{
+    if (out) *out = Rect{td->X, td->Y, td->LastRight, td->LastBottom};
+}
+
+bool HasPictureAndMask(const CgBuffer* target) { return target && target->Block && target->Mask; }
+
+// One fade step over a rectangle: a negative start level copies the plane,
+// any other level falls by 128 div width per column from the left edge.
+void FadeRect(TextDraw* td, CgBuffer* target, const Rect& r, i32 startLevel)
+{
+    if (RectEmpty(r) || !target || !target->Block) return;
+    MaskRows tm = TargetMask(target);
+    MaskRows pm = PlaneMask(td->GlyphPlane);
+    if (!tm.Base || !pm.Base) return;
+    i32 step = kFadeRamp / (r.right - r.left);
+    i32 l = std::max(r.left, 0), t = std::max(r.top, 0);
+    i32 rr = std::min({r.right, tm.W, pm.W}), b = std::min({r.bottom, tm.H, pm.H});
+    for (i32 y = t; y < b; ++y) {
+        u8* trow = tm.Row(y);
+        const u8* prow = pm.Row(y);
+        for (i32 x = l; x < rr; ++x) {
+            u8 p = prow[x];
+            u8& dst = trow[size_t(x) * tm.Step];
+            if (startLevel < 0) {
+                dst = p;
+            } else {
+                i32 level = (startLevel - step * (x - r.left)) & 0xFF;
+                dst = u8((level * p) >> 8);
+            }
+        }
+    }
+}
+
+// The cursor moves, breaking the line when the glyph does not fit; chCp932
+// is the character for the line-start rules (null for a UTF-16 character,
+// which breaks as soon as it passes one em before the right limit).
+bool BreaksLine(TextDraw* td, GameFont* font, const char* chCp932, u8 lineRules)
+{
+    if (!lineRules) return td->LastRight > td->RightLimit;
+    i32 em = GlyphAdvance(font, kIdeographicFullStop);
+    if (!chCp932) return td->LastRight > td->RightLimit - em;
+    if (td->LastRight <= td->RightLimit - 2 * em) return false;
+    u8 weight = LineStartWeight(chCp932);
+    td->LineStartCount = weight ? u8(td->LineStartCount + weight) : 0;
+    u8 n = td->LineStartCount;
+    if ((n == 3 || n == 4) && IsClosingBracket(chCp932)) return false;
+    if (IsAlwaysHanging(chCp932)) return false;
+    if (n == 1 || n == 2) return false;
+    return true;
+}
+
+int DrawGlyph(TextDraw* td, CgBuffer* target, const GameFontRec* font, const u8 colour[3], u8 allowOverflow,
+              u32 codePoint, const char* chCp932, Rect* out, u8 lineRules)
+{
+    GameFont* gf = GameFontOf(font);
+    const CachedGlyph* g = GlyphFor(gf, codePoint);
+    if (!g || !g->Drawable) { // nothing to draw, and the cursor stays
+        FillOut(td, out);
+        return kTextDrawn;
+    }
+    i32 cx = g->Advance, cy = FontCellHeight(gf);
+    // Glyphs follow each other one column closer than their advance: the
+    // last column of one is the first of the next.
+    td->LastRight = td->X + cx - 1;
+    td->LastBottom = td->Y + cy;
+    if (BreaksLine(td, gf, chCp932, lineRules)) {
+        td->X = td->LeftLimit;
+        if (lineRules) {
+            td->X += td->HangW;
+            td->LineStartCount = 0;
+        }
+        td->LastRight = td->X + cx;
+        td->Y += td->LineAdvance;
+        td->LastBottom += td->LineAdvance;
+    }
+    int result = td->LineAdvance < cy ? kTextTallerThanLine : kTextDrawn;
+    if (!allowOverflow && (td->LastBottom > td->Clip.bottom || td->LastRight > td->Clip.right)) {
+        result = kTextOverflow;
+    } else {
+        // Bottom-aligned in the line.
+        i32 top = td->Y + td->LineAdvance - cy;
+        ClearGlyphCanvas(td, cx, cy);
+        RenderGlyphToCanvas(td, GlyphFor(gf, codePoint), 0, cx, cy);
+        PutGlyphCoverage(td, target, font, colour, cx, cy, td->X, top);
+        if (td->FadeOn) {
+            td->FadeRects[kFadeNewest] = Rect{td->X, top, td->X + cx, td->Y + td->LineAdvance};
+            UpdateTextFadeMask(td, target);
+        }
+    }
+    td->X = td->LastRight;
+    ++td->GlyphCount;
+    FillOut(td, out);
+    return result;
+}
+
+i32 HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+TextDraw::~TextDraw() { TextDrawRelease(this); }
+
+void TextDrawSetup(TextDraw* td, u32 w, u32 h, i32 advance, bool setAdvance)
+{
+    TextDrawRelease(td);
+    w = std::min(w, kMaxTextSide);
+    h = std::min(h, kMaxTextSide);
+    td->Clip = Rect{0, 0, i32(w), i32(h)};
+    if (AllocTable(td->GlyphCanvas, size_t(w) * h)) {
+        td->CanvasW = w;
+        td->CanvasH = h;
+    }
+    if (td->FadeOn) CreateMaskPlane(&td->GlyphPlane, u16(w), u16(h));
+    if (setAdvance) td->LineAdvance = advance;
+    TextDrawClear(td, nullptr);
+}
+
+void TextDrawRelease(TextDraw* td)
+{
+    std::vector<u8>().swap(td->GlyphCanvas);
+    td->CanvasW = td->CanvasH = 0;
+    ReleaseMsk(&td->GlyphPlane);
+}
+
+void TextDrawClear(TextDraw* td, CgBuffer* target)
+{
+    td->RightLimit = td->Clip.right;
+    td->LeftLimit = td->X = td->Y = 0;
+    td->GlyphCount = 0;
+    td->HangW = td->HangH = 0;
+    td->LineStartCount = 0;
+    // Pending fades belong to the glyphs just cleared.
+    for (Rect& r : td->FadeRects) r = Rect{};
+    if (target) FillCgMask(target, 0);
+    FillMsk(&td->GlyphPlane, 0);
+}
+
+void TextDrawNewText(TextDraw* td)
+{
+    td->GlyphCount = 0;
+    td->HangW = td->HangH = 0;
+    td->LineStartCount = 0;
+}
+
+void TextDrawNextLine(TextDraw* td)
+{
+    td->X = td->HangW + td->LeftLimit;
+    td->Y += td->LineAdvance;
+}
+
+void TextDrawSetKaigyou(TextDraw* td, i32 advance) { td->LineAdvance = advance; }
+
+void TextDrawSetLimitLR(TextDraw* td, i32 left, i32 right)
+{
+    td->LeftLimit = left;
+    td->RightLimit = right;
+}
+
+void TextDrawSetPosX(TextDraw* td, i32 x) { td->X = x; }
+void TextDrawSetPosY(TextDraw* td, i32 y) { td->Y = y; }
+
+void TextDrawGetPos(const TextDraw* td, i32* x, i32* y)
+{
+    *x = td->X;
+    *y = td->Y;
+}
+
+void TextDrawSetShadow(TextDraw* td, u8 on) { td->ShadowOn = on; }
+
+void TextDrawSetSubBuffer(TextDraw* td, u8 on)
+{
+    u8 want = on ? 1 : 0;
+    if (want == td->FadeOn) return;
+    td->FadeOn = want;
+    for (Rect& r : td->FadeRects) r = Rect{};
+    if (want) {
+        if (CreateMaskPlane(&td->GlyphPlane, u16(td->Clip.right), u16(td->Clip.bottom))) FillMsk(&td->GlyphPlane, 0);
+    } else {
+        ReleaseMsk(&td->GlyphPlane);
+    }
+}
+
+bool HasTextFadeRects(const TextDraw* td)
+{
+    if (!td->FadeOn) return false;
+    for (const Rect& r : td->FadeRects)
+        if (!RectEmpty(r)) return true;
+    return false;
+}
+
+int DrawTextChar(TextDraw* td, CgBuffer* target, const GameFontRec* font, const u8 colour[3], u8 allowOverflow,
+                 const char* ch, Rect* out, u8 lineRules)
+{
+    if (!ch) ch = "";
+    if (ch[0] == '\\') {
+        char next = ch[1];
+        if (next == 'U' || next == 'u') {
+            // Every hexadecimal digit given counts; the unit is the low 16 bits.
+            u32 v = 0;
+            for (const char* p = ch + 2; HexDigit(*p) >= 0; ++p) v = (v << 4 | u32(HexDigit(*p))) & 0xFFFF;
+            return DrawTextCharW(td, target, font, colour, allowOverflow, char16_t(v), out, lineRules);
+        }
+        if (next == 'R' || next == 'r') {
+            TextDrawNextLine(td);
+            FillOut(td, out);
+            return kTextDrawn;
+        }
+        if (next == '\\') return DrawTextCharW(td, target, font, colour, allowOverflow, kBackslash, out, lineRules);
+    }
+    if (!HasPictureAndMask(target)) return kTextNoTarget;
+
+    // The first character of the string; a lead byte cut by the end of the
+    // string converts to '?'.
+    size_t n = IsCp932Lead(u8(ch[0])) && ch[1] != 0 ? 2 : 1;
+    std::u16string units = Utf16FromCp932(std::string_view(ch, n));
+    u32 cp = units.empty() ? 0 : units[0];
+    GameFont* gf = GameFontOf(font);
+    if (lineRules && td->GlyphCount == 0 && IsOpeningBracket(ch)) {
+        td->HangW = GlyphAdvance(gf, cp);
+        td->HangH = FontCellHeight(gf);
+    }
+    return DrawGlyph(td, target, font, colour, allowOverflow, cp, ch, out, lineRules);
+}
+
+int DrawTextCharW(TextDraw* td, CgBuffer* target, const GameFontRec* font, const u8 colour[3], u8 allowOverflow,
+                  char16_t ch, Rect* out, u8 lineRules)
+{
+    if (!HasPictureAndMask(target)) return kTextNoTarget;
+    return DrawGlyph(td, target, font, colour, allowOverflow, ch, nullptr, out, lineRules);
+}
+
+bool UpdateTextFadeMask(TextDraw* td, CgBuffer* target)
+{
+    if (!td->FadeOn) return false;
+    Rect* fr = td->FadeRects;
+    bool pending = !RectEmpty(fr[kFadeMiddle]) || !RectEmpty(fr[kFadeNewest]);
+    FadeRect(td, target, fr[kFadeOldest], -1);
+    FadeRect(td, target, fr[kFadeMiddle], kFadeSecondLevel);
+    FadeRect(td, target, fr[kFadeNewest], kFadeFirstLevel);
+    fr[kFadeOldest] = fr[kFadeMiddle];
+    fr[kFadeMiddle] = fr[kFadeNewest];
+    fr[kFadeNewest] = Rect{};
+    return pending;
+}
+
+void ClearGlyphCanvas(TextDraw* td, i32 w, i32 h)
+{
+    w = std::min(w, i32(td->CanvasW));
+    h = std::min(h, i32(td->CanvasH));
+    for (i32 r = 0; r < h; ++r) std::memset(&td->GlyphCanvas[size_t(r) * td->CanvasW], 0, size_t(std::max(w, 0)));
+}
+
+void RenderGlyphToCanvas(TextDraw* td, const CachedGlyph* glyph, i32 penX, i32 w, i32 h)
+{
+    if (!glyph) return;
+    w = std::min(w, i32(td->CanvasW));
+    h = std::min(h, i32(td->CanvasH));
+    for (u32 gr = 0; gr < glyph->Height; ++gr) {
+        i32 y = glyph->Top + i32(gr);
+        if (y < 0 || y >= h) continue;
+        const u8* src = &glyph->Coverage[size_t(gr) * glyph->Width];
+        u8* dst = &td->GlyphCanvas[size_t(y) * td->CanvasW];
+        i32 x0 = penX + glyph->Left;
+        i32 c0 = std::max(0, -x0), c1 = std::min(i32(glyph->Width), w - x0);
+        for (i32 c = c0; c < c1; ++c) {
+            // White over the canvas, as the glyph is drawn on black.
+            u32 a = src[c], d = dst[x0 + c];
+            dst[x0 + c] = u8(d + ((255 - d) * a + 127) / 255);
+        }
+    }
+}
+
+void PutGlyphCoverage(TextDraw* td, CgBuffer* target, const GameFontRec* font, const u8 colour[3], i32 w, i32 h,
+                      i32 x, i32 y)
+{
+    if (!HasPictureAndMask(target)) return;
+    w = std::min(w, i32(td->CanvasW));
+    h = std::min(h, i32(td->CanvasH));
+    MaskRows m = td->FadeOn ? PlaneMask(td->GlyphPlane) : TargetMask(target);
+    if (!m.Base || w <= 0 || h <= 0) return;
+    i32 tw = i32(CgWidth(*target)), th = i32(CgHeight(*target));
+    size_t stride = CgRowBytes(u32(tw));
+    // Pixels must lie inside the target and the mask they write.
+    i32 cw = std::min(tw, m.W), ch = std::min(th, m.H);
+
+    bool shadow = td->ShadowOn && font && font->ShadowAlpha != 0 && (font->ShadowX != 0 || font->ShadowY != 0);
+    if (shadow) {
+        // All of the shadow first, so that no glyph pixel is covered by its
+        // own shadow whichever way the offset points.
+        for (i32 r = 0; r < h; ++r) {
+            i32 ty = y + r + font->ShadowY;
+            if (ty < 0 || ty >= ch) continue;
+            const u8* cov = &td->GlyphCanvas[size_t(r) * td->CanvasW];
+            u8* prow = target->Pixels + size_t(th - 1 - ty) * stride;
+            u8* mrow = m.Row(ty);
+            for (i32 c = 0; c < w; ++c) {
+                u32 a = cov[c];
+                i32 tx = x + c + font->ShadowX;
+                if (a == 0 || tx < 0 || tx >= cw) continue;
+                std::memcpy(prow + 3 * size_t(tx), font->ShadowColor, 3);
+                // A strength over 100 percent gives a full mask byte.
+                mrow[size_t(tx) * m.Step] = u8(std::min<u32>(255, font->ShadowAlpha * a / 100));
+            }
+        }
+    }
+    for (i32 r = 0; r < h; ++r) {
+        i32 ty = y + r;
+        if (ty < 0 || ty >= ch) continue;
+        const u8* cov = &td->GlyphCanvas[size_t(r) * td->CanvasW];
+        u8* prow = target->Pixels + size_t(th - 1 - ty) * stride;
+        u8* mrow = m.Row(ty);
+        for (i32 c = 0; c < w; ++c) {
+            i32 a = cov[c];
+            i32 tx = x + c;
+            if (a == 0 || tx < 0 || tx >= cw) continue;
+            u8* px = prow + 3 * size_t(tx);
+            u8& mb = mrow[size_t(tx) * m.Step];
+            if (mb > a && a != 255) {
+                // Over a stronger pixel the glyph only tints it.
+                for (int k = 0; k < 3; ++k) px[k] = u8(px[k] + (((i32(colour[k]) - px[k]) * a) >> 8));
+            } else {
+                std::memcpy(px, colour, 3);
+            }
+            if (a > mb) mb = u8(a);
+        }
+    }
+}
