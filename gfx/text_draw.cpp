@@ -76,15 +76,14 @@ void FadeRect(TextDraw* td, CgBuffer* target, const Rect& r, i32 startLevel)
     for (i32 y = t; y < b; ++y) {
         u8* trow = tm.Row(y);
         const u8* prow = pm.Row(y);
-        for (i32 x = l; x < rr; ++x) {
-            u8 p = prow[x];
-            u8& dst = trow[size_t(x) * tm.Step];
-            if (startLevel < 0) {
-                dst = p;
-            } else {
-                i32 level = (startLevel - step * (x - r.left)) & 0xFF;
-                dst = u8((level * p) >> 8);
-            }
+        if (startLevel < 0) {
+            for (i32 x = l; x < rr; ++x) trow[size_t(x) * tm.Step] = prow[x];
+        } else if (tm.Step == 1) {
+            // The 8-bit mask of a block-backed target: a plain loop.
+            for (i32 x = l; x < rr; ++x) trow[x] = u8((((startLevel - step * (x - r.left)) & 0xFF) * prow[x]) >> 8);
+        } else {
+            for (i32 x = l; x < rr; ++x)
+                trow[size_t(x) * tm.Step] = u8((((startLevel - step * (x - r.left)) & 0xFF) * prow[x]) >> 8);
         }
     }
 }
@@ -105,6 +104,29 @@ bool BreaksLine(TextDraw* td, GameFont* font, const char* chCp932, u8 lineRules)
     if (IsAlwaysHanging(chCp932)) return false;
     if (n == 1 || n == 2) return false;
     return true;
+}
+
+// The part of a glyph's coverage inside its cell (cx x cy from the pen at
+// the cell top) and the drawer's canvas, as a box from the cell's top-left.
+struct CellBox {
+    CoverageBox Box;
+    i32 Dx = 0, Dy = 0;
+};
+
+CellBox CellCoverage(const TextDraw* td, const CachedGlyph* g, i32 cx, i32 cy)
+{
+    CellBox cb;
+    i32 w = std::min(cx, i32(td->CanvasW)), h = std::min(cy, i32(td->CanvasH));
+    i32 c0 = std::max(0, -g->Left), r0 = std::max(0, -g->Top);
+    i32 c1 = std::min(i32(g->Width), w - g->Left), r1 = std::min(i32(g->Height), h - g->Top);
+    if (c0 >= c1 || r0 >= r1) return cb;
+    cb.Box.Data = g->Coverage.data() + size_t(r0) * g->Width + size_t(c0);
+    cb.Box.Pitch = g->Width;
+    cb.Box.W = c1 - c0;
+    cb.Box.H = r1 - r0;
+    cb.Dx = g->Left + c0;
+    cb.Dy = g->Top + r0;
+    return cb;
 }
 
 int DrawGlyph(TextDraw* td, CgBuffer* target, const GameFontRec* font, const u8 colour[3], u8 allowOverflow,
@@ -137,9 +159,8 @@ int DrawGlyph(TextDraw* td, CgBuffer* target, const GameFontRec* font, const u8 
     } else {
         // Bottom-aligned in the line.
         i32 top = td->Y + td->LineAdvance - cy;
-        ClearGlyphCanvas(td, cx, cy);
-        RenderGlyphToCanvas(td, GlyphFor(gf, codePoint), 0, cx, cy);
-        PutGlyphCoverage(td, target, font, colour, cx, cy, td->X, top);
+        CellBox cb = CellCoverage(td, GlyphFor(gf, codePoint), cx, cy);
+        PutGlyphCoverage(td, target, font, colour, cb.Box, td->X + cb.Dx, top + cb.Dy);
         if (td->FadeOn) {
             td->FadeRects[kFadeNewest] = Rect{td->X, top, td->X + cx, td->Y + td->LineAdvance};
             UpdateTextFadeMask(td, target);
@@ -306,85 +327,82 @@ bool UpdateTextFadeMask(TextDraw* td, CgBuffer* target)
     return pending;
 }
 
-void ClearGlyphCanvas(TextDraw* td, i32 w, i32 h)
+namespace {
+
+// One row of a shadow: n coverage bytes onto n pixels and mask bytes.
+void ShadowRow(const u8* cov, i32 n, u8* px, u8* mask, size_t step, const u8 shadow[3], u32 strength)
 {
-    w = std::min(w, i32(td->CanvasW));
-    h = std::min(h, i32(td->CanvasH));
-    for (i32 r = 0; r < h; ++r) std::memset(&td->GlyphCanvas[size_t(r) * td->CanvasW], 0, size_t(std::max(w, 0)));
+    const u8 b = shadow[0], g = shadow[1], r = shadow[2];
+    for (i32 c = 0; c < n; ++c, px += 3, mask += step) {
+        u32 a = cov[c];
+        if (a == 0) continue;
+        px[0] = b;
+        px[1] = g;
+        px[2] = r;
+        // A strength over 100 percent gives a full mask byte.
+        u32 v = strength * a / 100;
+        *mask = u8(v > 255 ? 255 : v);
+    }
 }
 
-void RenderGlyphToCanvas(TextDraw* td, const CachedGlyph* glyph, i32 penX, i32 w, i32 h)
+// One row of a glyph: the text colour where the coverage is at least the
+// mask, a tint toward it by the coverage where the mask is stronger.
+void GlyphRow(const u8* cov, i32 n, u8* px, u8* mask, size_t step, const u8 colour[3])
 {
-    if (!glyph) return;
-    w = std::min(w, i32(td->CanvasW));
-    h = std::min(h, i32(td->CanvasH));
-    for (u32 gr = 0; gr < glyph->Height; ++gr) {
-        i32 y = glyph->Top + i32(gr);
-        if (y < 0 || y >= h) continue;
-        const u8* src = &glyph->Coverage[size_t(gr) * glyph->Width];
-        u8* dst = &td->GlyphCanvas[size_t(y) * td->CanvasW];
-        i32 x0 = penX + glyph->Left;
-        i32 c0 = std::max(0, -x0), c1 = std::min(i32(glyph->Width), w - x0);
-        for (i32 c = c0; c < c1; ++c) {
-            // White over the canvas, as the glyph is drawn on black.
-            u32 a = src[c], d = dst[x0 + c];
-            dst[x0 + c] = u8(d + ((255 - d) * a + 127) / 255);
+    const i32 b = colour[0], g = colour[1], r = colour[2];
+    for (i32 c = 0; c < n; ++c, px += 3, mask += step) {
+        i32 a = cov[c];
+        if (a == 0) continue;
+        i32 m = *mask;
+        if (m > a && a != 255) {
+            px[0] = u8(px[0] + (((b - px[0]) * a) >> 8));
+            px[1] = u8(px[1] + (((g - px[1]) * a) >> 8));
+            px[2] = u8(px[2] + (((r - px[2]) * a) >> 8));
+        } else {
+            px[0] = u8(b);
+            px[1] = u8(g);
+            px[2] = u8(r);
+            *mask = u8(a);
         }
     }
 }
 
-void PutGlyphCoverage(TextDraw* td, CgBuffer* target, const GameFontRec* font, const u8 colour[3], i32 w, i32 h,
-                      i32 x, i32 y)
+} // namespace
+
+void PutGlyphCoverage(TextDraw* td, CgBuffer* target, const GameFontRec* font, const u8 colour[3],
+                      const CoverageBox& box, i32 x, i32 y)
 {
-    if (!HasPictureAndMask(target)) return;
-    w = std::min(w, i32(td->CanvasW));
-    h = std::min(h, i32(td->CanvasH));
+    if (!HasPictureAndMask(target) || !box.Data) return;
+    const i32 w = box.W, h = box.H;
     MaskRows m = td->FadeOn ? PlaneMask(td->GlyphPlane) : TargetMask(target);
     if (!m.Base || w <= 0 || h <= 0) return;
-    i32 tw = i32(CgWidth(*target)), th = i32(CgHeight(*target));
-    size_t stride = CgRowBytes(u32(tw));
+    const i32 tw = i32(CgWidth(*target)), th = i32(CgHeight(*target));
+    const size_t stride = CgRowBytes(u32(tw));
     // Pixels must lie inside the target and the mask they write.
-    i32 cw = std::min(tw, m.W), ch = std::min(th, m.H);
+    const i32 cw = std::min(tw, m.W), ch = std::min(th, m.H);
 
-    bool shadow = td->ShadowOn && font && font->ShadowAlpha != 0 && (font->ShadowX != 0 || font->ShadowY != 0);
-    if (shadow) {
+    // Draws every row of the box at offset (dx, dy) through one row routine.
+    auto rows = [&](i32 dx, i32 dy, auto&& row) {
+        i32 left = x + dx;
+        i32 c0 = std::max(0, -left), c1 = std::min(w, cw - left);
+        if (c0 >= c1) return;
+        for (i32 r = 0; r < h; ++r) {
+            i32 ty = y + dy + r;
+            if (ty < 0 || ty >= ch) continue;
+            u8* px = target->Pixels + size_t(th - 1 - ty) * stride + 3 * size_t(left + c0);
+            u8* mask = m.Row(ty) + m.Step * size_t(left + c0);
+            row(box.Data + size_t(r) * box.Pitch + c0, c1 - c0, px, mask);
+        }
+    };
+    if (td->ShadowOn && font && font->ShadowAlpha != 0 && (font->ShadowX != 0 || font->ShadowY != 0)) {
         // All of the shadow first, so that no glyph pixel is covered by its
         // own shadow whichever way the offset points.
-        for (i32 r = 0; r < h; ++r) {
-            i32 ty = y + r + font->ShadowY;
-            if (ty < 0 || ty >= ch) continue;
-            const u8* cov = &td->GlyphCanvas[size_t(r) * td->CanvasW];
-            u8* prow = target->Pixels + size_t(th - 1 - ty) * stride;
-            u8* mrow = m.Row(ty);
-            for (i32 c = 0; c < w; ++c) {
-                u32 a = cov[c];
-                i32 tx = x + c + font->ShadowX;
-                if (a == 0 || tx < 0 || tx >= cw) continue;
-                std::memcpy(prow + 3 * size_t(tx), font->ShadowColor, 3);
-                // A strength over 100 percent gives a full mask byte.
-                mrow[size_t(tx) * m.Step] = u8(std::min<u32>(255, font->ShadowAlpha * a / 100));
-            }
-        }
+        const u8 shadow[3] = {font->ShadowColor[0], font->ShadowColor[1], font->ShadowColor[2]};
+        const u32 strength = font->ShadowAlpha;
+        rows(font->ShadowX, font->ShadowY, [&](const u8* cov, i32 n, u8* px, u8* mask) {
+            ShadowRow(cov, n, px, mask, m.Step, shadow, strength);
+        });
     }
-    for (i32 r = 0; r < h; ++r) {
-        i32 ty = y + r;
-        if (ty < 0 || ty >= ch) continue;
-        const u8* cov = &td->GlyphCanvas[size_t(r) * td->CanvasW];
-        u8* prow = target->Pixels + size_t(th - 1 - ty) * stride;
-        u8* mrow = m.Row(ty);
-        for (i32 c = 0; c < w; ++c) {
-            i32 a = cov[c];
-            i32 tx = x + c;
-            if (a == 0 || tx < 0 || tx >= cw) continue;
-            u8* px = prow + 3 * size_t(tx);
-            u8& mb = mrow[size_t(tx) * m.Step];
-            if (mb > a && a != 255) {
-                // Over a stronger pixel the glyph only tints it.
-                for (int k = 0; k < 3; ++k) px[k] = u8(px[k] + (((i32(colour[k]) - px[k]) * a) >> 8));
-            } else {
-                std::memcpy(px, colour, 3);
-            }
-            if (a > mb) mb = u8(a);
-        }
-    }
+    const u8 text[3] = {colour[0], colour[1], colour[2]};
+    rows(0, 0, [&](const u8* cov, i32 n, u8* px, u8* mask) { GlyphRow(cov, n, px, mask, m.Step, text); });
 }

@@ -73,12 +73,15 @@ int DrawTextCharW(TextDraw* td, CgBuffer* target, const GameFontRec* font, const
 // was still pending.
 bool UpdateTextFadeMask(TextDraw* td, CgBuffer* target);
 
-// Puts a box of the glyph canvas (w x h from its top-left) at (x, y) of the
-// target: the shadow first, when the drawer and the font have one, then the
-// glyph with the mask-maximum rule, into the glyph plane while fading.
-void PutGlyphCoverage(TextDraw* td, CgBuffer* target, const GameFontRec* font, const u8 colour[3], i32 w, i32 h,
-                      i32 x, i32 y);
-// Clears a box of the glyph canvas at its top-left and renders the glyph
-// into it with its pen at penX, composed over what the box holds.
-void ClearGlyphCanvas(TextDraw* td, i32 w, i32 h);
-void RenderGlyphToCanvas(TextDraw* td, const CachedGlyph* glyph, i32 penX, i32 w, i32 h);
+// Coverage bytes to put into a target: W x H, rows Pitch apart, top-down.
+struct CoverageBox {
+    const u8* Data = nullptr;
+    size_t Pitch = 0;
+    i32 W = 0, H = 0;
+};
+
+// Puts the coverage with its top-left at (x, y) of the target: the shadow
+// first, when the drawer and the font have one, then the glyph with the
+// mask-maximum rule, into the glyph plane while fading.
+void PutGlyphCoverage(TextDraw* td, CgBuffer* target, const GameFontRec* font, const u8 colour[3],
+                      const CoverageBox& box, i32 x, i32 y);

@@ -3,6 +3,7 @@
 #include "text_string.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "../platform/plat_text.h"
@@ -48,6 +49,30 @@ std::u16string TextUnits(const char* text)
     return out;
 }
 
+void ClearGlyphCanvas(TextDraw* td, i32 w, i32 h)
+{
+    for (i32 r = 0; r < h; ++r) std::memset(&td->GlyphCanvas[size_t(r) * td->CanvasW], 0, size_t(w));
+}
+
+// Composes the glyph into the canvas box (w x h from its top-left) with
+// its pen at penX, white over what the box holds as on a black canvas.
+void RenderGlyphToCanvas(TextDraw* td, const CachedGlyph* glyph, i32 penX, i32 w, i32 h)
+{
+    const i32 gw = i32(glyph->Width), x0 = penX + glyph->Left;
+    const i32 c0 = std::max(0, -x0), c1 = std::min(gw, w - x0);
+    if (c0 >= c1) return;
+    for (u32 gr = 0; gr < glyph->Height; ++gr) {
+        i32 y = glyph->Top + i32(gr);
+        if (y < 0 || y >= h) continue;
+        const u8* src = glyph->Coverage.data() + size_t(gr) * size_t(gw) + c0;
+        u8* dst = td->GlyphCanvas.data() + size_t(y) * td->CanvasW + size_t(x0 + c0);
+        for (i32 c = 0; c < c1 - c0; ++c) {
+            u32 a = src[c], d = dst[c];
+            dst[c] = u8(d + ((255 - d) * a + 127) / 255);
+        }
+    }
+}
+
 } // namespace
 
 int DrawTextGdip(TextDraw* td, CgBuffer* target, const GameFontRec* font, u32 colour, const char* text,
@@ -65,17 +90,20 @@ int DrawTextGdip(TextDraw* td, CgBuffer* target, const GameFontRec* font, u32 co
     td->LastBottom = td->Y + h;
     if (td->LastRight > td->Clip.right || td->LastBottom > td->Clip.bottom) return kTextOverflow;
 
-    // Each glyph centred on its advance, the pen one column short of it.
-    ClearGlyphCanvas(td, w, h);
+    // The glyphs composed in the canvas, each on its advance, the pen one
+    // column short of it; only the part of the box inside the canvas is
+    // drawn.
+    i32 bw = std::min(w, i32(td->CanvasW)), bh = std::min(h, i32(td->CanvasH));
+    ClearGlyphCanvas(td, bw, bh);
     i32 pen = 0;
     for (size_t i = 0, used = 1; i < units.size(); i += used) {
         const CachedGlyph* g = GlyphFor(gf, CodePointAt(units, i, &used));
         if (!g || !g->Drawable) continue;
-        RenderGlyphToCanvas(td, g, pen, w, h);
+        RenderGlyphToCanvas(td, g, pen, bw, bh);
         pen += g->Advance - 1;
     }
     u8 bgr[3] = {u8(colour), u8(colour >> 8), u8(colour >> 16)};
-    PutGlyphCoverage(td, target, font, bgr, w, h, td->X, td->Y);
+    PutGlyphCoverage(td, target, font, bgr, CoverageBox{td->GlyphCanvas.data(), td->CanvasW, bw, bh}, td->X, td->Y);
     if (out) *out = TextExtent{w, h};
     return kTextDrawn;
 }
