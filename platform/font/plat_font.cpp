@@ -73,7 +73,12 @@ struct FontState {
     std::map<std::string, FaceRec*> ByFile;     // "path#index"
     std::map<std::string, FaceRec*> ByRequest;  // folded family + bold flag; null: not installed
 };
-FontState g_Font;
+// Never destroyed: fonts may still be released while the program ends.
+FontState& Fonts()
+{
+    static FontState* state = new FontState;
+    return *state;
+}
 
 } // namespace
 
@@ -117,27 +122,27 @@ std::string FoldFaceName(std::string_view utf8)
 
 bool InitLocked()
 {
-    if (g_Font.Tried) return g_Font.Library != nullptr;
-    g_Font.Tried = true;
+    if (Fonts().Tried) return Fonts().Library != nullptr;
+    Fonts().Tried = true;
     if (!FcInit()) return false;
-    if (FT_Init_FreeType(&g_Font.Library) != 0) g_Font.Library = nullptr;
-    return g_Font.Library != nullptr;
+    if (FT_Init_FreeType(&Fonts().Library) != 0) Fonts().Library = nullptr;
+    return Fonts().Library != nullptr;
 }
 
 FaceRec* OpenFaceLocked(const std::string& file, int index)
 {
     std::string key = file + "#" + std::to_string(index);
-    auto it = g_Font.ByFile.find(key);
-    if (it != g_Font.ByFile.end()) return it->second;
+    auto it = Fonts().ByFile.find(key);
+    if (it != Fonts().ByFile.end()) return it->second;
     FT_Face face = nullptr;
-    if (FT_New_Face(g_Font.Library, file.c_str(), index, &face) != 0) return g_Font.ByFile[key] = nullptr;
+    if (FT_New_Face(Fonts().Library, file.c_str(), index, &face) != 0) return Fonts().ByFile[key] = nullptr;
     if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
         FT_Done_Face(face);
-        return g_Font.ByFile[key] = nullptr;
+        return Fonts().ByFile[key] = nullptr;
     }
     auto rec = std::make_unique<FaceRec>();
     rec->Face = face;
-    rec->Id = u32(g_Font.Faces.size() + 1);
+    rec->Id = u32(Fonts().Faces.size() + 1);
     rec->Family = face->family_name ? face->family_name : "";
     rec->IsBold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
     rec->Upem = face->units_per_EM;
@@ -159,8 +164,8 @@ FaceRec* OpenFaceLocked(const std::string& file, int index)
     }
     if (rec->AvgWidth <= 0) rec->AvgWidth = face->units_per_EM / 2;
     FaceRec* raw = rec.get();
-    g_Font.Faces.push_back(std::move(rec));
-    return g_Font.ByFile[key] = raw;
+    Fonts().Faces.push_back(std::move(rec));
+    return Fonts().ByFile[key] = raw;
 }
 
 // The installed face of exactly this family (any of its names), in a bold
@@ -170,8 +175,8 @@ FaceRec* FindFamilyLocked(const std::string& familyUtf8, bool bold)
     std::string folded = FoldFaceName(familyUtf8);
     if (folded.empty()) return nullptr;
     std::string key = folded + (bold ? "#b" : "#r");
-    auto it = g_Font.ByRequest.find(key);
-    if (it != g_Font.ByRequest.end()) return it->second;
+    auto it = Fonts().ByRequest.find(key);
+    if (it != Fonts().ByRequest.end()) return it->second;
 
     FaceRec* found = nullptr;
     FcPattern* pat = FcPatternCreate();
@@ -196,7 +201,7 @@ FaceRec* FindFamilyLocked(const std::string& familyUtf8, bool bold)
         FcPatternDestroy(match);
     }
     FcPatternDestroy(pat);
-    return g_Font.ByRequest[key] = found;
+    return Fonts().ByRequest[key] = found;
 }
 
 // Any scalable face for Japanese text, when even the default is missing.
@@ -255,7 +260,7 @@ bool SizeFaceLocked(SizedFace& sf, FaceRec* rec, u32 ppemX, u32 ppemY, bool bold
 
 PlatFont* PlatFontCreate(const char* faceCp932, i32 height, i32 width, i32 weight)
 {
-    std::lock_guard<std::mutex> lock(g_Font.Lock);
+    std::lock_guard<std::mutex> lock(Fonts().Lock);
     if (!InitLocked()) return nullptr;
     bool bold = weight >= kBoldWeight;
     FaceRec* main = ResolveFaceLocked(faceCp932, bold);
@@ -301,7 +306,7 @@ PlatFont* PlatFontCreate(const char* faceCp932, i32 height, i32 width, i32 weigh
 void PlatFontRelease(PlatFont* font)
 {
     if (!font) return;
-    std::lock_guard<std::mutex> lock(g_Font.Lock);
+    std::lock_guard<std::mutex> lock(Fonts().Lock);
     if (font->Main.Size) FT_Done_Size(font->Main.Size);
     if (font->Fallback.Size) FT_Done_Size(font->Fallback.Size);
     delete font;
@@ -313,7 +318,7 @@ bool PlatFontRenderGlyph(PlatFont* font, u32 codePoint, PlatGlyph* out)
 {
     *out = PlatGlyph();
     if (!font) return false;
-    std::lock_guard<std::mutex> lock(g_Font.Lock);
+    std::lock_guard<std::mutex> lock(Fonts().Lock);
     SizedFace* sf = &font->Main;
     FT_UInt index = FT_Get_Char_Index(sf->Rec->Face, codePoint);
     if (index == 0 && font->Fallback.Size) {
