@@ -22,6 +22,9 @@ constexpr i32 kFadeRamp = 128;
 
 bool RectEmpty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
+// Cursor arithmetic wraps at 32 bits, whatever positions a script sets.
+i32 Wrap32(i64 v) { return i32(u32(u64(v))); }
+
 // A mask of the target or the glyph plane: base at the bottom row, rows
 // Pitch apart, pixels Step apart.
 struct MaskRows {
@@ -70,9 +73,12 @@ void FadeRect(TextDraw* td, CgBuffer* target, const Rect& r, i32 startLevel)
     MaskRows tm = TargetMask(target);
     MaskRows pm = PlaneMask(td->GlyphPlane);
     if (!tm.Base || !pm.Base) return;
-    i32 step = kFadeRamp / (r.right - r.left);
+    i32 step = i32(kFadeRamp / (i64(r.right) - r.left));
     i32 l = std::max(r.left, 0), t = std::max(r.top, 0);
     i32 rr = std::min({r.right, tm.W, pm.W}), b = std::min({r.bottom, tm.H, pm.H});
+    // The level at the first column drawn (the rectangle may begin left of
+    // the target); step * (columns from the left edge) stays below 128.
+    const i32 base = i32(startLevel - i64(step) * (i64(l) - r.left));
     for (i32 y = t; y < b; ++y) {
         u8* trow = tm.Row(y);
         const u8* prow = pm.Row(y);
@@ -80,10 +86,10 @@ void FadeRect(TextDraw* td, CgBuffer* target, const Rect& r, i32 startLevel)
             for (i32 x = l; x < rr; ++x) trow[size_t(x) * tm.Step] = prow[x];
         } else if (tm.Step == 1) {
             // The 8-bit mask of a block-backed target: a plain loop.
-            for (i32 x = l; x < rr; ++x) trow[x] = u8((((startLevel - step * (x - r.left)) & 0xFF) * prow[x]) >> 8);
+            for (i32 x = l; x < rr; ++x) trow[x] = u8((((base - step * (x - l)) & 0xFF) * prow[x]) >> 8);
         } else {
             for (i32 x = l; x < rr; ++x)
-                trow[size_t(x) * tm.Step] = u8((((startLevel - step * (x - r.left)) & 0xFF) * prow[x]) >> 8);
+                trow[size_t(x) * tm.Step] = u8((((base - step * (x - l)) & 0xFF) * prow[x]) >> 8);
         }
     }
 }
@@ -94,7 +100,7 @@ void FadeRect(TextDraw* td, CgBuffer* target, const Rect& r, i32 startLevel)
 bool BreaksLine(TextDraw* td, GameFont* font, const char* chCp932, u8 lineRules)
 {
     if (!lineRules) return td->LastRight > td->RightLimit;
-    i32 em = GlyphAdvance(font, kIdeographicFullStop);
+    i64 em = GlyphAdvance(font, kIdeographicFullStop);
     if (!chCp932) return td->LastRight > td->RightLimit - em;
     if (td->LastRight <= td->RightLimit - 2 * em) return false;
     u8 weight = LineStartWeight(chCp932);
@@ -141,28 +147,29 @@ int DrawGlyph(TextDraw* td, CgBuffer* target, const GameFontRec* font, const u8 
     i32 cx = g->Advance, cy = FontCellHeight(gf);
     // Glyphs follow each other one column closer than their advance: the
     // last column of one is the first of the next.
-    td->LastRight = td->X + cx - 1;
-    td->LastBottom = td->Y + cy;
+    td->LastRight = Wrap32(i64(td->X) + cx - 1);
+    td->LastBottom = Wrap32(i64(td->Y) + cy);
     if (BreaksLine(td, gf, chCp932, lineRules)) {
         td->X = td->LeftLimit;
         if (lineRules) {
-            td->X += td->HangW;
+            td->X = Wrap32(i64(td->X) + td->HangW);
             td->LineStartCount = 0;
         }
-        td->LastRight = td->X + cx;
-        td->Y += td->LineAdvance;
-        td->LastBottom += td->LineAdvance;
+        td->LastRight = Wrap32(i64(td->X) + cx);
+        td->Y = Wrap32(i64(td->Y) + td->LineAdvance);
+        td->LastBottom = Wrap32(i64(td->LastBottom) + td->LineAdvance);
     }
     int result = td->LineAdvance < cy ? kTextTallerThanLine : kTextDrawn;
     if (!allowOverflow && (td->LastBottom > td->Clip.bottom || td->LastRight > td->Clip.right)) {
         result = kTextOverflow;
     } else {
         // Bottom-aligned in the line.
-        i32 top = td->Y + td->LineAdvance - cy;
+        i32 top = Wrap32(i64(td->Y) + td->LineAdvance - cy);
         CellBox cb = CellCoverage(td, GlyphFor(gf, codePoint), cx, cy);
-        PutGlyphCoverage(td, target, font, colour, cb.Box, td->X + cb.Dx, top + cb.Dy);
+        PutGlyphCoverage(td, target, font, colour, cb.Box, Wrap32(i64(td->X) + cb.Dx), Wrap32(i64(top) + cb.Dy));
         if (td->FadeOn) {
-            td->FadeRects[kFadeNewest] = Rect{td->X, top, td->X + cx, td->Y + td->LineAdvance};
+            td->FadeRects[kFadeNewest] =
+                Rect{td->X, top, Wrap32(i64(td->X) + cx), Wrap32(i64(td->Y) + td->LineAdvance)};
             UpdateTextFadeMask(td, target);
         }
     }
@@ -228,8 +235,8 @@ void TextDrawNewText(TextDraw* td)
 
 void TextDrawNextLine(TextDraw* td)
 {
-    td->X = td->HangW + td->LeftLimit;
-    td->Y += td->LineAdvance;
+    td->X = Wrap32(i64(td->HangW) + td->LeftLimit);
+    td->Y = Wrap32(i64(td->Y) + td->LineAdvance);
 }
 
 void TextDrawSetKaigyou(TextDraw* td, i32 advance) { td->LineAdvance = advance; }
@@ -383,15 +390,15 @@ void PutGlyphCoverage(TextDraw* td, CgBuffer* target, const GameFontRec* font, c
 
     // Draws every row of the box at offset (dx, dy) through one row routine.
     auto rows = [&](i32 dx, i32 dy, auto&& row) {
-        i32 left = x + dx;
-        i32 c0 = std::max(0, -left), c1 = std::min(w, cw - left);
+        i64 left = i64(x) + dx;
+        i64 c0 = std::max<i64>(0, -left), c1 = std::min<i64>(w, cw - left);
         if (c0 >= c1) return;
         for (i32 r = 0; r < h; ++r) {
-            i32 ty = y + dy + r;
+            i64 ty = i64(y) + dy + r;
             if (ty < 0 || ty >= ch) continue;
             u8* px = target->Pixels + size_t(th - 1 - ty) * stride + 3 * size_t(left + c0);
-            u8* mask = m.Row(ty) + m.Step * size_t(left + c0);
-            row(box.Data + size_t(r) * box.Pitch + c0, c1 - c0, px, mask);
+            u8* mask = m.Row(i32(ty)) + m.Step * size_t(left + c0);
+            row(box.Data + size_t(r) * box.Pitch + c0, i32(c1 - c0), px, mask);
         }
     };
     if (td->ShadowOn && font && font->ShadowAlpha != 0 && (font->ShadowX != 0 || font->ShadowY != 0)) {

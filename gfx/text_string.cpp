@@ -86,8 +86,8 @@ int DrawTextGdip(TextDraw* td, CgBuffer* target, const GameFontRec* font, u32 co
     i32 w = 0;
     for (size_t i = 0, used = 1; i < units.size(); i += used) w += GlyphAdvance(gf, CodePointAt(units, i, &used));
     i32 h = FontCellHeight(gf);
-    td->LastRight = td->X + w;
-    td->LastBottom = td->Y + h;
+    td->LastRight = i32(u32(td->X) + u32(w));
+    td->LastBottom = i32(u32(td->Y) + u32(h));
     if (td->LastRight > td->Clip.right || td->LastBottom > td->Clip.bottom) return kTextOverflow;
 
     // The glyphs composed in the canvas, each on its advance, the pen one

@@ -2,9 +2,11 @@
 // shadow and mask rules, and the glyph fade-in.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 
 #include "gfx/text_draw.h"
+#include "gfx/text_string.h"
 #include "platform/plat_text.h"
 #include "tests/support/text_fixture.h"
 
@@ -431,4 +433,40 @@ TEST_F(TextDrawTest, DrawnGlyphsFadeInThroughThePlane)
     EXPECT_EQ(Pic.InkBox().right, 0);
     TextDrawSetSubBuffer(&Td, 0);
     EXPECT_EQ(Td.GlyphPlane.Block, nullptr);
+}
+
+// Positions, advances and shadow offsets at the ends of their range draw
+// nothing outside the picture and leave the drawer usable.
+TEST_F(TextDrawTest, ExtremeValuesAreHarmless)
+{
+    struct Case {
+        const char* Name;
+        i32 X, Y, Advance, Left, Right, ShadowX, ShadowY;
+    } cases[] = {
+        {"cursor at the largest x", INT_MAX, 0, kCell, 0, INT_MAX, 0, 0},
+        {"cursor at the smallest x", INT_MIN, 0, kCell, INT_MIN, INT_MIN, 0, 0},
+        {"largest line advance", 0, INT_MAX, INT_MAX, 0, 10, 0, 0},
+        {"smallest line advance", 0, 0, INT_MIN, 0, 10, 0, 0},
+        {"limits reversed", 0, 0, kCell, INT_MAX, INT_MIN, 0, 0},
+        {"shadow offsets at the ends", 10, 10, kCell, 0, 400, INT_MIN, INT_MAX},
+    };
+    for (const Case& c : cases) {
+        GameFontRec rec = Gothic.Rec;
+        rec.ShadowX = c.ShadowX;
+        rec.ShadowY = c.ShadowY;
+        rec.ShadowAlpha = 100;
+        TextDrawSetSubBuffer(&Td, 1);
+        TextDrawClear(&Td, &Pic.Cg);
+        TextDrawSetKaigyou(&Td, c.Advance);
+        TextDrawSetLimitLR(&Td, c.Left, c.Right);
+        TextDrawSetPosX(&Td, c.X);
+        TextDrawSetPosY(&Td, c.Y);
+        for (const char* ch : {"漢", "。", "\\R", "\\u3042", "」"})
+            for (u8 rules : {0, 1}) Draw(ch, nullptr, rules, 1, &rec);
+        while (UpdateTextFadeMask(&Td, &Pic.Cg)) {}
+        std::string text = Cp932FromUtf8("字");
+        TextExtent e;
+        EXPECT_LE(DrawTextGdip(&Td, &Pic.Cg, &rec, 0xFFFFFF, text.c_str(), &e), kTextOverflow) << c.Name;
+        TextDrawSetSubBuffer(&Td, 0);
+    }
 }
