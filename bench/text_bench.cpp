@@ -72,7 +72,8 @@ void Run(benchmark::State& state, bool cached, u8 fade)
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * i64(kPageChars));
-    state.counters["glyphs/s"] = benchmark::Counter(double(state.iterations() * kPageChars), benchmark::Counter::kIsRate);
+    state.counters["glyphs/s"] =
+        benchmark::Counter(double(state.iterations() * kPageChars), benchmark::Counter::kIsRate);
 }
 
 void BM_TextPageFirstDraw(benchmark::State& state) { Run(state, false, 0); }

@@ -179,15 +179,15 @@ int DrawGlyph(TextDraw* td, CgBuffer* target, const GameFontRec* font, const u8 
     return result;
 }
 
-i32 HexDigit(char c)
+} // namespace
+
+i32 HexDigitValue(u32 c)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9') return i32(c - '0');
+    if (c >= 'a' && c <= 'f') return i32(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F') return i32(c - 'A' + 10);
     return -1;
 }
-
-} // namespace
 
 TextDraw::~TextDraw() { TextDrawRelease(this); }
 
@@ -288,7 +288,8 @@ int DrawTextChar(TextDraw* td, CgBuffer* target, const GameFontRec* font, const 
         if (next == 'U' || next == 'u') {
             // Every hexadecimal digit given counts; the unit is the low 16 bits.
             u32 v = 0;
-            for (const char* p = ch + 2; HexDigit(*p) >= 0; ++p) v = (v << 4 | u32(HexDigit(*p))) & 0xFFFF;
+            for (const char* p = ch + 2; HexDigitValue(u8(*p)) >= 0; ++p)
+                v = (v << 4 | u32(HexDigitValue(u8(*p)))) & 0xFFFF;
             return DrawTextCharW(td, target, font, colour, allowOverflow, char16_t(v), out, lineRules);
         }
         if (next == 'R' || next == 'r') {

@@ -73,6 +73,10 @@ int DrawTextCharW(TextDraw* td, CgBuffer* target, const GameFontRec* font, const
 // was still pending.
 bool UpdateTextFadeMask(TextDraw* td, CgBuffer* target);
 
+// The value of a hexadecimal digit of a "\U" escape, -1 for any other
+// character.
+i32 HexDigitValue(u32 c);
+
 // Coverage bytes to put into a target: W x H, rows Pitch apart, top-down.
 struct CoverageBox {
     const u8* Data = nullptr;

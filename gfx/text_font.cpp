@@ -4,7 +4,6 @@
 // command still draw from glyphs rendered once.
 #include "text_font.h"
 
-#include <memory>
 #include <new>
 #include <unordered_map>
 
@@ -15,7 +14,6 @@ namespace {
 // When a thread's cache passes this much coverage it starts again empty.
 constexpr size_t kGlyphCacheMaxBytes = size_t(32) << 20;
 constexpr i32 kMaxFontWeight = 1000;
-constexpr i32 kBoldWeight = 600;
 
 struct GlyphSetKey {
     u32 FaceId;
@@ -59,7 +57,7 @@ bool HasNoGlyph(u32 cp) { return cp < 0x20 || cp == 0x7F || IsSurrogate(cp); }
 
 GlyphSet& SetFor(const GameFont* font)
 {
-    GlyphSetKey key{font->Metrics.FaceId, font->Height, font->Width, font->Weight >= kBoldWeight};
+    GlyphSetKey key{font->Metrics.FaceId, font->Height, font->Width, font->Metrics.Bold};
     GlyphCache& c = t_Glyphs;
     if (c.LastSet && c.LastKey == key) return *c.LastSet;
     c.LastKey = key;

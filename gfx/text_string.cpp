@@ -14,14 +14,6 @@ namespace {
 constexpr size_t kMaxTextUnits = 1000;
 constexpr size_t kEscapeUnits = 6; // backslash, U, four hexadecimal digits
 
-i32 HexValue(char16_t c)
-{
-    if (c >= u'0' && c <= u'9') return c - u'0';
-    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-    return -1;
-}
-
 // The UTF-16 text with its "\Uxxxx" escapes turned into their units.
 std::u16string TextUnits(const char* text)
 {
@@ -34,7 +26,7 @@ std::u16string TextUnits(const char* text)
             u32 v = 0;
             bool hex = true;
             for (size_t k = 2; k < kEscapeUnits; ++k) {
-                i32 d = HexValue(in[i + k]);
+                i32 d = HexDigitValue(in[i + k]);
                 hex = hex && d >= 0;
                 v = v << 4 | u32(d < 0 ? 0 : d);
             }

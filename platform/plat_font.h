@@ -18,7 +18,8 @@ struct PlatFontMetrics {
     i32 Descent = 0;
     i32 InternalLeading = 0; // cell height minus the em
     i32 AveCharWidth = 0;
-    bool SyntheticBold = false;
+    bool Bold = false;          // a bold style was asked for (weight 600 and above)
+    bool SyntheticBold = false; // and the face has none
     u32 FaceId = 0;          // the installed face the request resolved to
     std::string Family;      // its family name (UTF-8)
 };

@@ -113,7 +113,8 @@ std::u16string Utf16FromCp932(std::string_view cp932)
         u32 cp = b;
         size_t n = 1;
         if (b >= 0xE0 && i + 2 < utf8.size()) {
-            cp = (b & 0x0Fu) << 12 | (static_cast<u8>(utf8[i + 1]) & 0x3Fu) << 6 | (static_cast<u8>(utf8[i + 2]) & 0x3Fu);
+            cp = (b & 0x0Fu) << 12 | (static_cast<u8>(utf8[i + 1]) & 0x3Fu) << 6 |
+                 (static_cast<u8>(utf8[i + 2]) & 0x3Fu);
             n = 3;
         } else if (b >= 0xC0 && i + 1 < utf8.size()) {
             cp = (b & 0x1Fu) << 6 | (static_cast<u8>(utf8[i + 1]) & 0x3Fu);

@@ -297,6 +297,7 @@ PlatFont* PlatFontCreate(const char* faceCp932, i32 height, i32 width, i32 weigh
     m.Family = main->Family;
 
     if (!SizeFaceLocked(font->Main, main, u32(ppemX), u32(ppemY), bold)) return nullptr;
+    m.Bold = bold;
     m.SyntheticBold = font->Main.Embolden;
     FaceRec* fallback = FindFamilyLocked(kFallbackFamily, bold);
     if (fallback && fallback != main) SizeFaceLocked(font->Fallback, fallback, u32(ppemX), u32(ppemY), bold);

@@ -53,7 +53,8 @@ TEST(TextPage, MessagePageGlyphByGlyph)
         // after a break.
         EXPECT_EQ(out.left, left + cx - (broke ? 0 : 1)) << Utf8FromCp932(unit);
         EXPECT_EQ(out.bottom, out.top + kCell);
-        glyphs.push_back({unit, Rect{left, out.top + kAdvance - kCell, left + cx, out.top + kAdvance}, out.top / kAdvance});
+        Rect cell{left, out.top + kAdvance - kCell, left + cx, out.top + kAdvance};
+        glyphs.push_back({unit, cell, out.top / kAdvance});
     }
     while (UpdateTextFadeMask(&td, &page.Cg)) {}
     EXPECT_FALSE(HasTextFadeRects(&td));
@@ -127,8 +128,8 @@ TEST(TextPage, SpeakerNameAndChoices)
     TextDrawSetup(&nameTd, 160, 26, 0, true);
     TextDrawClear(&nameTd, &name.Cg);
     TextExtent nameExtent;
-    ASSERT_EQ(DrawTextGdip(&nameTd, &name.Cg, &nameFont.Rec, 0xFFFFFF, Cp932FromUtf8("綾瀬 美咲").c_str(), &nameExtent),
-              kTextDrawn);
+    std::string speaker = Cp932FromUtf8("綾瀬 美咲");
+    ASSERT_EQ(DrawTextGdip(&nameTd, &name.Cg, &nameFont.Rec, 0xFFFFFF, speaker.c_str(), &nameExtent), kTextDrawn);
     i32 nameW = 0;
     for (const char* c : {"綾", "瀬", " ", "美", "咲"}) nameW += nameFont.Advance(c);
     EXPECT_EQ(nameExtent.cx, nameW);
