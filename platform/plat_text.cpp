@@ -95,6 +95,38 @@ std::string Cp932FromUtf8(std::string_view utf8)
     return s;
 }
 
+std::u16string Utf16FromCp932(std::string_view cp932)
+{
+    std::u16string out;
+    out.reserve(cp932.size());
+    bool ascii = true;
+    for (char c : cp932) ascii = ascii && static_cast<u8>(c) < 0x80;
+    if (ascii) {
+        for (char c : cp932) out.push_back(static_cast<char16_t>(c));
+        return out;
+    }
+    std::string utf8;
+    Cp932ToUtf8(cp932, utf8);
+    // iconv's output is well formed, and CP932 holds only characters of the
+    // basic plane: one, two or three bytes each.
+    for (size_t i = 0; i < utf8.size();) {
+        u8 b = static_cast<u8>(utf8[i]);
+        u32 cp = b;
+        size_t n = 1;
+        if (b >= 0xE0 && i + 2 < utf8.size()) {
+            cp = (b & 0x0Fu) << 12 | (static_cast<u8>(utf8[i + 1]) & 0x3Fu) << 6 |
+                 (static_cast<u8>(utf8[i + 2]) & 0x3Fu);
+            n = 3;
+        } else if (b >= 0xC0 && i + 1 < utf8.size()) {
+            cp = (b & 0x1Fu) << 6 | (static_cast<u8>(utf8[i + 1]) & 0x3Fu);
+            n = 2;
+        }
+        out.push_back(static_cast<char16_t>(cp));
+        i += n;
+    }
+    return out;
+}
+
 std::string FoldCp932(std::string_view cp932)
 {
     std::string s(cp932);

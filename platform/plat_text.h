@@ -24,6 +24,9 @@ bool Cp932ToUtf8(std::string_view cp932, std::string& utf8);
 bool Utf8ToCp932(std::string_view utf8, std::string& cp932);
 std::string Utf8FromCp932(std::string_view cp932);
 std::string Cp932FromUtf8(std::string_view utf8);
+// The UTF-16 code units of a CP932 string (every CP932 character is one
+// unit); characters that do not convert become '?'.
+std::u16string Utf16FromCp932(std::string_view cp932);
 
 // ASCII-only case folding of a CP932 string: the second byte of a double-byte
 // character is left alone.

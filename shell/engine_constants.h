@@ -74,3 +74,8 @@ constexpr int kExitTimeout = 3;
 // The largest picture the engine allocates (rows and mask); a larger one
 // fails to load like a broken file. A 1280x720 picture takes under 4 MiB.
 constexpr u64 kMaxPictureBytes = u64(256) << 20;
+
+// Font heights and widths (in pixels) beyond this magnitude come only from
+// broken data; they are brought back to it, and such a glyph still fills a
+// screen.
+constexpr i32 kMaxFontPixels = 1000;

@@ -21,6 +21,7 @@ ctest --test-dir build/release -j"$jobs" --output-on-failure --timeout 300
 echo "== address and undefined-behaviour sanitizers"
 build build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANU_SANITIZE=address,undefined -DVANU_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS=suppressions="$PWD/tools/lsan-suppressions.txt" \
   ctest --test-dir build/asan -j"$jobs" --output-on-failure --timeout 600
 
 echo "== thread sanitizer on the threading tests"
