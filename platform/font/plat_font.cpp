@@ -23,17 +23,31 @@
 namespace {
 
 // Where a game names a face of the Windows Japanese set, the installed face
-// of the same widths; names are compared folded (see FoldFaceName).
+// of the same widths; names are compared folded (see FoldFaceName). The
+// named faces of the MS set have a cell of exactly one em (ascent 220 and
+// descent 36 of 256 units), where the IPA faces' cell is taller: a game's
+// positive height is sized by the named face's cell, so that its lines hold
+// the characters they hold on Windows. Entries without a cell use the
+// installed face's own.
 struct FaceSubstitute {
     const char* Name;
     const char* Family;
+    i32 CellAscent = 0; // of kCellUnits per em; 0: the installed face's
+    i32 CellDescent = 0;
 };
+constexpr i32 kCellUnits = 256;
+constexpr i32 kMsAscent = 220, kMsDescent = 36;
 const FaceSubstitute kFaceSubstitutes[] = {
-    {"ＭＳ ゴシック", "IPAGothic"},         {"MS Gothic", "IPAGothic"},
-    {"ＭＳ 明朝", "IPAMincho"},             {"MS Mincho", "IPAMincho"},
-    {"ＭＳ Ｐゴシック", "IPAPGothic"},      {"MS PGothic", "IPAPGothic"},
-    {"ＭＳ Ｐ明朝", "IPAPMincho"},          {"MS PMincho", "IPAPMincho"},
-    {"MS UI Gothic", "IPAPGothic"},         {"Osaka", "IPAGothic"},
+    {"ＭＳ ゴシック", "IPAGothic", kMsAscent, kMsDescent},
+    {"MS Gothic", "IPAGothic", kMsAscent, kMsDescent},
+    {"ＭＳ 明朝", "IPAMincho", kMsAscent, kMsDescent},
+    {"MS Mincho", "IPAMincho", kMsAscent, kMsDescent},
+    {"ＭＳ Ｐゴシック", "IPAPGothic", kMsAscent, kMsDescent},
+    {"MS PGothic", "IPAPGothic", kMsAscent, kMsDescent},
+    {"ＭＳ Ｐ明朝", "IPAPMincho", kMsAscent, kMsDescent},
+    {"MS PMincho", "IPAPMincho", kMsAscent, kMsDescent},
+    {"MS UI Gothic", "IPAPGothic", kMsAscent, kMsDescent},
+    {"Osaka", "IPAGothic"},
     // Meiryo and the Yu faces have a tall cell (about 1.5 em), as Noto has.
     {"メイリオ", "Noto Sans CJK JP"},       {"Meiryo", "Noto Sans CJK JP"},
     {"Meiryo UI", "Noto Sans CJK JP"},      {"游ゴシック", "Noto Sans CJK JP"},
@@ -225,13 +239,17 @@ FaceRec* AnyJapaneseFaceLocked()
     return found;
 }
 
-FaceRec* ResolveFaceLocked(const char* faceCp932, bool bold)
+FaceRec* ResolveFaceLocked(const char* faceCp932, bool bold, const FaceSubstitute** substitute)
 {
     std::string name = Utf8FromCp932(faceCp932 ? faceCp932 : "");
     std::string folded = FoldFaceName(name);
     std::string family = name;
+    *substitute = nullptr;
     for (const FaceSubstitute& s : kFaceSubstitutes)
-        if (FoldFaceName(s.Name) == folded) family = s.Family;
+        if (FoldFaceName(s.Name) == folded) {
+            family = s.Family;
+            *substitute = &s;
+        }
     if (FaceRec* f = FindFamilyLocked(family, bold)) return f;
     if (FaceRec* f = FindFamilyLocked(kDefaultFamily, bold)) return f;
     return AnyJapaneseFaceLocked();
@@ -263,26 +281,34 @@ PlatFont* PlatFontCreate(const char* faceCp932, i32 height, i32 width, i32 weigh
     std::lock_guard<std::mutex> lock(Fonts().Lock);
     if (!InitLocked()) return nullptr;
     bool bold = weight >= kBoldWeight;
-    FaceRec* main = ResolveFaceLocked(faceCp932, bold);
+    const FaceSubstitute* substitute = nullptr;
+    FaceRec* main = ResolveFaceLocked(faceCp932, bold, &substitute);
     if (!main) return nullptr;
+    // The cell's ascent and descent, in units of cellUpem per em.
+    i64 cellUpem = main->Upem, cellAscent = main->WinAscent, cellDescent = main->WinDescent;
+    if (substitute && substitute->CellAscent + substitute->CellDescent > 0 && main->Family == substitute->Family) {
+        cellUpem = kCellUnits;
+        cellAscent = substitute->CellAscent;
+        cellDescent = substitute->CellDescent;
+    }
 
     // The cell: a positive height is the cell itself, the em scaled so that
     // the Windows ascent and descent fill it; a negative one is the em, the
     // cell growing by the face's leading.
     i64 h = height == 0 ? kDefaultCellHeight : height;
-    i64 winSum = main->WinAscent + main->WinDescent;
+    i64 winSum = cellAscent + cellDescent;
     auto font = std::make_unique<PlatFont>();
     PlatFontMetrics& m = font->Metrics;
     i32 ppemY;
     if (h > 0) {
-        ppemY = RoundDiv(h * main->Upem, winSum);
+        ppemY = RoundDiv(h * cellUpem, winSum);
         m.Height = i32(h);
-        m.Ascent = RoundDiv(h * main->WinAscent, winSum);
+        m.Ascent = RoundDiv(h * cellAscent, winSum);
         m.Descent = m.Height - m.Ascent;
     } else {
         ppemY = i32(-h);
-        m.Ascent = RoundDiv(-h * main->WinAscent, main->Upem);
-        m.Descent = RoundDiv(-h * main->WinDescent, main->Upem);
+        m.Ascent = RoundDiv(-h * cellAscent, cellUpem);
+        m.Descent = RoundDiv(-h * cellDescent, cellUpem);
         m.Height = m.Ascent + m.Descent;
     }
     if (ppemY < 1) ppemY = 1;

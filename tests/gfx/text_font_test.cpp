@@ -49,9 +49,11 @@ TEST(GameFont, CellHeightFollowsTheSignOfTheRequest)
         i32 Cell;      // expected cell height, or 0: see Em
         i32 Em;        // expected em for character heights (0: not checked)
     } cases[] = {
-        {"cell 24 gothic", "ＭＳ ゴシック", 24, 24, 0},
-        {"cell 25 mincho", "ＭＳ 明朝", 25, 25, 0},
-        {"cell 17 proportional", "ＭＳ Ｐゴシック", 17, 17, 0},
+        // The MS faces' cell is one em: a cell request is the em as well.
+        {"cell 24 gothic", "ＭＳ ゴシック", 24, 24, 24},
+        {"cell 25 mincho", "ＭＳ 明朝", 25, 25, 25},
+        {"cell 17 proportional", "ＭＳ Ｐゴシック", 17, 17, 17},
+        {"cell 24 installed face", "IPAGothic", 24, 24, 0},
         {"cell 30 tall face", "メイリオ", 30, 30, 0},
         {"cell 1", "ＭＳ ゴシック", 1, 1, 0},
         {"default size", "ＭＳ ゴシック", 0, 16, 0},
@@ -77,17 +79,19 @@ TEST(GameFont, CellHeightFollowsTheSignOfTheRequest)
     }
 }
 
-// A character height request gives the ideographs of the fixed-pitch faces
-// an advance of the em, and half of it to the ASCII letters.
+// A character or cell height request gives the ideographs of the fixed-pitch
+// MS faces an advance of the em, and half of it to the ASCII letters, as on
+// Windows.
 TEST(GameFont, AdvancesOfFixedPitchFaces)
 {
-    for (const char* face : {"ＭＳ ゴシック", "ＭＳ 明朝"}) {
-        TestFont f(face, -24);
-        EXPECT_EQ(GlyphAdvance(f.Font(), kIdeograph), 24) << face;
-        EXPECT_EQ(GlyphAdvance(f.Font(), kFullStop), 24) << face;
-        EXPECT_EQ(GlyphAdvance(f.Font(), 'A'), 12) << face;
-        EXPECT_EQ(GlyphAdvance(f.Font(), 'i'), 12) << face;
-    }
+    for (const char* face : {"ＭＳ ゴシック", "ＭＳ 明朝"})
+        for (i32 height : {-24, 24}) {
+            TestFont f(face, height);
+            EXPECT_EQ(GlyphAdvance(f.Font(), kIdeograph), 24) << face << height;
+            EXPECT_EQ(GlyphAdvance(f.Font(), kFullStop), 24) << face << height;
+            EXPECT_EQ(GlyphAdvance(f.Font(), 'A'), 12) << face << height;
+            EXPECT_EQ(GlyphAdvance(f.Font(), 'i'), 12) << face << height;
+        }
     TestFont p("ＭＳ Ｐゴシック", -24);
     EXPECT_LT(GlyphAdvance(p.Font(), 'i'), GlyphAdvance(p.Font(), 'W'));
 }

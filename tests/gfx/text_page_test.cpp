@@ -68,15 +68,15 @@ TEST(TextPage, MessagePageGlyphByGlyph)
         }
         lines[g.Line] += Utf8FromCp932(g.Unit);
     }
-    // 22-pixel ideographs one column apart: the first line holds 20 before
-    // its last two ems, the indented ones 19; the forced break ends the
-    // second line.
+    // 24-pixel ideographs one column apart: the first line holds 18 before
+    // its last two ems, the indented ones 17 and a character that may not
+    // start a line; the forced break ends the second line.
     std::vector<std::string> expected = {
-        "「今日はいい天気ですね。散歩にでも行きま",
-        "せんか？」",
-        "彼女はそう言って、窓の外を指さした。空",
-        "には雲ひとつなく、遠くの山まではっきり",
-        "と見えていた……。",
+        "「今日はいい天気ですね。散歩にでも行",
+        "きませんか？」",
+        "彼女はそう言って、窓の外を指さした。",
+        "空には雲ひとつなく、遠くの山まではっ",
+        "きりと見えていた……。",
     };
     ASSERT_EQ(lines.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines[i], expected[i]) << i;

@@ -115,13 +115,13 @@ TEST_F(TextStringTest, LeftOfThePictureOnlyTheCanvasIsRead)
     TestPicture pic(40, 30);
     TextDrawSetPosX(&small, -100);
     TextExtent out;
-    std::string text = Cp932FromUtf8("一二三四五六");
+    std::string text = Cp932FromUtf8("一二三四");
     ASSERT_EQ(DrawTextGdip(&small, &pic.Cg, &Gothic.Rec, kWhite, text.c_str(), &out), kTextDrawn);
-    EXPECT_EQ(out.cx, 6 * Gothic.Advance("一"));
+    EXPECT_EQ(out.cx, 4 * Gothic.Advance("一"));
     // The canvas holds the first 40 columns of the text, which land left of
     // the picture.
     EXPECT_EQ(pic.InkBox().right, 0);
-    // Two ideographs from x = -10: a box 44 wide, of which the canvas holds
+    // Two ideographs from x = -10: a box 48 wide, of which the canvas holds
     // 40 columns, up to x = 30.
     TextDrawSetPosX(&small, -10);
     std::string two = Cp932FromUtf8("一二");
