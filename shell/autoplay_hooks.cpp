@@ -3,6 +3,7 @@
 
 #include "../platform/plat_autoplay.h"
 #include "../script/script_thread.h"
+#include "display_mode.h"
 #include "input.h"
 
 namespace {
@@ -16,7 +17,6 @@ bool QuitSettled()
     return (pending != GameEndKey && pending != ExitConfirmKey) || !ScenarioLoaded();
 }
 
-Point GameToClient(Point game) { return game; }
 
 u32 InputPasses() { return InputPassCount.load(); }
 

@@ -5,10 +5,12 @@
 #include <filesystem>
 
 #include "../gfx/compositor.h"
+#include "../gfx/present.h"
 #include "../media/sound_manager.h"
 #include "../platform/plat_clock.h"
 #include "../platform/plat_file.h"
 #include "../platform/plat_ini.h"
+#include "../platform/plat_menu.h"
 #include "../platform/plat_msgbox.h"
 #include "../platform/plat_path.h"
 #include "../platform/plat_text.h"
@@ -17,6 +19,7 @@
 #include "../script/global_data.h"
 #include "config.h"
 #include "dev_settings.h"
+#include "display_mode.h"
 #include "engine_constants.h"
 #include "input.h"
 #include "messages.h"
@@ -207,12 +210,38 @@ int WinMain(const EngineArgs& args)
             DirectXMode = 1;
     }
 
-    // 12, 13. The main window, hidden until the script shows it.
-    if (!PlatCreateMainWindow(SysConfig.GameTitle, 0, 0, SysConfig.GameScreenW, SysConfig.GameScreenH, MainWndProc))
+    // 12, 13. The main window, hidden until the script shows it, at the
+    // outer size of the game screen.
+    if (!PlatCreateMainWindow(SysConfig.GameTitle, kCreateWindowStyle, 0, 0, SysConfig.GameScreenW,
+                              SysConfig.GameScreenH, MainWndProc))
         return 0;
 
-    // 19. The screen buffers.
+    // 14. No input method on the game window (text boxes turn it on).
+    PlatSetTextInput(false);
+
+    // 15. Tablet mode is never on. 16. The accelerated presenter, or the
+    // software one when it cannot be made.
+    if (DirectXMode.load() != 0 &&
+        !D3dPresenterCreate(SysConfig.GameScreenW, SysConfig.GameScreenH, kWindowStyleD3d, DirectXMode.load())) {
+        PlatMessageBox(LangText(MsgDirectXFailedJa, MsgDirectXFailedEn), SysConfig.GameTitle, PlatBoxKind::Ok, IDOK);
+        DirectXMode = 0;
+        DisplayChangeResetPending = 0;
+    }
+
+    // 17. The system menu follows the presenter.
+    bool accelerated = DirectXMode.load() != 0;
+    PlatMenuCheck(kMenuDirectXOff, !accelerated);
+    PlatMenuEnable(kMenuFullScreen, accelerated);
+    PlatMenuEnable(kMenuDrawOptimizeOff, accelerated);
+    PlatMenuCheck(kMenuDrawOptimizeOff, DirectXMode.load() == 2);
+
+    // 18. The window styles.
+    WindowStyle = accelerated ? kWindowStyleD3d : kWindowStyleGdi;
+    DisplayModeSetWindow(SysConfig.GameScreenW, SysConfig.GameScreenH, WindowStyle.load(), kFullScreenStyle);
+
+    // 19. The screen buffers and the letterbox.
     if (!CompositorSetup(SysConfig.GameScreenW, SysConfig.GameScreenH)) StartAborted = 1;
+    MeasureClientAndGameRect();
 
     // 20. An abandoned start closes at once.
     if (StartAborted) {
@@ -239,7 +268,8 @@ int WinMain(const EngineArgs& args)
     TimerStart(LClickTimer, 1);
     TimerStart(RClickTimer, 1);
     TimerStart(MClickTimer, 1);
-    TimerStart(MouseSpeedTimer, 500);
+    TimerStart(MouseSpeedTimer, kMouseSpeedWindowMs);
+    StartMouseSampling();
     TimerStart(MasterClock, 1);
 
     // 27. The workers; 28. the message loop.

@@ -122,7 +122,7 @@ TEST(QuitProtocol, ShowsTheWaitingTitleWhileAWorkerLingers)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            PlatCreateMainWindow("game", 0, 0, 64, 48, nullptr);
+            PlatCreateMainWindow("game", 0, 0, 0, 64, 48, nullptr);
             bool ok = StartWorker("Slow", SlowWorker, true);
             RunQuitProtocol();
             ok = ok && PlatMainWindowTitle() == MsgShutdownWaitTitle.Cp() && PlatRunningThreads() == 0;

@@ -1,0 +1,23 @@
+// The window watcher (display changes and the deferred repaint), the
+// menu-bar hover thread and the stretched-screen title strip.
+#pragma once
+#include "../platform/plat_types.h"
+
+// Tablet mode is never on on this platform: the windows keep their styles
+// and the stretched screen is entered placement first.
+constexpr u32 TabletModeFlag = 0;
+
+// Wake the watcher when DisplayChanged or RepaintDueTime is set, and the
+// hover thread when the stretched screen is entered or left.
+void WakeWindowWatch();
+void WakeMenuBarHover();
+
+// Shows (only while stretched) or hides the title strip; true when that
+// changed anything. UI thread (requests 3000 and 3001).
+bool ShowStretchScreenTitleBar(bool show);
+intptr_t StretchScreenTitleBarProc(u32 message, uintptr_t wParam, intptr_t lParam);
+// Leaves the stretched screen for a window, as the title strip does.
+void LeaveStretchScreen();
+
+void WindowWatchThread();
+void MenuBarHoverThread();
