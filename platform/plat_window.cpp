@@ -64,9 +64,12 @@ std::string g_Title;
 // Input as the device left it. A key's or button's release reaches the
 // window only when its press did, and as the same kind of message (a key
 // pressed before Alt and released while Alt is held still sends WM_KEYUP).
-std::atomic<bool> g_AltDown{false}, g_CtrlDown{false};
+// The modifier keys by scancode (224 to 231: left and right Ctrl, Shift, Alt, GUI).
+constexpr i32 kFirstModifierScancode = 224;
+std::atomic<bool> g_ModifierHeld[8];
 std::atomic<bool> g_ButtonHeld[4];
-u8 g_KeyDelivered[256]; // 0 not delivered, 1 WM_KEYDOWN, 2 WM_SYSKEYDOWN
+constexpr i32 kScancodeCount = 512;
+u8 g_KeyDelivered[kScancodeCount]; // per scancode: 0 not delivered, 1 WM_KEYDOWN, 2 WM_SYSKEYDOWN
 bool g_ButtonDelivered[4];
 bool g_NcRightDown = false; // a right press went to the caption
 std::mutex g_CursorLock;
@@ -140,26 +143,29 @@ bool TranslateOne(const PlatEvent& e, u64 seq, bool clickFollows)
     case PlatEventKind::KeyDown:
     case PlatEventKind::KeyUp: {
         bool down = e.Kind == PlatEventKind::KeyDown;
-        if (PlatScancodeIsAlt(e.Scancode)) g_AltDown = down;
-        if (PlatScancodeIsCtrl(e.Scancode)) g_CtrlDown = down;
+        if (e.Scancode >= kFirstModifierScancode && e.Scancode < kFirstModifierScancode + 8)
+            g_ModifierHeld[e.Scancode - kFirstModifierScancode] = down;
+        bool alt = PlatAltHeld(), ctrl = PlatCtrlHeld();
         u8 vk = PlatKeyToVk(e.Scancode, e.Keycode);
+        if (e.Scancode < 0 || e.Scancode >= kScancodeCount) return false;
+        u8& delivered = g_KeyDelivered[e.Scancode];
         if (down) {
             if (PlatMenuTakeEvent(e) || vk == 0) return false;
             // Alt, F10 and keys struck with Alt but without Ctrl go to the
             // menu side, as the system keys do.
-            bool system = vk == VK_MENU || vk == VK_F10 || (g_AltDown && !g_CtrlDown);
+            bool system = vk == VK_MENU || vk == VK_F10 || (alt && !ctrl);
             intptr_t l = 1;
             if (e.Repeat) l |= intptr_t(1) << 30;
-            if (g_AltDown) l |= intptr_t(1) << 29;
-            g_KeyDelivered[vk] = system ? 2 : 1;
+            if (alt) l |= intptr_t(1) << 29;
+            delivered = system ? 2 : 1;
             Post(system ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, l, seq);
             return true;
         }
-        if (vk == 0 || g_KeyDelivered[vk] == 0) return false;
-        bool system = g_KeyDelivered[vk] == 2;
-        g_KeyDelivered[vk] = 0;
+        if (vk == 0 || delivered == 0) return false;
+        bool system = delivered == 2;
+        delivered = 0;
         intptr_t l = 1 | (intptr_t(3) << 30);
-        if (g_AltDown) l |= intptr_t(1) << 29;
+        if (alt) l |= intptr_t(1) << 29;
         Post(system ? WM_SYSKEYUP : WM_KEYUP, vk, l, seq);
         return true;
     }
@@ -504,8 +510,19 @@ Point PlatCursorPos()
 }
 
 bool PlatMouseButtonHeld(u8 button) { return button >= 1 && button <= 3 && g_ButtonHeld[button].load(); }
-bool PlatCtrlHeld() { return g_CtrlDown.load(); }
-bool PlatAltHeld() { return g_AltDown.load(); }
+bool PlatCtrlHeld()
+{
+    for (i32 s = kFirstModifierScancode; s < kFirstModifierScancode + 8; ++s)
+        if (PlatScancodeIsCtrl(s) && g_ModifierHeld[s - kFirstModifierScancode].load()) return true;
+    return false;
+}
+
+bool PlatAltHeld()
+{
+    for (i32 s = kFirstModifierScancode; s < kFirstModifierScancode + 8; ++s)
+        if (PlatScancodeIsAlt(s) && g_ModifierHeld[s - kFirstModifierScancode].load()) return true;
+    return false;
+}
 
 i32 PlatShowCursor(bool show)
 {
@@ -522,6 +539,21 @@ void PlatCaptureMouse(bool capture)
 void PlatSetTextInput(bool on)
 {
     if (g_Driver && g_Driver->SetTextInput) g_Driver->SetTextInput(on);
+}
+
+void PlatResetMessageQueue()
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    g_Events.clear();
+    g_Posted.clear();
+    g_QuitPosted = false;
+    g_PaintPending = false;
+    g_LoopClosed = false;
+    for (u8& k : g_KeyDelivered) k = 0;
+    for (bool& b : g_ButtonDelivered) b = false;
+    g_NcRightDown = false;
+    for (auto& m : g_ModifierHeld) m = false;
+    for (auto& b : g_ButtonHeld) b = false;
 }
 
 int PlatMessageBox(const char* textCp932, const char* captionCp932, PlatBoxKind kind, int defaultAnswer)

@@ -227,3 +227,7 @@ void PlatSetTextInput(bool on);
 
 // Main-window client size.
 void PlatClientSize(i32* width, i32* height);
+
+// Test tooling: after the window is gone, empties the queue and opens the
+// message loop again for the next window in the same process.
+void PlatResetMessageQueue();

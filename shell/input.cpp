@@ -137,7 +137,7 @@ void KeyReleased(u32 k, u8 role)
 bool KeyPass()
 {
     u32 now = TimerGetMs(MasterClock);
-    bool repeatDue = now > KeyRepeatTime.load();
+    bool repeatDue = now >= KeyRepeatTime.load();
     bool noHover = ChainCount.load() == 0 || HoverNo.load() == -1;
     bool noChoice = SelLayerCount.load() == 0;
     bool hidden = MsgWndMode.load() == 1 && MsgWndHideState.load() == 1;
@@ -290,6 +290,7 @@ void ResetKeyInput()
         KeyRoles[i] = 0;
         KeyState[i] = 0;
         KeyPushState[i] = 0;
+        g_Acted[i] = 0;
     }
     KeyRoles[VK_LBUTTON] = kRoleClick;
     KeyRoles[VK_RETURN] = kRoleClick;

@@ -142,6 +142,44 @@ bool RunSaveDeletion(const std::string& exeFolder)
     return true;
 }
 
+bool SetUpMainWindow()
+{
+    // 12, 13. The main window, hidden until the script shows it, at the
+    // outer size of the game screen.
+    if (!PlatCreateMainWindow(SysConfig.GameTitle, kCreateWindowStyle, 0, 0, SysConfig.GameScreenW,
+                              SysConfig.GameScreenH, MainWndProc))
+        return false;
+
+    // 14. No input method on the game window (text boxes turn it on).
+    PlatSetTextInput(false);
+
+    // 15. Tablet mode is never on. 16. The accelerated presenter, or the
+    // software one when it cannot be made.
+    if (DirectXMode.load() != 0 &&
+        !D3dPresenterCreate(SysConfig.GameScreenW, SysConfig.GameScreenH, kWindowStyleD3d, DirectXMode.load())) {
+        PlatMessageBox(LangText(MsgDirectXFailedJa, MsgDirectXFailedEn), SysConfig.GameTitle, PlatBoxKind::Ok, IDOK);
+        DirectXMode = 0;
+        DisplayChangeResetPending = 0;
+    }
+
+    // 17. The system menu follows the presenter.
+    bool accelerated = DirectXMode.load() != 0;
+    PlatMenuCheck(kMenuDirectXOff, !accelerated);
+    PlatMenuEnable(kMenuFullScreen, accelerated);
+    PlatMenuEnable(kMenuDrawOptimizeOff, accelerated);
+    PlatMenuCheck(kMenuDrawOptimizeOff, DirectXMode.load() == 2);
+
+    // 18. The window styles.
+    WindowStyle = accelerated ? kWindowStyleD3d : kWindowStyleGdi;
+    DisplayModeSetWindow(SysConfig.GameScreenW, SysConfig.GameScreenH, WindowStyle.load(), kFullScreenStyle);
+
+    // 19. The screen buffers and the letterbox.
+    if (!CompositorSetup(SysConfig.GameScreenW, SysConfig.GameScreenH)) StartAborted = 1;
+    MeasureClientAndGameRect();
+    return true;
+
+}
+
 int WinMain(const EngineArgs& args)
 {
     // 1. The engine mutex.
@@ -210,38 +248,8 @@ int WinMain(const EngineArgs& args)
             DirectXMode = 1;
     }
 
-    // 12, 13. The main window, hidden until the script shows it, at the
-    // outer size of the game screen.
-    if (!PlatCreateMainWindow(SysConfig.GameTitle, kCreateWindowStyle, 0, 0, SysConfig.GameScreenW,
-                              SysConfig.GameScreenH, MainWndProc))
-        return 0;
-
-    // 14. No input method on the game window (text boxes turn it on).
-    PlatSetTextInput(false);
-
-    // 15. Tablet mode is never on. 16. The accelerated presenter, or the
-    // software one when it cannot be made.
-    if (DirectXMode.load() != 0 &&
-        !D3dPresenterCreate(SysConfig.GameScreenW, SysConfig.GameScreenH, kWindowStyleD3d, DirectXMode.load())) {
-        PlatMessageBox(LangText(MsgDirectXFailedJa, MsgDirectXFailedEn), SysConfig.GameTitle, PlatBoxKind::Ok, IDOK);
-        DirectXMode = 0;
-        DisplayChangeResetPending = 0;
-    }
-
-    // 17. The system menu follows the presenter.
-    bool accelerated = DirectXMode.load() != 0;
-    PlatMenuCheck(kMenuDirectXOff, !accelerated);
-    PlatMenuEnable(kMenuFullScreen, accelerated);
-    PlatMenuEnable(kMenuDrawOptimizeOff, accelerated);
-    PlatMenuCheck(kMenuDrawOptimizeOff, DirectXMode.load() == 2);
-
-    // 18. The window styles.
-    WindowStyle = accelerated ? kWindowStyleD3d : kWindowStyleGdi;
-    DisplayModeSetWindow(SysConfig.GameScreenW, SysConfig.GameScreenH, WindowStyle.load(), kFullScreenStyle);
-
-    // 19. The screen buffers and the letterbox.
-    if (!CompositorSetup(SysConfig.GameScreenW, SysConfig.GameScreenH)) StartAborted = 1;
-    MeasureClientAndGameRect();
+    // 12 to 19. The window, the presenter and the screen.
+    if (!SetUpMainWindow()) return 0;
 
     // 20. An abandoned start closes at once.
     if (StartAborted) {
