@@ -12,6 +12,7 @@
 namespace {
 
 constexpr i32 kRowHeight = 22;
+constexpr i32 kMinRowHeight = 17; // rows shrink to this before a menu taller than the client is cut
 constexpr i32 kSeparatorHeight = 9;
 constexpr i32 kCheckColumn = 24; // room for the check mark before the text
 constexpr i32 kTextRightPad = 24;
@@ -105,21 +106,25 @@ void UpdateStandardItemsLocked()
 void LayoutLocked(Point at)
 {
     i32 (*measure)(const char*) = g_Measure ? g_Measure : DefaultMeasure;
-    i32 width = kMinMenuWidth, height = 2 * kFrame;
+    i32 width = kMinMenuWidth, rows = 0, separators = 0;
     for (const Item& it : g_Items) {
         if (!it.Separator) width = std::max(width, measure(it.Utf8.c_str()) + kCheckColumn + kTextRightPad);
-        height += it.Separator ? kSeparatorHeight : kRowHeight;
+        ++(it.Separator ? separators : rows);
     }
     width += 2 * kFrame;
     i32 cw, ch;
     PlatClientSize(&cw, &ch);
+    i32 rowHeight = kRowHeight;
+    if (rows > 0 && 2 * kFrame + separators * kSeparatorHeight + rows * rowHeight > ch)
+        rowHeight = std::max(kMinRowHeight, (ch - 2 * kFrame - separators * kSeparatorHeight) / rows);
+    i32 height = 2 * kFrame + separators * kSeparatorHeight + rows * rowHeight;
     i32 x = std::max(0, std::min(at.x, cw - width));
     i32 y = std::max(0, std::min(at.y, ch - height));
     g_Box = Rect{x, y, x + width, y + height};
     g_Rows.clear();
     i32 top = y + kFrame;
     for (const Item& it : g_Items) {
-        i32 h = it.Separator ? kSeparatorHeight : kRowHeight;
+        i32 h = it.Separator ? kSeparatorHeight : rowHeight;
         g_Rows.push_back(Rect{x + kFrame, top, x + width - kFrame, top + h});
         top += h;
     }

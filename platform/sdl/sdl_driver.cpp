@@ -16,6 +16,7 @@ namespace {
 SDL_Window* g_Window = nullptr;
 Uint32 g_WakeEvent = 0;
 PlatWindowState g_Applied;
+bool g_FullApplied = false; // the device window covers the monitor
 PlatDisplayModeSize g_LastDesktop;
 u64 g_LastDesktopPollMs = 0;
 constexpr u64 kDesktopPollMs = 500;
@@ -39,15 +40,24 @@ bool SdlInit()
 i32 Width(const Rect& r) { return r.right - r.left; }
 i32 Height(const Rect& r) { return r.bottom - r.top; }
 
+// Full screen, with or without a display mode, is a frameless window over
+// the whole monitor, as a maximised popup window is; the window system needs
+// no full-screen support of its own for it.
 void SdlApplyWindow(const PlatWindowState& s)
 {
     if (!g_Window) return;
     Uint32 flags = SDL_GetWindowFlags(g_Window);
-    bool wantFull = s.Mode.Width > 0 || s.CoversMonitor;
-    if (wantFull) {
-        if (!(flags & SDL_WINDOW_FULLSCREEN_DESKTOP)) SDL_SetWindowFullscreen(g_Window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    bool full = s.Mode.Width > 0 || s.CoversMonitor;
+    if (flags & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(g_Window, 0);
+    if (full) {
+        SDL_Rect m{0, 0, 0, 0};
+        SDL_GetDisplayBounds(DisplayIndex(), &m);
+        if (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) SDL_RestoreWindow(g_Window);
+        SDL_SetWindowBordered(g_Window, SDL_FALSE);
+        SDL_SetWindowResizable(g_Window, SDL_FALSE);
+        SDL_SetWindowSize(g_Window, m.w, m.h);
+        SDL_SetWindowPosition(g_Window, m.x, m.y);
     } else {
-        if (flags & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(g_Window, 0);
         SDL_SetWindowBordered(g_Window, (s.Style & WS_CAPTION) ? SDL_TRUE : SDL_FALSE);
         SDL_SetWindowResizable(g_Window, (s.Style & WS_THICKFRAME) ? SDL_TRUE : SDL_FALSE);
         if (s.ShowCmd == SW_SHOWMINIMIZED) {
@@ -62,6 +72,7 @@ void SdlApplyWindow(const PlatWindowState& s)
     if (!s.Visible && (flags & SDL_WINDOW_SHOWN)) SDL_HideWindow(g_Window);
     if (s.Topmost != g_Applied.Topmost) SDL_SetWindowAlwaysOnTop(g_Window, s.Topmost ? SDL_TRUE : SDL_FALSE);
     g_Applied = s;
+    g_FullApplied = full;
 }
 
 bool SdlCreateWindow(const char* title, const PlatWindowState& s)
@@ -89,7 +100,8 @@ void SdlSetTitle(const char* title)
     if (g_Window) SDL_SetWindowTitle(g_Window, title);
 }
 
-bool FullScreenNow() { return g_Window && (SDL_GetWindowFlags(g_Window) & SDL_WINDOW_FULLSCREEN); }
+// Over the whole monitor the window's size and place are the platform's own.
+bool FullScreenNow() { return g_FullApplied; }
 
 void Deliver(const SDL_Event& s)
 {

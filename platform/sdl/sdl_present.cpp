@@ -113,8 +113,8 @@ void DrawMenu(ImDrawList* dl, const PlatOverlayView& v, i32 ox, i32 oy)
     for (const PlatOverlayMenuRow& row : v.Rows) {
         ImVec2 a = At(row.Box, ox, oy), b = End(row.Box, ox, oy);
         if (row.Separator) {
-            float y = (a.y + b.y) * 0.5f;
-            dl->AddLine(ImVec2(a.x + 4, y), ImVec2(b.x - 4, y), Colour(200, 200, 200));
+            float y = float(static_cast<int>((a.y + b.y) * 0.5f));
+            dl->AddRectFilled(ImVec2(a.x + 4, y), ImVec2(b.x - 4, y + 1), Colour(200, 200, 200));
             continue;
         }
         if (row.Hover) dl->AddRectFilled(a, b, Colour(145, 201, 247));

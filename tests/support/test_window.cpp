@@ -81,11 +81,14 @@ void ResetEngineState(u8 directXMode)
 
 } // namespace
 
-TestWindow::TestWindow(u32 gameW, u32 gameH, u8 directXMode)
+TestWindow::TestWindow(u32 gameW, u32 gameH, u8 directXMode, const PlatVideoDriver* driver)
 {
-    PlatUseDriver(PlatHeadlessDriver());
-    PlatHeadlessDriver()->Init();
-    PlatHeadlessSetDisplay(1920, 1080, Rect{0, 0, 1920, 1040}, {});
+    if (!driver) {
+        driver = PlatHeadlessDriver();
+        driver->Init();
+        PlatHeadlessSetDisplay(1920, 1080, Rect{0, 0, 1920, 1040}, {});
+    }
+    PlatUseDriver(driver);
     ResetEngineState(directXMode);
     SysConfig.GameScreenW = static_cast<u16>(gameW);
     SysConfig.GameScreenH = static_cast<u16>(gameH);

@@ -10,8 +10,11 @@
 #include "platform/plat_window.h"
 #include "tests/support/fake_clock.h"
 
+struct PlatVideoDriver;
+
 struct TestWindow {
-    explicit TestWindow(u32 gameW = 320, u32 gameH = 240, u8 directXMode = 1);
+    // The headless backend unless another driver is given (and initialised).
+    explicit TestWindow(u32 gameW = 320, u32 gameH = 240, u8 directXMode = 1, const PlatVideoDriver* driver = nullptr);
     ~TestWindow();
     TestWindow(const TestWindow&) = delete;
     TestWindow& operator=(const TestWindow&) = delete;
