@@ -1,7 +1,6 @@
 // Compositor set-up.
 #include "compositor.h"
 
-#include <new>
 
 #include "../shell/alloc.h"
 #include "../shell/display_mode.h"

@@ -93,8 +93,10 @@ constexpr u32 kHoverPassMs = 10;
 // A held keyboard click key clicks again after this long (times the game
 // speed level + 1), then on every pass.
 constexpr u32 kKeyRepeatDelayMs = 800;
-// The input thread's pass, and its bound on an idle wait.
+// The input thread's pass, how long it keeps making passes after the last
+// input before it waits, and its bound on a wait.
 constexpr u32 kInputPassMs = 1;
+constexpr u32 kInputLingerMs = 1000;
 constexpr u32 kInputIdleBoundMs = 500;
 // The mouse-speed window (MouseSpeedTimer's step) and the cursor trail.
 constexpr u32 kMouseSpeedWindowMs = 500;

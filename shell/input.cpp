@@ -3,13 +3,13 @@
 // game coordinates and measures its speed.
 //
 // A pass runs every millisecond while something can change from one pass to
-// the next without new input: a key or button held or released and not yet
+// the next without new input (a key or button held or released and not yet
 // acted on, SkipStopGuard counting down, a held click key's state settling,
-// cursor motion inside the current speed window, a capture being released.
-// Otherwise the thread waits for InputEvent, at the latest until the speed
-// window ends; the passes it did not make are added to the speed count and
-// to the cursor trail when it wakes, so every timed behaviour stays as if a
-// pass had run each millisecond.
+// cursor motion inside the current speed window, a capture being released)
+// and for a second after that. Otherwise the thread waits for InputEvent, at
+// the latest until the speed window ends; the passes it did not make are
+// added to the speed count and to the cursor trail when it wakes, so every
+// timed behaviour stays as if a pass had run each millisecond.
 #include "input.h"
 
 #include <cstdlib>
@@ -377,10 +377,15 @@ void StartMouseSampling()
 void InputThread()
 {
     u64 seen = 0;
+    u64 lastBusy = PlatRealMs();
     while (!QuitThreads.load()) {
         bool idle = InputPass();
         ++InputPassCount;
-        if (!idle) {
+        u64 now = PlatRealMs();
+        if (!idle) lastBusy = now;
+        // Passes go on for a while after the last input, so that a player's
+        // next key is taken within a pass as when the thread never waits.
+        if (!idle || now - lastBusy < kInputLingerMs) {
             WorkerSleep(kInputPassMs);
             continue;
         }

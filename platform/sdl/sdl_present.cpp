@@ -254,4 +254,7 @@ void SdlPresentShutdown()
     if (ImGui::GetCurrentContext()) ImGui::DestroyContext();
     PlatMenuSetTextMeasure(nullptr);
     g_FontText.clear();
+    if (g_FontLooked) FcFini();
+    g_FontLooked = false;
+    g_FontFile.clear();
 }
