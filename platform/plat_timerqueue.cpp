@@ -50,7 +50,9 @@ void QueueThread()
             if (!next || t->Due < next->Due) next = t;
         QueueClock::time_point now = QueueClock::now();
         if (next->Due > now) {
-            q.Cv.wait_until(lock, next->Due);
+            // A copy: the timer may be deleted while the lock is released.
+            QueueClock::time_point due = next->Due;
+            q.Cv.wait_until(lock, due);
             continue;
         }
         next->Running = true;

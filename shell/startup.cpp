@@ -282,5 +282,7 @@ int WinMain(const EngineArgs& args)
 
     // 27. The workers; 28. the message loop.
     StartWorkerThreads();
+    WindowPosAdjusting = 0;
+    RepaintDueTime = 0;
     return MessageLoop(args.TimeoutS);
 }
