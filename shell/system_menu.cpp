@@ -164,12 +164,7 @@ void SwitchDrawOptimization()
 // Item 1007: the stretched screen.
 void EnterStretchScreen()
 {
-    PlatMenuEnable(kMenuFullScreen, false);
-    if (DirectXMode.load() != 0) SuspendDrawing();
-    SetStretchScreen(true);
-    bool stretched = D3dPresenter.Stretched.load() != 0;
-    WindowTopmost = stretched ? 1 : 0;
-    PlatSetTopmost(stretched);
+    ChangeStretchScreen(true);
     PaintNow();
     if (SysConfig.FullScreenHandler.SeenNo != -1) PendingKeyJump = FullScreenKey;
 }

@@ -114,15 +114,20 @@ bool ShowStretchScreenTitleBar(bool show)
     return true;
 }
 
-void LeaveStretchScreen()
+void ChangeStretchScreen(bool on)
 {
-    if (D3dPresenter.StripShown.load()) ShowStretchScreenTitleBar(false);
-    PlatMenuEnable(kMenuFullScreen, true);
+    PlatMenuEnable(kMenuFullScreen, !on);
     if (DirectXMode.load() != 0) SuspendDrawing();
-    SetStretchScreen(false);
+    SetStretchScreen(on);
     bool stretched = D3dPresenter.Stretched.load() != 0;
     WindowTopmost = stretched ? 1 : 0;
     PlatSetTopmost(stretched);
+}
+
+void LeaveStretchScreen()
+{
+    if (D3dPresenter.StripShown.load()) ShowStretchScreenTitleBar(false);
+    ChangeStretchScreen(false);
     D3dPresenter.SkipDrawing = 0;
     RepaintDueTime = 0;
     PaintNow();

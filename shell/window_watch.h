@@ -16,6 +16,10 @@ void WakeMenuBarHover();
 // changed anything. UI thread (requests 3000 and 3001).
 bool ShowStretchScreenTitleBar(bool show);
 intptr_t StretchScreenTitleBarProc(u32 message, uintptr_t wParam, intptr_t lParam);
+// Enters or leaves the stretched screen with what goes with it: the Full
+// Screen item's state, drawing suspended for the deferred repaint, topmost
+// while stretched (UI thread).
+void ChangeStretchScreen(bool on);
 // Leaves the stretched screen for a window, as the title strip does.
 void LeaveStretchScreen();
 
