@@ -12,7 +12,6 @@
 namespace {
 
 constexpr u32 kTextureSides[] = {128, 256, 512, 1024, 2048, 4096};
-constexpr u32 kDefaultModeW = 1024, kDefaultModeH = 768;
 
 std::mutex g_PendingLock;
 Rect g_PendingArea;
@@ -25,10 +24,6 @@ void ResetDefaults()
 {
     D3dPresenterRec& d = D3dPresenter;
     d.Exists = 0;
-    d.Windowed = 1;
-    d.FullScreen = 0;
-    d.WantedModeW = kDefaultModeW;
-    d.WantedModeH = kDefaultModeH;
     d.TextureW = d.TextureH = 1;
     d.FrameUploaded = 0;
     d.DeviceUsable = 0;
@@ -65,11 +60,6 @@ bool D3dPresenterCreate(u32 gameW, u32 gameH, u32 windowStyle, u8 textureMode)
     D3dPresenterRec& d = D3dPresenter;
     d.GameW = gameW;
     d.GameH = gameH;
-    Rect outer = PlatAdjustWindowRect(Rect{0, 0, static_cast<i32>(gameW), static_cast<i32>(gameH)}, windowStyle);
-    d.WantedModeW = static_cast<u32>(outer.right - outer.left);
-    d.WantedModeH = static_cast<u32>(outer.bottom - outer.top);
-    d.FrameExtraW = d.WantedModeW - gameW;
-    d.FrameExtraH = d.WantedModeH - gameH;
     d.WindowStyle = windowStyle;
     d.TextureMode = textureMode == 2 ? 2 : 1;
     TextureSizeFor(d.TextureMode, gameW, gameH, &d.TextureW, &d.TextureH);
@@ -98,17 +88,6 @@ bool D3dPresenterReset()
     bool ok = PlatPresenterReset();
     D3dPresenter.DeviceUsable = ok ? 1 : 0;
     return ok;
-}
-
-// The renderer's back buffer follows the window by itself; the size is
-// only recorded, and the caller uploads the whole screen again.
-bool D3dPresenterResize(u32 w, u32 h)
-{
-    CsHold hold(D3dPresenter.Lock);
-    if (!D3dPresenter.Exists) return false;
-    D3dPresenter.WantedModeW = w + D3dPresenter.FrameExtraW;
-    D3dPresenter.WantedModeH = h + D3dPresenter.FrameExtraH;
-    return true;
 }
 
 void D3dPresenterSetTextureMode(u8 mode)

@@ -13,11 +13,7 @@
 
 struct D3dPresenterRec {
     std::atomic<u8> Exists{0};        // a device and texture exist
-    u32 WindowStyle = 0;              // the windowed style, for the frame size
-    u8 FullScreen = 0;
-    u8 Windowed = 1;
-    u32 WantedModeW = 1024, WantedModeH = 768; // the window's outer size for the game size
-    u32 FrameExtraW = 0, FrameExtraH = 0;      // outer size minus client size
+    u32 WindowStyle = 0;              // the windowed style the stretched screen goes back to
     u32 GameW = 0, GameH = 0;
     u32 TextureW = 1, TextureH = 1;
     std::atomic<u8> FrameUploaded{0}; // the texture holds a complete frame
@@ -26,7 +22,6 @@ struct D3dPresenterRec {
     std::atomic<u8> TextureMode{1};   // 1 game size; 2 square power of two
     std::atomic<u8> Stretched{0};     // the stretched screen is on
     std::atomic<u8> StripShown{0};    // the title strip is shown
-    i32 StripHeight = 0;
     CsLock Lock; // innermost of all locks
 };
 extern D3dPresenterRec D3dPresenter;
@@ -39,7 +34,6 @@ void TextureSizeFor(u8 mode, u32 gameW, u32 gameH, u32* w, u32* h);
 bool D3dPresenterCreate(u32 gameW, u32 gameH, u32 windowStyle, u8 textureMode);
 void D3dPresenterRelease();
 bool D3dPresenterReset();
-bool D3dPresenterResize(u32 w, u32 h);
 void D3dPresenterSetTextureMode(u8 mode);
 void UploadBackBuffer();
 void UploadDirtyRect(const Rect& area);

@@ -315,7 +315,6 @@ void PlatSetTopmost(bool topmost)
     Apply();
 }
 
-bool PlatTopmost() { return Snapshot().Topmost; }
 
 void PlatGeomDefPosChanged()
 {

@@ -232,12 +232,6 @@ void PlatMenuEnable(u32 id, bool enabled)
     if (i >= 0) g_Items[static_cast<size_t>(i)].Greyed = !enabled;
 }
 
-bool PlatMenuHasItem(u32 id)
-{
-    std::lock_guard<std::mutex> lock(g_Lock);
-    return FindLocked(id) >= 0;
-}
-
 bool PlatMenuChecked(u32 id)
 {
     std::lock_guard<std::mutex> lock(g_Lock);

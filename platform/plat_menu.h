@@ -29,7 +29,6 @@ void PlatMenuSetText(u32 id, const char* textCp932);
 void PlatMenuCheck(u32 id, bool checked);
 void PlatMenuEnable(u32 id, bool enabled);
 // Any thread (tests).
-bool PlatMenuHasItem(u32 id);
 bool PlatMenuChecked(u32 id);
 bool PlatMenuGreyed(u32 id);
 std::string PlatMenuText(u32 id);

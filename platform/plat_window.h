@@ -142,7 +142,6 @@ struct PlatPlacement {
 PlatPlacement PlatGetWindowPlacement();
 void PlatSetWindowPlacement(const PlatPlacement& placement);
 void PlatSetTopmost(bool topmost);
-bool PlatTopmost();
 
 // Marks the client area for a WM_PAINT; Validate drops a pending one.
 void PlatInvalidate();

@@ -219,9 +219,6 @@ u32 GetWorkArea(LtwhRect* out)
     return 0;
 }
 
-i32 GetWorkAreaWidth() { return W(PlatGetWorkArea()); }
-i32 GetWorkAreaHeight() { return H(PlatGetWorkArea()); }
-
 void MeasureClientAndGameRect()
 {
     Rect c = PlatGetClientRect();
@@ -257,12 +254,6 @@ void SetStretchScreen(bool on)
     PlatSetWindowPlacement(PlatPlacement{on ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL, p.Normal});
     PlatShowMainWindow(PlatShow::Show);
     PlatSetWindowPos(0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
-    Rect c = PlatGetClientRect();
-    Rect outer = on ? c : PlatAdjustWindowRect(c, D3dPresenter.WindowStyle);
-    D3dPresenter.WantedModeW = static_cast<u32>(W(outer));
-    D3dPresenter.WantedModeH = static_cast<u32>(H(outer));
-    D3dPresenter.FrameExtraW = static_cast<u32>(W(outer) - c.right);
-    D3dPresenter.FrameExtraH = static_cast<u32>(H(outer) - c.bottom);
     WakeMenuBarHover();
 }
 

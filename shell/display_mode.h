@@ -91,8 +91,6 @@ Point ClientToGame(Point p);
 // The work area of the window's monitor as left, top, width, height, and
 // where its task bar sits: 4 bottom, 3 right, 2 top, 1 left, 0 none.
 u32 GetWorkArea(LtwhRect* out);
-i32 GetWorkAreaWidth();
-i32 GetWorkAreaHeight();
 
 // Measures ClientRect and GameRect again (UI thread).
 void MeasureClientAndGameRect();

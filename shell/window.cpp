@@ -30,15 +30,12 @@ std::atomic<u8> NcClickFlag{0};
 std::atomic<u8> MenuCloseClick{0};
 std::atomic<u8> MouseCaptureCount{0};
 std::atomic<u8> GameEndMode{0};
-std::atomic<u8> BorderErasePending{0};
 std::atomic<u8> DisplayChanged{0};
 std::atomic<u16> DisplayChangeWidth{0}, DisplayChangeHeight{0};
 std::atomic<u8> RefitAfterRestore{0};
 std::atomic<u8> DisplayChangeResetPending{0};
 std::atomic<u8> WindowPosAdjusting{0};
-std::atomic<u32> TabletChangeCount{0};
 std::atomic<i32> DesktopChangeCount{0};
-std::atomic<u32> WorkAreaChangeTime{0};
 std::atomic<u8> AutoEnterMode{0};
 std::atomic<u8> LoadKeyLock{0};
 std::atomic<u32> SizingLockUntil{0};
@@ -192,8 +189,8 @@ void OnPaint()
         PlatValidate();
         return;
     }
+    // Every present draws the borders, so no erase is pending.
     LtwhRect g = GameRect.Load();
-    BorderErasePending = 0;
     i32 x, y;
     ShakenTarget(g, &x, &y);
     if (accelerated) {

@@ -17,15 +17,12 @@ extern std::atomic<u8> NcClickFlag;
 extern std::atomic<u8> MenuCloseClick; // a menu closed with a button held: the next press is swallowed
 extern std::atomic<u8> MouseCaptureCount;
 extern std::atomic<u8> GameEndMode;    // 0 not closing, 1 close request, 2 restart for a setting
-extern std::atomic<u8> BorderErasePending;
 extern std::atomic<u8> DisplayChanged; // 1 re-fit after 500 ms, 2 at once (the watcher clears it)
 extern std::atomic<u16> DisplayChangeWidth, DisplayChangeHeight;
 extern std::atomic<u8> RefitAfterRestore;
 extern std::atomic<u8> DisplayChangeResetPending;
 extern std::atomic<u8> WindowPosAdjusting;
-extern std::atomic<u32> TabletChangeCount;
-extern std::atomic<i32> DesktopChangeCount;
-extern std::atomic<u32> WorkAreaChangeTime;
+extern std::atomic<i32> DesktopChangeCount; // display-state changes the watcher's re-fit settles
 extern std::atomic<u8> AutoEnterMode;  // debug automatic advance 0..3
 extern std::atomic<u8> LoadKeyLock;    // a local save is being loaded: keys are not recorded (script)
 extern std::atomic<u32> SizingLockUntil;

@@ -106,7 +106,6 @@ void WindowSizeReset()
     FitWindowToGame();
     PlatSleepMs(10);
     WindowPosAdjusting = 0;
-    BorderErasePending = 1;
     PaintNow();
     TheCompositor.DispLockFlag = 0;
 }
@@ -215,16 +214,16 @@ void OnSize(uintptr_t kind, intptr_t)
         D3dPresenter.SkipDrawing = 0;
         RepaintDueTime = 0;
     }
-    BorderErasePending = 1;
     MeasureClientAndGameRect();
     if (!accelerated) {
         PlatInvalidate();
         return;
     }
+    // The renderer's back buffer follows the window's size by itself; the
+    // whole screen is uploaded again.
     Rect c = ClientRect.Load();
     if (kind != SIZE_MINIMIZED && c.right >= 1 && c.bottom >= 1) {
         CsHold paint(PaintLock);
-        D3dPresenterResize(static_cast<u32>(c.right), static_cast<u32>(c.bottom));
         TheCompositor.PendingDirtyRect =
             Rect{0, 0, static_cast<i32>(TheCompositor.ScreenW), static_cast<i32>(TheCompositor.ScreenH)};
         UploadBackBuffer();

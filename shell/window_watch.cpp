@@ -141,7 +141,6 @@ intptr_t StretchScreenTitleBarProc(u32 message, uintptr_t wParam, intptr_t)
         i32 cw, ch;
         PlatClientSize(&cw, &ch);
         PlatStripSetRect(Rect{0, 0, cw, kStripHeight});
-        D3dPresenter.StripHeight = kStripHeight;
         return 1;
     }
     // A press on the caption would raise the task bar; there is none to raise.

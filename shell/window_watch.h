@@ -3,10 +3,6 @@
 #pragma once
 #include "../platform/plat_types.h"
 
-// Tablet mode is never on on this platform: the windows keep their styles
-// and the stretched screen is entered placement first.
-constexpr u32 TabletModeFlag = 0;
-
 // Wake the watcher when DisplayChanged or RepaintDueTime is set, and the
 // hover thread when the stretched screen is entered or left.
 void WakeWindowWatch();
