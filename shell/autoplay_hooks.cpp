@@ -17,7 +17,6 @@ bool QuitSettled()
     return (pending != GameEndKey && pending != ExitConfirmKey) || !ScenarioLoaded();
 }
 
-
 u32 InputPasses() { return InputPassCount.load(); }
 
 } // namespace

@@ -177,7 +177,6 @@ bool SetUpMainWindow()
     if (!CompositorSetup(SysConfig.GameScreenW, SysConfig.GameScreenH)) StartAborted = 1;
     MeasureClientAndGameRect();
     return true;
-
 }
 
 int WinMain(const EngineArgs& args)

@@ -182,6 +182,18 @@ TEST_F(XvfbWindow, PresentsTheFrameLetterboxedWithEachPresenter)
         EXPECT_EQ(g.Left, c.Left) << c.Name;
         EXPECT_EQ(g.Width, c.Width) << c.Name;
         ExpectScreen(w, FrameProbes(c.Border), c.Name);
+        // The menu draws through the same renderer.
+        w.Key("Left Alt", true);
+        w.Key("Space", true);
+        w.Key("Space", false);
+        w.Key("Left Alt", false);
+        ASSERT_TRUE(PlatMenuIsOpen()) << c.Name;
+        Rect item = PlatMenuItemRect(kMenuWindowSizeReset);
+        Point o = PlatClientOrigin();
+        ExpectScreen(w, {{"the menu's background", o.x + item.left + 3, o.y + item.top + 2, Rgb{242, 242, 242}}},
+                     std::string(c.Name) + ", menu");
+        w.Key("Escape", true);
+        w.Key("Escape", false);
     }
 }
 
