@@ -87,7 +87,9 @@ void IdleWorker() { WorkerIdleLoop(); }
 void SlowWorker()
 {
     WorkerIdleLoop();
-    PlatSleepMs(150); // ends well after the waiting title would show
+    // Ends once the waiting title shows (100 polls of the quit wait, however
+    // long a loaded machine takes for them), within the wait's 500 polls.
+    for (int i = 0; i < 5000 && PlatMainWindowTitle() != MsgShutdownWaitTitle.Cp(); ++i) PlatSleepMs(1);
 }
 
 void StuckWorker()
