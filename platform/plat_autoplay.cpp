@@ -126,8 +126,11 @@ bool BoxOpen()
     return WaitingBox() != nullptr;
 }
 
-void HoldPress()
+// Holds a press until the window has taken it and the input thread has made
+// two passes since.
+void HoldPress(u64 pressSeq)
 {
+    WaitFor([pressSeq] { return PlatSettledEventSeq() >= pressSeq; }, kPressBoundMs);
     if (!g_Hooks.InputPasses) {
         PlatSleepMs(20);
         return;
@@ -138,23 +141,23 @@ void HoldPress()
 
 Point ToClient(i32 x, i32 y) { return g_Hooks.GameToClient ? g_Hooks.GameToClient(Point{x, y}) : Point{x, y}; }
 
-void Mouse(PlatEventKind kind, u8 button, Point p)
+u64 Mouse(PlatEventKind kind, u8 button, Point p)
 {
     PlatEvent e;
     e.Kind = kind;
     e.Button = button;
     e.X = p.x;
     e.Y = p.y;
-    PlatInjectEvent(e);
+    return PlatInjectEvent(e);
 }
 
-bool Key(PlatEventKind kind, const std::string& name)
+// The event's sequence number, or 0 for an unknown key name.
+u64 Key(PlatEventKind kind, const std::string& name)
 {
     PlatEvent e;
     e.Kind = kind;
-    if (!PlatKeyFromName(name, &e.Scancode, &e.Keycode)) return false;
-    PlatInjectEvent(e);
-    return true;
+    if (!PlatKeyFromName(name, &e.Scancode, &e.Keycode)) return 0;
+    return PlatInjectEvent(e);
 }
 
 bool ParseAnswer(const std::string& word, bool* affirmative)
@@ -183,8 +186,7 @@ void RunLine(size_t lineNo, const std::string& cmd, const std::string& arg)
             Mouse(PlatEventKind::MouseMove, 0, p);
         }
         u8 button = cmd == "click" ? 1 : 2;
-        Mouse(PlatEventKind::MouseDown, button, p);
-        HoldPress();
+        HoldPress(Mouse(PlatEventKind::MouseDown, button, p));
         Mouse(PlatEventKind::MouseUp, button, p);
     } else if (cmd == "wheel") {
         int n = std::atoi(arg.c_str());
@@ -195,11 +197,11 @@ void RunLine(size_t lineNo, const std::string& cmd, const std::string& arg)
             PlatInjectEvent(e);
         }
     } else if (cmd == "key" || cmd == "keydown" || cmd == "keyup") {
-        bool ok = true;
-        if (cmd != "keyup") ok = Key(PlatEventKind::KeyDown, arg);
-        if (ok && cmd == "key") HoldPress();
-        if (ok && cmd != "keydown") ok = Key(PlatEventKind::KeyUp, arg);
-        if (!ok) Report(lineNo, "unknown key: " + arg);
+        u64 seq = 1;
+        if (cmd != "keyup") seq = Key(PlatEventKind::KeyDown, arg);
+        if (seq && cmd == "key") HoldPress(seq);
+        if (seq && cmd != "keydown") seq = Key(PlatEventKind::KeyUp, arg);
+        if (!seq) Report(lineNo, "unknown key: " + arg);
     } else if (cmd == "move") {
         int x, y;
         if (std::sscanf(arg.c_str(), "%d %d", &x, &y) == 2) Mouse(PlatEventKind::MouseMove, 0, ToClient(x, y));

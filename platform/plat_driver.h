@@ -1,26 +1,69 @@
 // The backend interface: one driver for a real SDL window, one for headless
-// runs. Only the platform layer and the program's entry see it.
+// runs. Only the platform layer and the program's entry see it. A null entry
+// means the platform's own stand-in: the headless backend leaves the display
+// to the virtual display and presents into memory.
 #pragma once
+#include <vector>
+
+#include "plat_display.h"
+#include "plat_menu.h"
 #include "plat_msgbox.h"
+#include "plat_present.h"
 #include "plat_window.h"
 
+// The window as the platform's model has it; the backend makes the device
+// window match.
+struct PlatWindowState {
+    bool Visible = false;
+    u32 ShowCmd = SW_SHOWNORMAL;
+    u32 Style = 0;
+    Rect Client;              // screen rectangle of the client area
+    bool Topmost = false;
+    bool CoversMonitor = false; // a frameless window over the whole monitor
+    PlatDisplayModeSize Mode;   // a changed display mode in effect (0 x 0: none)
+};
+
+// Where the renderer draws: the client area inside the device window (the
+// whole window, or the window's place on a full-screen display mode).
+struct PlatPresentFrame {
+    Rect Client;          // in the renderer's coordinates
+    i32 ScreenW = 0, ScreenH = 0; // the renderer's logical size (0: the window's own)
+};
+
 struct PlatVideoDriver {
-    const char* Name;
-    bool (*Init)();
-    bool (*CreateWindow)(const char* titleUtf8, i32 x, i32 y, i32 width, i32 height);
-    void (*DestroyWindow)();
-    void (*ShowWindow)(PlatShow how);
-    void (*SetTitle)(const char* titleUtf8);
+    const char* Name = nullptr;
+    bool (*Init)() = nullptr;
+    bool (*CreateWindow)(const char* titleUtf8, const PlatWindowState& state) = nullptr;
+    void (*DestroyWindow)() = nullptr;
+    void (*ApplyWindow)(const PlatWindowState& state) = nullptr;
+    void (*SetTitle)(const char* titleUtf8) = nullptr;
     // Main thread: moves device events into the platform's event queue.
-    void (*PumpEvents)();
+    void (*PumpEvents)() = nullptr;
     // Main thread: blocks until a device event, a Wake or timeoutMs; null
     // means the platform's own queue wait (no device events to wait for).
-    void (*WaitEvents)(u32 timeoutMs);
+    void (*WaitEvents)(u32 timeoutMs) = nullptr;
     // Any thread: ends a WaitEvents early.
-    void (*Wake)();
+    void (*Wake)() = nullptr;
     // Main thread: a real modal box.
-    int (*MessageBox)(const char* textUtf8, const char* captionUtf8, PlatBoxKind kind, int defaultAnswer);
-    void (*Shutdown)();
+    int (*MessageBox)(const char* textUtf8, const char* captionUtf8, PlatBoxKind kind, int defaultAnswer) = nullptr;
+    void (*Shutdown)() = nullptr;
+
+    // The display.
+    PlatDisplayModeSize (*DesktopMode)() = nullptr;
+    std::vector<PlatDisplayModeSize> (*DisplayModes)() = nullptr;
+    Rect (*MonitorRect)() = nullptr;
+    Rect (*WorkArea)() = nullptr;
+
+    // The presenter.
+    bool (*RendererCreate)(PlatPresenterKind kind, u32 texW, u32 texH) = nullptr;
+    void (*RendererDestroy)() = nullptr;
+    void (*RendererUpload)(const u8* firstRow, i32 pitch, Rect texRect) = nullptr;
+    bool (*RendererPresent)(const PlatPresentParams& params, const PlatPresentFrame& frame,
+                            const PlatOverlayView& overlay) = nullptr;
+
+    void (*SetCursorVisible)(bool visible) = nullptr;
+    void (*CaptureMouse)(bool capture) = nullptr;
+    void (*SetTextInput)(bool on) = nullptr;
 };
 
 // Chooses the backend (before anything else of the platform is used).
@@ -29,3 +72,20 @@ const PlatVideoDriver* PlatCurrentDriver();
 const PlatVideoDriver* PlatHeadlessDriver();
 // In the SDL backend library.
 const PlatVideoDriver* PlatSdlDriver();
+
+// Platform-internal: the window model and the overlays, shared by the
+// platform's own files.
+PlatWndProc PlatMainProc();
+PlatWindowState PlatCurrentWindowState();
+PlatPresentFrame PlatCurrentPresentFrame();
+bool PlatMenuTakeEvent(const PlatEvent& e); // true when the open menu took it
+bool PlatStripTakeEvent(const PlatEvent& e); // true when the title strip took it
+void PlatMenuMakeStandardItems();
+void PlatMenuReset();
+void PlatGeomCreate(u32 style, Rect outer);
+void PlatGeomUserResize(i32 clientW, i32 clientH);
+void PlatGeomUserMoved(i32 clientX, i32 clientY);
+void PlatGeomSystemShow(u32 showCmd);
+void PlatGeomDisplayChanged();
+void PlatGeomDefPosChanged(); // the default processing of WM_WINDOWPOSCHANGED
+void PlatPresenterDeviceLost();

@@ -153,6 +153,26 @@ bool PlatWriteFileSafe(const std::string& path, const void* data, size_t size)
     return true;
 }
 
+bool PlatWriteFileBytesAt(const std::string& path, u64 offset, const void* data, size_t size)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_DSYNC, 0644);
+    if (fd < 0) return false;
+    const u8* p = static_cast<const u8*>(data);
+    bool ok = true;
+    while (ok && size > 0) {
+        ssize_t r = ::pwrite(fd, p, size, static_cast<off_t>(offset));
+        if (r < 0 && errno == EINTR) continue;
+        ok = r > 0;
+        if (ok) {
+            p += r;
+            size -= static_cast<size_t>(r);
+            offset += static_cast<u64>(r);
+        }
+    }
+    ok = (::close(fd) == 0) && ok;
+    return ok;
+}
+
 bool PlatDeleteFile(const std::string& path)
 {
     struct stat st;

@@ -32,6 +32,10 @@ bool PlatReadAt(const PlatFileHandle& file, u64 offset, void* out, size_t size);
 // intact unless every byte of the new one was written.
 bool PlatWriteFileSafe(const std::string& path, const void* data, size_t size);
 
+// Writes bytes in place at an offset, creating the file when it is missing
+// and keeping the rest of it; the write reaches the disk before it returns.
+bool PlatWriteFileBytesAt(const std::string& path, u64 offset, const void* data, size_t size);
+
 // Removes a regular file (never a folder); false when nothing was removed.
 bool PlatDeleteFile(const std::string& path);
 

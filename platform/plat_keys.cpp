@@ -12,7 +12,7 @@ struct KeyRow {
 };
 
 // Keys found by position. Digits are here too: a layout whose digit row types
-// other characters (AZERTY) still gives the digit keys.
+// other characters (AZERTY) still gives the digit keys, as Windows layouts do.
 const KeyRow kKeys[] = {
     {0x08, 42, "Backspace"},     {0x09, 43, "Tab"},          {0x0C, 156, "Clear"},
     {0x0D, 40, "Return"},        {0x0D, 88, "Keypad Enter"}, {0x10, 225, "Left Shift"},
@@ -30,6 +30,7 @@ const KeyRow kKeys[] = {
     {0x35, 34, "5"},             {0x36, 35, "6"},            {0x37, 36, "7"},
     {0x38, 37, "8"},             {0x39, 38, "9"},            {0x5B, 227, "Left GUI"},
     {0x5C, 231, "Right GUI"},    {0x5D, 101, "Application"}, {0x5D, 118, "Menu"},
+    {0x5F, 282, "Sleep"},
     {0x60, 98, "Keypad 0"},      {0x61, 89, "Keypad 1"},     {0x62, 90, "Keypad 2"},
     {0x63, 91, "Keypad 3"},      {0x64, 92, "Keypad 4"},     {0x65, 93, "Keypad 5"},
     {0x66, 94, "Keypad 6"},      {0x67, 95, "Keypad 7"},     {0x68, 96, "Keypad 8"},
@@ -46,7 +47,9 @@ const KeyRow kKeys[] = {
     {0x87, 115, "F24"},          {0x90, 83, "Numlock"},      {0x91, 71, "ScrollLock"},
 };
 
-constexpr i32 kScancodeA = 4; // letters A..Z are scancodes 4..29
+constexpr i32 kScancodeA = 4, kScancodeZ = 29; // letters A..Z by position
+constexpr i32 kFirstNonAscii = 0x80;
+constexpr i32 kScancodeMask = 1 << 30; // key codes of keys without a character
 
 bool SameName(std::string_view a, const char* b)
 {
@@ -64,6 +67,10 @@ u8 PlatKeyToVk(i32 scancode, i32 keycode)
     if (keycode >= 'a' && keycode <= 'z') return static_cast<u8>(keycode - 'a' + 'A');
     if (keycode >= 'A' && keycode <= 'Z') return static_cast<u8>(keycode);
     if (keycode >= '0' && keycode <= '9') return static_cast<u8>(keycode);
+    // A letter key that types a letter of another alphabet keeps its Latin
+    // letter; one that types punctuation (a French M key's comma) has none.
+    if (scancode >= kScancodeA && scancode <= kScancodeZ && keycode >= kFirstNonAscii && keycode < kScancodeMask)
+        return static_cast<u8>('A' + (scancode - kScancodeA));
     for (const KeyRow& k : kKeys)
         if (k.Scancode == scancode) return k.Vk;
     return 0;

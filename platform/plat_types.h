@@ -23,5 +23,15 @@ struct Point {
     i32 x = 0, y = 0;
 };
 
+inline bool RectIsEmpty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
+// The smallest rectangle holding both; an empty one adds nothing.
+inline Rect RectUnion(const Rect& a, const Rect& b)
+{
+    if (RectIsEmpty(a)) return b;
+    if (RectIsEmpty(b)) return a;
+    return Rect{a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
+                a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom};
+}
+
 // Size of every fixed name field in the engine's files and records.
 constexpr size_t kNameField = 260;

@@ -1,6 +1,8 @@
-// The main window's state and its message queue, shared by both backends. The
-// driver only applies the window's state to a device and delivers device
-// events; everything a test can observe happens here.
+// The main window's message queue, shared by both backends: device events
+// become window messages here, posted and sent messages are queued and
+// answered, and what the window leaves to the default is done. The driver
+// only applies the window's state to a device and delivers device events;
+// everything a test can observe happens here.
 #include "plat_window.h"
 
 #include <atomic>
@@ -32,31 +34,47 @@ struct BoxRequest {
     int Default;
 };
 
-constexpr u32 kBoxRequest = 0xBF00; // internal: a box asked on another thread
+struct QueuedEvent {
+    PlatEvent Event;
+    u64 Seq;
+};
+
+constexpr u32 kBoxRequest = 0xBF00;  // internal: a box asked on another thread
+constexpr u32 kCallRequest = 0xBF01; // internal: a function to run on the main thread
 
 std::mutex g_Lock;
 std::condition_variable g_Cv;
-std::deque<PlatEvent> g_Events;
+std::deque<QueuedEvent> g_Events;
 std::deque<PlatMsg> g_Posted;
 std::deque<SentMsg*> g_Sent;
 bool g_QuitPosted = false;
 i32 g_QuitCode = 0;
 bool g_PaintPending = false;
 bool g_LoopClosed = false;
+u64 g_NextSeq = 1;
+std::atomic<u64> g_SettledSeq{0};
 
 const PlatVideoDriver* g_Driver = nullptr;
 
-// Window state, main thread only (the title is also read by tests).
 PlatWndProc g_Proc = nullptr;
 std::atomic<bool> g_Exists{false};
-std::atomic<bool> g_Visible{false};
-std::atomic<bool> g_Minimized{false};
 std::mutex g_TitleLock;
 std::string g_Title;
-i32 g_ClientW = 0, g_ClientH = 0;
-bool g_AltDown = false, g_CtrlDown = false;
+
+// Input as the device left it. A key's or button's release reaches the
+// window only when its press did, and as the same kind of message (a key
+// pressed before Alt and released while Alt is held still sends WM_KEYUP).
+// The modifier keys by scancode (224 to 231: left and right Ctrl, Shift, Alt, GUI).
+constexpr i32 kFirstModifierScancode = 224;
+std::atomic<bool> g_ModifierHeld[8];
+std::atomic<bool> g_ButtonHeld[4];
+constexpr i32 kScancodeCount = 512;
+u8 g_KeyDelivered[kScancodeCount]; // per scancode: 0 not delivered, 1 WM_KEYDOWN, 2 WM_SYSKEYDOWN
+bool g_ButtonDelivered[4];
+bool g_NcRightDown = false; // a right press went to the caption
 std::mutex g_CursorLock;
 Point g_Cursor;
+i32 g_CursorCount = 0;
 
 void WakeMain()
 {
@@ -72,90 +90,176 @@ int BoxOnMainThread(const BoxRequest& r)
                                 r.Default);
 }
 
-void PostLocked(u32 message, uintptr_t w, intptr_t l) { g_Posted.push_back(PlatMsg{message, w, l}); }
+void Post(u32 message, uintptr_t w, intptr_t l, u64 seq)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_Lock);
+        if (g_LoopClosed) return;
+        g_Posted.push_back(PlatMsg{message, w, l, seq});
+    }
+    WakeMain();
+}
 
-// Turns queued device events into window messages (main thread).
-void TranslateEvents()
+// An event that made no message of its own is settled once every message of
+// the events before it has been dispatched.
+void SettleWithoutMessage(u64 seq)
 {
     std::lock_guard<std::mutex> lock(g_Lock);
-    while (!g_Events.empty()) {
-        PlatEvent e = g_Events.front();
-        g_Events.pop_front();
-        switch (e.Kind) {
-        case PlatEventKind::KeyDown:
-        case PlatEventKind::KeyUp: {
-            bool down = e.Kind == PlatEventKind::KeyDown;
-            if (PlatScancodeIsAlt(e.Scancode)) g_AltDown = down;
-            if (PlatScancodeIsCtrl(e.Scancode)) g_CtrlDown = down;
-            u8 vk = PlatKeyToVk(e.Scancode, e.Keycode);
-            if (vk == 0) break;
-            // Alt, F10 and keys struck with Alt but without Ctrl go to the
-            // menu side, as the system keys do.
-            bool system = vk == VK_MENU || vk == VK_F10 || (g_AltDown && !g_CtrlDown);
-            u32 message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
-            intptr_t l = 1;
-            if (e.Repeat || !down) l |= intptr_t(1) << 30;
-            if (g_AltDown) l |= intptr_t(1) << 29;
-            PostLocked(message, vk, l);
-            break;
+    for (auto it = g_Posted.rbegin(); it != g_Posted.rend(); ++it)
+        if (it->EventSeq != 0) {
+            it->EventSeq = seq;
+            return;
         }
-        case PlatEventKind::MouseDown:
-        case PlatEventKind::MouseUp: {
-            bool down = e.Kind == PlatEventKind::MouseDown;
-            u32 message = 0;
-            if (e.Button == 1) message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
-            if (e.Button == 2) message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
-            if (e.Button == 3) message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
-            {
-                std::lock_guard<std::mutex> c(g_CursorLock);
-                g_Cursor = Point{e.X, e.Y};
-            }
-            if (message) PostLocked(message, 0, MakeLParam(e.X, e.Y));
-            break;
-        }
-        case PlatEventKind::MouseMove: {
-            {
-                std::lock_guard<std::mutex> c(g_CursorLock);
-                g_Cursor = Point{e.X, e.Y};
-            }
-            PostLocked(WM_MOUSEMOVE, 0, MakeLParam(e.X, e.Y));
-            break;
-        }
-        case PlatEventKind::Wheel: {
-            Point p = PlatCursorPos();
-            uintptr_t w = static_cast<uintptr_t>(static_cast<u16>(static_cast<i16>(e.Wheel * 120))) << 16;
-            PostLocked(WM_MOUSEWHEEL, w, MakeLParam(p.x, p.y));
-            break;
-        }
-        case PlatEventKind::CloseRequest: PostLocked(WM_CLOSE, 0, 0); break;
-        case PlatEventKind::FocusGained: PostLocked(WM_ACTIVATE, WA_ACTIVE, 0); break;
-        case PlatEventKind::FocusLost: PostLocked(WM_ACTIVATE, WA_INACTIVE, 0); break;
-        case PlatEventKind::Resized:
-            g_ClientW = e.X;
-            g_ClientH = e.Y;
-            PostLocked(WM_SIZE, g_Minimized ? SIZE_MINIMIZED : SIZE_RESTORED, MakeLParam(e.X, e.Y));
-            break;
-        case PlatEventKind::Minimized:
-            g_Minimized = true;
-            PostLocked(WM_SIZE, SIZE_MINIMIZED, 0);
-            break;
-        case PlatEventKind::Restored:
-            g_Minimized = false;
-            PostLocked(WM_SIZE, SIZE_RESTORED, MakeLParam(g_ClientW, g_ClientH));
-            break;
-        case PlatEventKind::Exposed: g_PaintPending = true; break;
-        case PlatEventKind::Text:
-        case PlatEventKind::None: break;
-        }
+    if (g_SettledSeq.load() < seq) g_SettledSeq = seq;
+}
+
+void SetCursor(i32 x, i32 y)
+{
+    std::lock_guard<std::mutex> c(g_CursorLock);
+    g_Cursor = Point{x, y};
+}
+
+intptr_t ScreenLParam(i32 clientX, i32 clientY)
+{
+    Point o = PlatClientOrigin();
+    return MakeLParam(clientX + o.x, clientY + o.y);
+}
+
+u32 ButtonMessage(u8 button, bool down)
+{
+    switch (button) {
+    case 1: return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+    case 2: return down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+    case 3: return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+    default: return 0;
     }
 }
+
+// Posts the messages of one device event (main thread). Returns whether
+// any message was posted.
+bool TranslateOne(const PlatEvent& e, u64 seq, bool clickFollows)
+{
+    switch (e.Kind) {
+    case PlatEventKind::KeyDown:
+    case PlatEventKind::KeyUp: {
+        bool down = e.Kind == PlatEventKind::KeyDown;
+        if (e.Scancode >= kFirstModifierScancode && e.Scancode < kFirstModifierScancode + 8)
+            g_ModifierHeld[e.Scancode - kFirstModifierScancode] = down;
+        bool alt = PlatAltHeld(), ctrl = PlatCtrlHeld();
+        u8 vk = PlatKeyToVk(e.Scancode, e.Keycode);
+        if (e.Scancode < 0 || e.Scancode >= kScancodeCount) return false;
+        u8& delivered = g_KeyDelivered[e.Scancode];
+        if (down) {
+            if (PlatMenuTakeEvent(e) || vk == 0) return false;
+            // Alt, F10 and keys struck with Alt but without Ctrl go to the
+            // menu side, as the system keys do.
+            bool system = vk == VK_MENU || vk == VK_F10 || (alt && !ctrl);
+            intptr_t l = 1;
+            if (e.Repeat) l |= intptr_t(1) << 30;
+            if (alt) l |= intptr_t(1) << 29;
+            delivered = system ? 2 : 1;
+            Post(system ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, l, seq);
+            return true;
+        }
+        if (vk == 0 || delivered == 0) return false;
+        bool system = delivered == 2;
+        delivered = 0;
+        intptr_t l = 1 | (intptr_t(3) << 30);
+        if (alt) l |= intptr_t(1) << 29;
+        Post(system ? WM_SYSKEYUP : WM_KEYUP, vk, l, seq);
+        return true;
+    }
+    case PlatEventKind::MouseDown: {
+        if (e.Button < 1 || e.Button > 3) return false;
+        SetCursor(e.X, e.Y);
+        g_ButtonHeld[e.Button] = true;
+        if (PlatMenuTakeEvent(e) || PlatStripTakeEvent(e)) return false;
+        if (e.Button == 2 && g_Proc && g_Proc(WM_NCHITTEST, 0, ScreenLParam(e.X, e.Y)) == HTCAPTION) {
+            g_NcRightDown = true;
+            Post(WM_NCRBUTTONDOWN, static_cast<uintptr_t>(HTCAPTION), ScreenLParam(e.X, e.Y), seq);
+            return true;
+        }
+        g_ButtonDelivered[e.Button] = true;
+        Post(ButtonMessage(e.Button, true), 0, MakeLParam(e.X, e.Y), seq);
+        return true;
+    }
+    case PlatEventKind::MouseUp: {
+        if (e.Button < 1 || e.Button > 3) return false;
+        SetCursor(e.X, e.Y);
+        g_ButtonHeld[e.Button] = false;
+        if (e.Button == 2 && g_NcRightDown) {
+            g_NcRightDown = false;
+            Post(WM_NCRBUTTONUP, static_cast<uintptr_t>(HTCAPTION), ScreenLParam(e.X, e.Y), seq);
+            return true;
+        }
+        if (PlatMenuTakeEvent(e) || PlatStripTakeEvent(e) || !g_ButtonDelivered[e.Button]) return false;
+        g_ButtonDelivered[e.Button] = false;
+        Post(ButtonMessage(e.Button, false), 0, MakeLParam(e.X, e.Y), seq);
+        return true;
+    }
+    case PlatEventKind::MouseMove:
+        SetCursor(e.X, e.Y);
+        PlatMenuTakeEvent(e);
+        Post(WM_MOUSEMOVE, 0, MakeLParam(e.X, e.Y), seq);
+        return true;
+    case PlatEventKind::Wheel: {
+        if (PlatMenuTakeEvent(e)) return false;
+        Point p = PlatCursorPos();
+        uintptr_t w = static_cast<uintptr_t>(static_cast<u16>(static_cast<i16>(e.Wheel * 120))) << 16;
+        Post(WM_MOUSEWHEEL, w, ScreenLParam(p.x, p.y), seq);
+        return true;
+    }
+    case PlatEventKind::CloseRequest: Post(WM_SYSCOMMAND, SC_CLOSE, 0, seq); return true;
+    case PlatEventKind::FocusGained:
+        Post(WM_ACTIVATE, clickFollows ? WA_CLICKACTIVE : WA_ACTIVE, 0, seq);
+        return true;
+    case PlatEventKind::FocusLost:
+        PlatMenuClose();
+        Post(WM_ACTIVATE, WA_INACTIVE, 0, seq);
+        return true;
+    case PlatEventKind::Resized: PlatGeomUserResize(e.X, e.Y); return false;
+    case PlatEventKind::Moved: PlatGeomUserMoved(e.X, e.Y); return false;
+    case PlatEventKind::Minimized: PlatGeomSystemShow(SW_SHOWMINIMIZED); return false;
+    case PlatEventKind::Maximized: PlatGeomSystemShow(SW_SHOWMAXIMIZED); return false;
+    case PlatEventKind::Restored: PlatGeomSystemShow(SW_SHOWNORMAL); return false;
+    case PlatEventKind::Exposed: PlatInvalidate(); return false;
+    case PlatEventKind::DisplayChanged: PlatGeomDisplayChanged(); return false;
+    case PlatEventKind::RenderReset: PlatPresenterDeviceLost(); return false;
+    case PlatEventKind::Text:
+    case PlatEventKind::None: return false;
+    }
+    return false;
+}
+
+// Turns queued device events into window messages (main thread). Window
+// procedures may run meanwhile (hit tests, the menu), so no lock is held
+// while an event is handled.
+void TranslateEvents()
+{
+    for (;;) {
+        QueuedEvent q;
+        bool clickFollows = false;
+        {
+            std::lock_guard<std::mutex> lock(g_Lock);
+            if (g_Events.empty()) return;
+            q = g_Events.front();
+            g_Events.pop_front();
+            // An activation whose next event is a press was made by that click.
+            clickFollows = !g_Events.empty() && g_Events.front().Event.Kind == PlatEventKind::MouseDown;
+        }
+        if (!TranslateOne(q.Event, q.Seq, clickFollows)) SettleWithoutMessage(q.Seq);
+    }
+}
+
+void RunCall(intptr_t lParam) { (*reinterpret_cast<const std::function<void()>*>(lParam))(); }
 
 } // namespace
 
 void PlatUseDriver(const PlatVideoDriver* driver) { g_Driver = driver; }
 const PlatVideoDriver* PlatCurrentDriver() { return g_Driver; }
+PlatWndProc PlatMainProc() { return g_Proc; }
 
-bool PlatCreateMainWindow(const char* titleCp932, i32 x, i32 y, i32 width, i32 height, PlatWndProc proc)
+bool PlatCreateMainWindow(const char* titleCp932, u32 style, i32 x, i32 y, i32 width, i32 height, PlatWndProc proc)
 {
     if (g_Exists) return false;
     if (!g_Driver) g_Driver = PlatHeadlessDriver();
@@ -165,14 +269,12 @@ bool PlatCreateMainWindow(const char* titleCp932, i32 x, i32 y, i32 width, i32 h
         std::lock_guard<std::mutex> t(g_TitleLock);
         g_Title = title;
     }
-    if (g_Driver->CreateWindow && !g_Driver->CreateWindow(Utf8FromCp932(title).c_str(), x, y, width, height))
+    PlatGeomCreate(style, Rect{x, y, x + width, y + height});
+    if (g_Driver->CreateWindow && !g_Driver->CreateWindow(Utf8FromCp932(title).c_str(), PlatCurrentWindowState()))
         return false;
     g_Proc = proc;
     g_Exists = true;
-    g_Visible = false;
-    g_Minimized = false;
-    g_ClientW = width;
-    g_ClientH = height;
+    PlatMenuMakeStandardItems();
     if (g_Proc) g_Proc(WM_CREATE, 0, 0);
     return true;
 }
@@ -180,27 +282,16 @@ bool PlatCreateMainWindow(const char* titleCp932, i32 x, i32 y, i32 width, i32 h
 void PlatDestroyMainWindow()
 {
     if (!g_Exists) return;
+    PlatMenuClose();
+    PlatStripDestroy();
     g_Exists = false;
     if (g_Proc) g_Proc(WM_DESTROY, 0, 0);
+    PlatPresenterRelease();
     if (g_Driver && g_Driver->DestroyWindow) g_Driver->DestroyWindow();
-    g_Visible = false;
+    PlatMenuReset();
 }
 
 bool PlatMainWindowExists() { return g_Exists; }
-bool PlatMainWindowVisible() { return g_Exists && g_Visible; }
-bool PlatMainWindowMinimized() { return g_Exists && g_Minimized; }
-
-void PlatShowMainWindow(PlatShow how)
-{
-    if (!g_Exists) return;
-    switch (how) {
-    case PlatShow::Hide: g_Visible = false; break;
-    case PlatShow::Show: g_Visible = true; break;
-    case PlatShow::Minimize: g_Visible = true; g_Minimized = true; break;
-    case PlatShow::Restore: g_Visible = true; g_Minimized = false; break;
-    }
-    if (g_Driver && g_Driver->ShowWindow) g_Driver->ShowWindow(how);
-}
 
 void PlatSetMainWindowTitle(const char* titleCp932)
 {
@@ -218,15 +309,22 @@ std::string PlatMainWindowTitle()
     return g_Title;
 }
 
-void PlatPostMessage(u32 message, uintptr_t wParam, intptr_t lParam)
+void PlatInvalidate()
 {
     {
         std::lock_guard<std::mutex> lock(g_Lock);
-        if (g_LoopClosed) return;
-        PostLocked(message, wParam, lParam);
+        g_PaintPending = true;
     }
     WakeMain();
 }
+
+void PlatValidate()
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    g_PaintPending = false;
+}
+
+void PlatPostMessage(u32 message, uintptr_t wParam, intptr_t lParam) { Post(message, wParam, lParam, 0); }
 
 intptr_t PlatSendMessage(u32 message, uintptr_t wParam, intptr_t lParam)
 {
@@ -248,6 +346,15 @@ intptr_t PlatSendMessage(u32 message, uintptr_t wParam, intptr_t lParam)
             }
     }
     return sent.Result;
+}
+
+void PlatRunOnMainThread(const std::function<void()>& fn)
+{
+    if (PlatOnMainThread()) {
+        fn();
+        return;
+    }
+    PlatSendMessage(kCallRequest, 0, reinterpret_cast<intptr_t>(&fn));
 }
 
 void PlatPostQuitMessage(i32 exitCode)
@@ -294,7 +401,7 @@ void PlatWaitMessage(u32 timeoutMs)
     if (g_Driver && g_Driver->WaitEvents) {
         {
             std::lock_guard<std::mutex> lock(g_Lock);
-            if (!g_Events.empty() || !g_Posted.empty() || !g_Sent.empty() || g_QuitPosted) return;
+            if (!g_Events.empty() || !g_Posted.empty() || !g_Sent.empty() || g_QuitPosted || g_PaintPending) return;
         }
         g_Driver->WaitEvents(timeoutMs);
         return;
@@ -335,26 +442,66 @@ bool PlatGetMessage(PlatMsg* msg)
 intptr_t PlatDispatchMessage(const PlatMsg& msg)
 {
     if (msg.Message == kBoxRequest) return BoxOnMainThread(*reinterpret_cast<const BoxRequest*>(msg.LParam));
+    if (msg.Message == kCallRequest) {
+        RunCall(msg.LParam);
+        return 0;
+    }
     intptr_t r = g_Proc ? g_Proc(msg.Message, msg.WParam, msg.LParam)
                         : PlatDefWindowProc(msg.Message, msg.WParam, msg.LParam);
     if (msg.Message == WM_CLOSE) AutoplayNoteClose();
+    if (msg.EventSeq > g_SettledSeq.load()) g_SettledSeq = msg.EventSeq;
     return r;
 }
 
-intptr_t PlatDefWindowProc(u32 message, uintptr_t, intptr_t)
+intptr_t PlatDefWindowProc(u32 message, uintptr_t wParam, intptr_t lParam)
 {
-    if (message == WM_CLOSE) PlatDestroyMainWindow();
-    return 0;
+    switch (message) {
+    case WM_CLOSE: PlatDestroyMainWindow(); return 0;
+    case WM_PAINT: PlatValidate(); return 0;
+    case WM_NCHITTEST: return HTCLIENT;
+    case WM_WINDOWPOSCHANGED: PlatGeomDefPosChanged(); return 0;
+    case WM_SYSKEYDOWN:
+        if (wParam == VK_SPACE && (lParam & (intptr_t(1) << 29)))
+            return PlatSendMessage(WM_SYSCOMMAND, SC_KEYMENU, ' ');
+        if (wParam == VK_F4 && (lParam & (intptr_t(1) << 29))) return PlatSendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+        if (wParam == VK_F10) return PlatSendMessage(WM_SYSCOMMAND, SC_KEYMENU, 0);
+        return 0;
+    case WM_SYSKEYUP:
+        if (wParam == VK_MENU) return PlatSendMessage(WM_SYSCOMMAND, SC_KEYMENU, 0);
+        return 0;
+    case WM_NCRBUTTONUP: {
+        Point o = PlatClientOrigin();
+        PlatMenuOpen(Point{LParamX(lParam) - o.x, LParamY(lParam) - o.y});
+        return 0;
+    }
+    case WM_SYSCOMMAND:
+        switch (static_cast<u32>(wParam) & 0xFFF0) {
+        case SC_KEYMENU:
+            if (lParam == ' ') PlatMenuOpen(Point{0, 0});
+            return 0;
+        case SC_CLOSE: return PlatSendMessage(WM_CLOSE, 0, 0);
+        case SC_MINIMIZE: PlatShowMainWindow(PlatShow::Minimize); return 0;
+        case SC_MAXIMIZE: PlatShowMainWindow(PlatShow::Maximize); return 0;
+        case SC_RESTORE: PlatShowMainWindow(PlatShow::Restore); return 0;
+        default: return 0;
+        }
+    default: return 0;
+    }
 }
 
-void PlatInjectEvent(const PlatEvent& event)
+u64 PlatInjectEvent(const PlatEvent& event)
 {
+    u64 seq;
     {
         std::lock_guard<std::mutex> lock(g_Lock);
-        g_Events.push_back(event);
+        seq = g_NextSeq++;
+        g_Events.push_back(QueuedEvent{event, seq});
     }
     WakeMain();
+    return seq;
 }
+
+u64 PlatSettledEventSeq() { return g_SettledSeq.load(); }
 
 Point PlatCursorPos()
 {
@@ -362,10 +509,51 @@ Point PlatCursorPos()
     return g_Cursor;
 }
 
-void PlatClientSize(i32* width, i32* height)
+bool PlatMouseButtonHeld(u8 button) { return button >= 1 && button <= 3 && g_ButtonHeld[button].load(); }
+bool PlatCtrlHeld()
 {
-    *width = g_ClientW;
-    *height = g_ClientH;
+    for (i32 s = kFirstModifierScancode; s < kFirstModifierScancode + 8; ++s)
+        if (PlatScancodeIsCtrl(s) && g_ModifierHeld[s - kFirstModifierScancode].load()) return true;
+    return false;
+}
+
+bool PlatAltHeld()
+{
+    for (i32 s = kFirstModifierScancode; s < kFirstModifierScancode + 8; ++s)
+        if (PlatScancodeIsAlt(s) && g_ModifierHeld[s - kFirstModifierScancode].load()) return true;
+    return false;
+}
+
+i32 PlatShowCursor(bool show)
+{
+    g_CursorCount += show ? 1 : -1;
+    if (g_Driver && g_Driver->SetCursorVisible) g_Driver->SetCursorVisible(g_CursorCount >= 0);
+    return g_CursorCount;
+}
+
+void PlatCaptureMouse(bool capture)
+{
+    if (g_Driver && g_Driver->CaptureMouse) g_Driver->CaptureMouse(capture);
+}
+
+void PlatSetTextInput(bool on)
+{
+    if (g_Driver && g_Driver->SetTextInput) g_Driver->SetTextInput(on);
+}
+
+void PlatResetMessageQueue()
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    g_Events.clear();
+    g_Posted.clear();
+    g_QuitPosted = false;
+    g_PaintPending = false;
+    g_LoopClosed = false;
+    for (u8& k : g_KeyDelivered) k = 0;
+    for (bool& b : g_ButtonDelivered) b = false;
+    g_NcRightDown = false;
+    for (auto& m : g_ModifierHeld) m = false;
+    for (auto& b : g_ButtonHeld) b = false;
 }
 
 int PlatMessageBox(const char* textCp932, const char* captionCp932, PlatBoxKind kind, int defaultAnswer)

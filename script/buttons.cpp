@@ -7,7 +7,10 @@
 std::vector<ButtonRec> Buttons;
 std::vector<u32> ButtonChain;
 std::atomic<i32> HoverNo{-1}, ShownHoverNo{-1};
-u32 ButtonCount = 0, ChainCount = 0;
+u32 ButtonCount = 0;
+std::atomic<u32> ChainCount{0};
+std::atomic<u8> CursorOnButton{0};
+std::atomic<u8> ClickOnRelease{0};
 ButtonSetRec CurButtonSet;
 
 bool AllocButtons(u32 count)

@@ -17,7 +17,10 @@ struct ButtonRec {
 extern std::vector<ButtonRec> Buttons;
 extern std::vector<u32> ButtonChain;
 extern std::atomic<i32> HoverNo, ShownHoverNo;
-extern u32 ButtonCount, ChainCount;
+extern u32 ButtonCount;
+extern std::atomic<u32> ChainCount;      // entries of the button chain (read by the input thread)
+extern std::atomic<u8> CursorOnButton;   // the hover thread's last hit test found a button
+extern std::atomic<u8> ClickOnRelease;   // role-1 keys and buttons click on release
 
 // The current button set; the choice commands count their open choices in it.
 struct ButtonSetRec {

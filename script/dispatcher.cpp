@@ -8,7 +8,7 @@
 
 #include "../debug/trace.h"
 #include "../debug/watch.h"
-#include "../effects/effect_state.h"
+#include "../effects/effects.h"
 #include "../gfx/compositor.h"
 #include "../platform/plat_window.h"
 #include "../shell/config.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "../effects/effect_state.h"
+#include "../effects/effects.h"
 #include "../gfx/data_pack.h"
 #include "../media/sound_manager.h"
 #include "../platform/plat_clock.h"

@@ -10,8 +10,6 @@ const CpText MsgJumpSeenMissing{"ジャンプ先テキストデータが見つ�
 const CpText MsgJumpLabelMissing{"ジャンプ先ラベルが見つかりません　『seen%04d \"%s\"』"};
 const CpText MsgScriptEnd{"テキストデータの終端をポイントしました　『seen%04d』"};
 const CpText MsgReturnUnknown{"『return』命令の帰り先が不明です"};
-const CpText MsgExitAskJa{"%s を終了しますか？"};
-const CpText MsgExitAskEn{"Would you like to exit \"%s\"?"};
 const CpText MsgUnwrittenCommand{"未実装の命令です　0x%04X"};
 const CpText MsgVarIndexRange{"変数番号「%d」が範囲外です"};
 const CpText MsgOperandKind{"引数の種類が違います　タグ「%d」"};

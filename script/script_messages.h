@@ -9,7 +9,6 @@ extern const CpText MsgJumpSeenMissing;     // seen%04d
 extern const CpText MsgJumpLabelMissing;    // seen%04d, label
 extern const CpText MsgScriptEnd;           // seen%04d: a program counter at or past the end
 extern const CpText MsgReturnUnknown;
-extern const CpText MsgExitAskJa, MsgExitAskEn; // %s: the game title
 extern const CpText MsgUnwrittenCommand;    // 0x%04X
 extern const CpText MsgVarIndexRange;       // %d
 extern const CpText MsgOperandKind;         // %d: the tag

@@ -21,7 +21,7 @@ extern std::atomic<u16> MainSeenNo;       // the main process's script, refreshe
 
 // Counters raised and lowered in pairs by the commands that open and close them.
 extern u32 JumpLockDepth;    // while above 0 key and requested jumps wait
-extern u32 GameEndCallDepth; // a game-end handler call is running
+extern std::atomic<u32> GameEndCallDepth; // a game-end handler call is running (the input thread reads it)
 
 // The context of the running scenario, or null before it is loaded and after
 // it is freed. Set and cleared under ScriptStateLock.

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "../debug/watch.h"
-#include "../effects/effect_state.h"
+#include "../effects/effects.h"
 #include "../gfx/compositor.h"
 #include "../platform/plat_clock.h"
 #include "../platform/plat_thread.h"
@@ -18,6 +18,7 @@
 #include "script_state.h"
 
 std::atomic<u8> DispWaitActive{0};
+std::atomic<u32> SkipReleaseLockDepth{0};
 
 namespace {
 

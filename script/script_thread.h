@@ -5,11 +5,15 @@
 #include <atomic>
 
 #include "../platform/plat_types.h"
+#include "script_state.h"
 
 struct ScriptContext;
 
 // The main process waits in DispWait (read by the window procedure).
 extern std::atomic<u8> DispWaitActive;
+// While above 0 a skip stops only when its key is released (skip commands;
+// the input thread reads it).
+extern std::atomic<u32> SkipReleaseLockDepth;
 
 // A scenario is loaded and its main process runs.
 bool ScenarioLoaded();

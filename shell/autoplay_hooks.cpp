@@ -4,6 +4,7 @@
 #include "../platform/plat_autoplay.h"
 #include "../script/save_state.h"
 #include "../script/script_thread.h"
+#include "display_mode.h"
 #include "input.h"
 
 namespace {
@@ -17,8 +18,6 @@ bool QuitSettled()
     u8 pending = PendingKeyJump.load();
     return (pending != GameEndKey && pending != ExitConfirmKey) || ScenarioEnded();
 }
-
-Point GameToClient(Point game) { return game; }
 
 u32 InputPasses() { return InputPassCount.load(); }
 

@@ -70,3 +70,8 @@ bool ReadDeveloperSettings(const std::string& debugArg)
 }
 
 void CloseDebugTools() {}
+
+u8 DebugHotKeys[kDebugHotKeyCount] = {};
+
+// The debug windows, dumps and copies come with the debug tools.
+void RunDebugSystemCommand(u32) {}

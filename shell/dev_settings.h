@@ -23,3 +23,13 @@ bool ReadDeveloperSettings(const std::string& debugArg);
 
 // WM_DESTROY: closes the debug windows and the command log.
 void CloseDebugTools();
+
+// The nine debug hot keys of the developer settings (virtual keys, 0 none);
+// a press of one sends the window the system command 1100 + its index.
+constexpr u32 kDebugHotKeyCount = 9;
+constexpr u32 kDebugHotKeyFirstCommand = 1100;
+extern u8 DebugHotKeys[kDebugHotKeyCount];
+
+// Carries out a debug system command of the system menu or a hot key
+// (1000, 1001, 1100 to 1108, 1200); debug mode only.
+void RunDebugSystemCommand(u32 id);

@@ -79,3 +79,34 @@ constexpr u64 kMaxPictureBytes = u64(256) << 20;
 // broken data; they are brought back to it, and such a glyph still fills a
 // screen.
 constexpr i32 kMaxFontPixels = 1000;
+
+// Window styles: the window as created (fixed size), the windowed styles of
+// the two presenters (sizable; with a maximise box when accelerated), and the
+// full-screen style (frameless).
+constexpr u32 kCreateWindowStyle = 0x02CA0000;
+constexpr u32 kWindowStyleGdi = 0x02CE0000;
+constexpr u32 kWindowStyleD3d = 0x02CF0000;
+constexpr u32 kFullScreenStyle = 0x82080000;
+
+// A deferred repaint comes this long after drawing was suspended.
+constexpr u32 kRepaintDelayMs = 300;
+// A sizing request this soon after a move end re-fitted the window only
+// fits the width to the height.
+constexpr u32 kSizingLockMs = 100;
+// The window watcher's pass, and its wait before re-fitting after a display
+// change.
+constexpr u32 kWatchPassMs = 10;
+constexpr u32 kDisplayChangeWaitMs = 500;
+// The menu-bar hover thread's pass.
+constexpr u32 kHoverPassMs = 10;
+// A held keyboard click key clicks again after this long (times the game
+// speed level + 1), then on every pass.
+constexpr u32 kKeyRepeatDelayMs = 800;
+// The input thread's pass, how long it keeps making passes after the last
+// input before it waits, and its bound on a wait.
+constexpr u32 kInputPassMs = 1;
+constexpr u32 kInputLingerMs = 1000;
+constexpr u32 kInputIdleBoundMs = 500;
+// The mouse-speed window (MouseSpeedTimer's step) and the cursor trail.
+constexpr u32 kMouseSpeedWindowMs = 500;
+constexpr u32 kMouseTrailLength = 100;

@@ -5,6 +5,8 @@
 // the image loader, the text boxes, the font list and the movie window, the
 // sound manager, the presenter, the compositor, and the effect clock.
 #include "../gfx/compositor.h"
+#include "../gfx/present.h"
+#include "display_mode.h"
 #include "locks.h"
 #include "timer.h"
 
@@ -19,6 +21,9 @@ Timer MClickTimer;
 Timer MouseSpeedTimer;
 Timer MasterClock;
 
+DisplayModeRec DisplayMode;
+
+D3dPresenterRec D3dPresenter;
 Compositor TheCompositor;
 
 Timer EffectClock;

@@ -2,11 +2,17 @@
 // input thread turns them into script-level signals, the script side consumes
 // them between commands. Arrays are indexed by virtual key (1, 2 and 4 are
 // the left, right and middle mouse buttons).
+//
+// The state changes that the input thread and the script side both make to
+// KeyState, KeyPushState and ClickSignal are compare-and-exchange, so that a
+// change the other side made in between is kept.
 #pragma once
 #include <atomic>
 
 #include "../platform/plat_keys.h"
 #include "../platform/plat_types.h"
+#include "engine_constants.h"
+#include "threads.h"
 
 // Pseudo keys the window puts into PendingKeyJump.
 constexpr u8 GameEndKey = 0xFF;
@@ -43,18 +49,24 @@ extern std::atomic<u8> KeyState[kVirtualKeyCount];  // UI: 1 down, 2 released; i
 extern std::atomic<u8> KeyRoles[kVirtualKeyCount];  // under InputLock
 extern KeyPushCell KeyPushState[kVirtualKeyCount];  // input thread 0 -> 1; script 1 -> 2 -> 3 -> 4
 extern std::atomic<u8> ClickSignal, ClickByMouse, ClickByKey, ClickKeyHeld;
-extern std::atomic<u32> KeyRepeatTime;
+extern std::atomic<u32> KeyRepeatTime;                 // MasterClock time of a held click key's next click
 extern std::atomic<u8> SkipKeyHeld, SkipRequest, SkipActive, SkipResumeAfterSel;
-extern std::atomic<i32> SkipStopGuard;
+extern std::atomic<i32> SkipStopGuard; // script sets it (then WakeInputThread); input thread counts it down
 extern std::atomic<u8> PendingKeyJump; // UI, watcher and input thread write; the script takes it
 extern std::atomic<u8> MsgWndHideState; // 0 not used yet, 1 hidden, 2 shown
 extern std::atomic<u8> MouseOn, MouseCaptured, SkipOff, MsgWndMode, MsgWndObjShown, NameFrameShown, SkipReadOnly;
 extern std::atomic<u32> SelLayerCount;
+extern std::atomic<u8> InputOneLock;   // the next release of a key or button is not reported
+extern std::atomic<i32> HoverTestPos[2]; // 32767 forces the button hover thread's next hit test
+// Mouse words (UI and input thread write; the script and button threads read).
 extern std::atomic<i32> MousePushPos[2], MouseReleasePos[2], MouseGamePos[2];
 extern std::atomic<u8> MousePushButton;
-extern std::atomic<i32> WheelCount[3];
-extern Point MouseTrail[100];
-extern u32 MouseTrailIndex;
+extern std::atomic<u32> ClickCount[3], ClickInterval[3]; // left, right, middle
+extern std::atomic<i32> WheelPos[2];                     // client coordinates of the last wheel message
+extern std::atomic<i32> WheelCount;
+extern std::atomic<i32> MouseSpeed[2]; // mean pixels moved per pass over the last 500 ms
+extern std::atomic<i32> MouseTrail[kMouseTrailLength][2];
+extern std::atomic<u32> MouseTrailIndex;
 
 // Passes the input thread has made (the autoplay runner holds a press for two).
 extern std::atomic<u32> InputPassCount;
@@ -67,4 +79,35 @@ void ClearKeysAndClicks(bool skipToo);
 void SetInputDefaults();
 void ResetKeyInput();
 
+// Records the cursor as the start of the speed measurement and empties the
+// trail (WinMain, before the workers start).
+void StartMouseSampling();
+
+// Clears KeyState and KeyPushState of keys 1 to 145 and the click signals.
+void ClearKeysAndClicks();
+// Clears SkipKeyHeld, SkipRequest and SkipResumeAfterSel.
+void ClearSkipKeys();
+
+// A change of state from one value to another that keeps a change another
+// thread made meanwhile.
+inline bool AdvanceState(std::atomic<u8>& state, u8 from, u8 to) { return state.compare_exchange_strong(from, to); }
+inline bool AdvanceState(KeyPushCell& state, u8 from, u8 to)
+{
+    if (!state.V.compare_exchange_strong(from, to)) return false;
+    if (to) KeyPushAny.store(1);
+    return true;
+}
+
+// The input thread makes a pass every millisecond while anything can change
+// between passes, and otherwise waits for this event. Whoever records input
+// (the window procedure) or writes a value the passes act on while nothing is
+// held (SkipStopGuard, MouseOn, MouseCaptured, ScreenEffectRunning,
+// InsCallLock) signals it.
+extern WorkerEvent InputEvent;
+void WakeInputThread();
+
 void InputThread();
+
+// One pass of the input thread (tests drive passes one at a time). Returns
+// whether the next pass can wait for the event instead of 1 ms.
+bool InputPass();

@@ -13,5 +13,11 @@ const CpText MsgDirectXFailedEn{"Functions requiring DirectX cannot be launched.
 const CpText MsgLaunchFailedJa{"プログラムの起動に失敗しました"};
 const CpText MsgLaunchFailedEn{"The program has failed to launch."};
 const CpText MsgShutdownWaitTitle{"システム終了中しばらくお待ちください..."};
+const CpText MsgForceExitJa{"強制終了しますか？"};
+const CpText MsgForceExitEn{"Would you like to force exit?"};
+const CpText MsgExitAskJa{"%s を終了しますか？"};
+const CpText MsgExitAskEn{"Would you like to exit \"%s\"?"};
+const CpText MsgSettingSaveFailedJa{"設定の保存に失敗しました"};
+const CpText MsgSettingSaveFailedEn{"Failed to save changes in settings."};
 
 const char* LangText(const CpText& ja, const CpText& en) { return SysConfig.SysLanguage == 0 ? ja.Cp() : en.Cp(); }

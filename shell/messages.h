@@ -10,6 +10,9 @@ extern const CpText MsgNoDirectXAskJa, MsgNoDirectXAskEn;
 extern const CpText MsgDirectXFailedJa, MsgDirectXFailedEn;
 extern const CpText MsgLaunchFailedJa, MsgLaunchFailedEn;
 extern const CpText MsgShutdownWaitTitle;
+extern const CpText MsgForceExitJa, MsgForceExitEn;
+extern const CpText MsgExitAskJa, MsgExitAskEn; // a printf format with GameTitle
+extern const CpText MsgSettingSaveFailedJa, MsgSettingSaveFailedEn;
 
 // The Japanese or the English text, by SysLanguage.
 const char* LangText(const CpText& ja, const CpText& en);

@@ -7,10 +7,12 @@
 #include "../gfx/cg_buffer.h"
 #include "../gfx/compositor.h"
 #include "../gfx/data_pack.h"
+#include "../gfx/present.h"
 #include "../media/sound_manager.h"
 #include "../platform/plat_clock.h"
 #include "../platform/plat_file.h"
 #include "../platform/plat_ini.h"
+#include "../platform/plat_menu.h"
 #include "../platform/plat_msgbox.h"
 #include "../platform/plat_path.h"
 #include "../platform/plat_text.h"
@@ -19,6 +21,7 @@
 #include "../script/global_data.h"
 #include "config.h"
 #include "dev_settings.h"
+#include "display_mode.h"
 #include "engine_constants.h"
 #include "input.h"
 #include "messages.h"
@@ -141,6 +144,44 @@ bool RunSaveDeletion(const std::string& exeFolder)
     return true;
 }
 
+bool SetUpMainWindow()
+{
+    // 12, 13. The main window, hidden until the script shows it, at the
+    // outer size of the game screen.
+    if (!PlatCreateMainWindow(SysConfig.GameTitle, kCreateWindowStyle, 0, 0, SysConfig.GameScreenW,
+                              SysConfig.GameScreenH, MainWndProc))
+        return false;
+
+    // 14. No input method on the game window (text boxes turn it on).
+    PlatSetTextInput(false);
+
+    // 15. Tablet mode is never on. 16. The accelerated presenter, or the
+    // software one when it cannot be made.
+    if (DirectXMode.load() != 0 &&
+        !D3dPresenterCreate(SysConfig.GameScreenW, SysConfig.GameScreenH, kWindowStyleD3d, DirectXMode.load())) {
+        PlatMessageBox(LangText(MsgDirectXFailedJa, MsgDirectXFailedEn), SysConfig.GameTitle, PlatBoxKind::Ok, IDOK);
+        DirectXMode = 0;
+        DisplayChangeResetPending = 0;
+    }
+
+    // 17. The system menu follows the presenter.
+    bool accelerated = DirectXMode.load() != 0;
+    PlatMenuCheck(kMenuDirectXOff, !accelerated);
+    PlatMenuEnable(kMenuFullScreen, accelerated);
+    PlatMenuEnable(kMenuDrawOptimizeOff, accelerated);
+    PlatMenuCheck(kMenuDrawOptimizeOff, DirectXMode.load() == 2);
+
+    // 18. The window styles.
+    WindowStyle = accelerated ? kWindowStyleD3d : kWindowStyleGdi;
+    DisplayModeSetWindow(SysConfig.GameScreenW, SysConfig.GameScreenH, WindowStyle.load(), kFullScreenStyle);
+
+    // 19. The screen buffers and the letterbox.
+    CgIoInit();
+    if (!CompositorSetup(SysConfig.GameScreenW, SysConfig.GameScreenH)) StartAborted = 1;
+    MeasureClientAndGameRect();
+    return true;
+}
+
 int WinMain(const EngineArgs& args)
 {
     // 1. The engine mutex.
@@ -211,13 +252,8 @@ int WinMain(const EngineArgs& args)
             DirectXMode = 1;
     }
 
-    // 12, 13. The main window, hidden until the script shows it.
-    if (!PlatCreateMainWindow(SysConfig.GameTitle, 0, 0, SysConfig.GameScreenW, SysConfig.GameScreenH, MainWndProc))
-        return 0;
-
-    // 19. The image decoder and the screen buffers.
-    CgIoInit();
-    if (!CompositorSetup(SysConfig.GameScreenW, SysConfig.GameScreenH)) StartAborted = 1;
+    // 12 to 19. The window, the presenter and the screen.
+    if (!SetUpMainWindow()) return 0;
 
     // 20. An abandoned start closes at once.
     if (StartAborted) {
@@ -244,10 +280,13 @@ int WinMain(const EngineArgs& args)
     TimerStart(LClickTimer, 1);
     TimerStart(RClickTimer, 1);
     TimerStart(MClickTimer, 1);
-    TimerStart(MouseSpeedTimer, 500);
+    TimerStart(MouseSpeedTimer, kMouseSpeedWindowMs);
+    StartMouseSampling();
     TimerStart(MasterClock, 1);
 
     // 27. The workers; 28. the message loop.
     StartWorkerThreads();
+    WindowPosAdjusting = 0;
+    RepaintDueTime = 0;
     return MessageLoop(args.TimeoutS);
 }

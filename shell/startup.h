@@ -26,6 +26,13 @@ extern u8 SoundStarted;
 // The program's entry after the command line: returns the exit code.
 int WinMain(const EngineArgs& args);
 
+// Start-up's window steps: the main window (hidden), the presenter of
+// DirectXMode (the software one when the accelerated one cannot be made),
+// the system menu's state, the window styles, the screen buffers and the
+// letterbox. False when the window cannot be created; a screen that cannot
+// be allocated abandons the start.
+bool SetUpMainWindow();
+
 // The save folder for a game folder: beside the game, or under the user's
 // data folder when the game folder cannot be written. Creates nothing.
 std::string ChooseSaveFolder(const std::string& exeFolder, bool exeFolderWritable, const char* gameTitleCp932,

@@ -24,6 +24,7 @@
 #include "input.h"
 #include "messages.h"
 #include "window.h"
+#include "window_watch.h"
 
 std::atomic<u8> QuitThreads{0};
 std::atomic<u32> ThreadCount{0};

@@ -1,5 +1,6 @@
 // The headless backend: no window and no device. The window's state lives in
-// the platform's own records, input comes only from the autoplay runner, and
+// the platform's own records, the display is the virtual display, presents
+// go to memory, input comes only from the autoplay runner (or a test), and
 // message boxes are printed and answered by it.
 #include "../plat_autoplay.h"
 #include "../plat_driver.h"
@@ -13,17 +14,8 @@ bool HeadlessInit()
 }
 
 const PlatVideoDriver kHeadless = {
-    "headless",
-    HeadlessInit,
-    nullptr, // CreateWindow
-    nullptr, // DestroyWindow
-    nullptr, // ShowWindow
-    nullptr, // SetTitle
-    nullptr, // PumpEvents
-    nullptr, // WaitEvents
-    nullptr, // Wake
-    nullptr, // MessageBox
-    nullptr, // Shutdown
+    .Name = "headless",
+    .Init = HeadlessInit,
 };
 
 } // namespace

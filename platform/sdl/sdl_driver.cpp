@@ -1,46 +1,98 @@
-// The SDL backend: a real window, its events and real message boxes.
+// The SDL backend: a real window, its events, the display and real message
+// boxes. A changed display mode is shown as desktop full screen with the
+// picture scaled from the mode's size (the presenter sets that scale): on
+// X11 and most other systems a real mode change would outlive a killed
+// process, so the desktop's own mode is never changed.
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "../plat_driver.h"
+#include "../plat_clock.h"
+#include "sdl_internal.h"
 
 namespace {
 
 SDL_Window* g_Window = nullptr;
 Uint32 g_WakeEvent = 0;
+PlatWindowState g_Applied;
+bool g_FullApplied = false; // the device window covers the monitor
+PlatDisplayModeSize g_LastDesktop;
+u64 g_LastDesktopPollMs = 0;
+constexpr u64 kDesktopPollMs = 500;
+
+int DisplayIndex()
+{
+    int i = g_Window ? SDL_GetWindowDisplayIndex(g_Window) : 0;
+    return i < 0 ? 0 : i;
+}
 
 bool SdlInit()
 {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
     g_WakeEvent = SDL_RegisterEvents(1);
     return true;
 }
 
-bool SdlCreateWindow(const char* title, i32 x, i32 y, i32 width, i32 height)
+i32 Width(const Rect& r) { return r.right - r.left; }
+i32 Height(const Rect& r) { return r.bottom - r.top; }
+
+// Full screen, with or without a display mode, is a frameless window over
+// the whole monitor, as a maximised popup window is; the window system needs
+// no full-screen support of its own for it.
+void SdlApplyWindow(const PlatWindowState& s)
 {
-    g_Window = SDL_CreateWindow(title, x, y, width, height, SDL_WINDOW_HIDDEN);
-    return g_Window != nullptr;
+    if (!g_Window) return;
+    Uint32 flags = SDL_GetWindowFlags(g_Window);
+    bool full = s.Mode.Width > 0 || s.CoversMonitor;
+    if (flags & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(g_Window, 0);
+    if (full) {
+        SDL_Rect m{0, 0, 0, 0};
+        SDL_GetDisplayBounds(DisplayIndex(), &m);
+        if (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) SDL_RestoreWindow(g_Window);
+        SDL_SetWindowBordered(g_Window, SDL_FALSE);
+        SDL_SetWindowResizable(g_Window, SDL_FALSE);
+        SDL_SetWindowSize(g_Window, m.w, m.h);
+        SDL_SetWindowPosition(g_Window, m.x, m.y);
+    } else {
+        SDL_SetWindowBordered(g_Window, (s.Style & WS_CAPTION) ? SDL_TRUE : SDL_FALSE);
+        SDL_SetWindowResizable(g_Window, (s.Style & WS_THICKFRAME) ? SDL_TRUE : SDL_FALSE);
+        if (s.ShowCmd == SW_SHOWMINIMIZED) {
+            if (s.Visible && !(flags & SDL_WINDOW_MINIMIZED)) SDL_MinimizeWindow(g_Window);
+        } else {
+            if (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) SDL_RestoreWindow(g_Window);
+            SDL_SetWindowSize(g_Window, std::max(1, Width(s.Client)), std::max(1, Height(s.Client)));
+            SDL_SetWindowPosition(g_Window, s.Client.left, s.Client.top);
+        }
+    }
+    if (s.Visible && !(flags & SDL_WINDOW_SHOWN)) SDL_ShowWindow(g_Window);
+    if (!s.Visible && (flags & SDL_WINDOW_SHOWN)) SDL_HideWindow(g_Window);
+    if (s.Topmost != g_Applied.Topmost) SDL_SetWindowAlwaysOnTop(g_Window, s.Topmost ? SDL_TRUE : SDL_FALSE);
+    g_Applied = s;
+    g_FullApplied = full;
+}
+
+bool SdlCreateWindow(const char* title, const PlatWindowState& s)
+{
+    g_Window = SDL_CreateWindow(title, s.Client.left, s.Client.top, std::max(1, Width(s.Client)),
+                                std::max(1, Height(s.Client)), SDL_WINDOW_HIDDEN);
+    if (!g_Window) return false;
+    g_LastDesktop = PlatDisplayModeSize{};
+    SDL_DisplayMode dm;
+    if (SDL_GetDesktopDisplayMode(DisplayIndex(), &dm) == 0) g_LastDesktop = PlatDisplayModeSize{dm.w, dm.h};
+    SdlApplyWindow(s);
+    return true;
 }
 
 void SdlDestroyWindow()
 {
+    SdlPresentShutdown();
     if (g_Window) SDL_DestroyWindow(g_Window);
     g_Window = nullptr;
-}
-
-void SdlShowWindow(PlatShow how)
-{
-    if (!g_Window) return;
-    switch (how) {
-    case PlatShow::Hide: SDL_HideWindow(g_Window); break;
-    case PlatShow::Show: SDL_ShowWindow(g_Window); break;
-    case PlatShow::Minimize: SDL_MinimizeWindow(g_Window); break;
-    case PlatShow::Restore: SDL_ShowWindow(g_Window); SDL_RestoreWindow(g_Window); break;
-    }
+    g_Applied = PlatWindowState{};
 }
 
 void SdlSetTitle(const char* title)
@@ -48,9 +100,13 @@ void SdlSetTitle(const char* title)
     if (g_Window) SDL_SetWindowTitle(g_Window, title);
 }
 
+// Over the whole monitor the window's size and place are the platform's own.
+bool FullScreenNow() { return g_FullApplied; }
+
 void Deliver(const SDL_Event& s)
 {
     PlatEvent e;
+    PlatPresentFrame f = PlatCurrentPresentFrame();
     switch (s.type) {
     case SDL_QUIT: e.Kind = PlatEventKind::CloseRequest; break;
     case SDL_WINDOWEVENT:
@@ -59,16 +115,33 @@ void Deliver(const SDL_Event& s)
         case SDL_WINDOWEVENT_FOCUS_GAINED: e.Kind = PlatEventKind::FocusGained; break;
         case SDL_WINDOWEVENT_FOCUS_LOST: e.Kind = PlatEventKind::FocusLost; break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            if (FullScreenNow()) return;
             e.Kind = PlatEventKind::Resized;
             e.X = s.window.data1;
             e.Y = s.window.data2;
             break;
+        case SDL_WINDOWEVENT_MOVED:
+            if (FullScreenNow()) return;
+            e.Kind = PlatEventKind::Moved;
+            e.X = s.window.data1;
+            e.Y = s.window.data2;
+            break;
         case SDL_WINDOWEVENT_MINIMIZED: e.Kind = PlatEventKind::Minimized; break;
-        case SDL_WINDOWEVENT_RESTORED: e.Kind = PlatEventKind::Restored; break;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            if (FullScreenNow()) return;
+            e.Kind = PlatEventKind::Maximized;
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+            if (FullScreenNow()) return;
+            e.Kind = PlatEventKind::Restored;
+            break;
         case SDL_WINDOWEVENT_EXPOSED: e.Kind = PlatEventKind::Exposed; break;
         default: return;
         }
         break;
+    case SDL_DISPLAYEVENT: e.Kind = PlatEventKind::DisplayChanged; break;
+    case SDL_RENDER_DEVICE_RESET:
+    case SDL_RENDER_TARGETS_RESET: e.Kind = PlatEventKind::RenderReset; break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         e.Kind = s.type == SDL_KEYDOWN ? PlatEventKind::KeyDown : PlatEventKind::KeyUp;
@@ -83,13 +156,14 @@ void Deliver(const SDL_Event& s)
         else if (s.button.button == SDL_BUTTON_RIGHT) e.Button = 2;
         else if (s.button.button == SDL_BUTTON_MIDDLE) e.Button = 3;
         else return;
-        e.X = s.button.x;
-        e.Y = s.button.y;
+        e.Clicks = s.button.clicks;
+        e.X = s.button.x - f.Client.left;
+        e.Y = s.button.y - f.Client.top;
         break;
     case SDL_MOUSEMOTION:
         e.Kind = PlatEventKind::MouseMove;
-        e.X = s.motion.x;
-        e.Y = s.motion.y;
+        e.X = s.motion.x - f.Client.left;
+        e.Y = s.motion.y - f.Client.top;
         break;
     case SDL_MOUSEWHEEL:
         if (s.wheel.y == 0) return;
@@ -105,10 +179,26 @@ void Deliver(const SDL_Event& s)
     PlatInjectEvent(e);
 }
 
+// SDL reports no change of the desktop's size; it is looked for now and then.
+void PollDesktop()
+{
+    u64 now = PlatRealMs();
+    if (!g_Window || now - g_LastDesktopPollMs < kDesktopPollMs) return;
+    g_LastDesktopPollMs = now;
+    SDL_DisplayMode dm;
+    if (SDL_GetDesktopDisplayMode(DisplayIndex(), &dm) != 0) return;
+    if (dm.w == g_LastDesktop.Width && dm.h == g_LastDesktop.Height) return;
+    g_LastDesktop = PlatDisplayModeSize{dm.w, dm.h};
+    PlatEvent e;
+    e.Kind = PlatEventKind::DisplayChanged;
+    PlatInjectEvent(e);
+}
+
 void SdlPumpEvents()
 {
     SDL_Event s;
     while (SDL_PollEvent(&s)) Deliver(s);
+    PollDesktop();
 }
 
 void SdlWaitEvents(u32 timeoutMs)
@@ -156,11 +246,79 @@ int SdlMessageBox(const char* text, const char* caption, PlatBoxKind kind, int d
 
 void SdlShutdown() { SDL_Quit(); }
 
+PlatDisplayModeSize SdlDesktopMode()
+{
+    SDL_DisplayMode dm;
+    if (SDL_GetDesktopDisplayMode(DisplayIndex(), &dm) != 0) return PlatDisplayModeSize{};
+    return PlatDisplayModeSize{dm.w, dm.h};
+}
+
+std::vector<PlatDisplayModeSize> SdlDisplayModes()
+{
+    std::vector<PlatDisplayModeSize> modes;
+    int d = DisplayIndex();
+    int n = SDL_GetNumDisplayModes(d);
+    for (int i = 0; i < n; ++i) {
+        SDL_DisplayMode dm;
+        if (SDL_GetDisplayMode(d, i, &dm) != 0) continue;
+        bool seen = false;
+        for (const PlatDisplayModeSize& m : modes) seen = seen || (m.Width == dm.w && m.Height == dm.h);
+        if (!seen) modes.push_back(PlatDisplayModeSize{dm.w, dm.h});
+    }
+    return modes;
+}
+
+Rect ToRect(const SDL_Rect& r) { return Rect{r.x, r.y, r.x + r.w, r.y + r.h}; }
+
+Rect SdlMonitorRect()
+{
+    SDL_Rect r{0, 0, 0, 0};
+    SDL_GetDisplayBounds(DisplayIndex(), &r);
+    return ToRect(r);
+}
+
+Rect SdlWorkArea()
+{
+    SDL_Rect r{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(DisplayIndex(), &r) != 0) SDL_GetDisplayBounds(DisplayIndex(), &r);
+    return ToRect(r);
+}
+
+void SdlSetCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+void SdlCaptureMouse(bool capture) { SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE); }
+void SdlSetTextInput(bool on)
+{
+    if (on) SDL_StartTextInput();
+    else SDL_StopTextInput();
+}
+
 const PlatVideoDriver kSdl = {
-    "sdl",          SdlInit,       SdlCreateWindow, SdlDestroyWindow, SdlShowWindow, SdlSetTitle,
-    SdlPumpEvents,  SdlWaitEvents, SdlWake,         SdlMessageBox,    SdlShutdown,
+    .Name = "sdl",
+    .Init = SdlInit,
+    .CreateWindow = SdlCreateWindow,
+    .DestroyWindow = SdlDestroyWindow,
+    .ApplyWindow = SdlApplyWindow,
+    .SetTitle = SdlSetTitle,
+    .PumpEvents = SdlPumpEvents,
+    .WaitEvents = SdlWaitEvents,
+    .Wake = SdlWake,
+    .MessageBox = SdlMessageBox,
+    .Shutdown = SdlShutdown,
+    .DesktopMode = SdlDesktopMode,
+    .DisplayModes = SdlDisplayModes,
+    .MonitorRect = SdlMonitorRect,
+    .WorkArea = SdlWorkArea,
+    .RendererCreate = SdlRendererCreate,
+    .RendererDestroy = SdlRendererDestroy,
+    .RendererUpload = SdlRendererUpload,
+    .RendererPresent = SdlRendererPresent,
+    .SetCursorVisible = SdlSetCursorVisible,
+    .CaptureMouse = SdlCaptureMouse,
+    .SetTextInput = SdlSetTextInput,
 };
 
 } // namespace
+
+SDL_Window* SdlWindow() { return g_Window; }
 
 const PlatVideoDriver* PlatSdlDriver() { return &kSdl; }

@@ -46,7 +46,7 @@ TEST(TwoStepClose, FirstRequestAsksTheScriptSecondCloses)
                 SysConfig.GameEndHandler.GameEndAsk = c.GameEndAsk;
                 DispWaitActive = c.DispWait;
                 ExitStage = c.Stage;
-                PlatCreateMainWindow("game", 0, 0, 64, 48, MainWndProc);
+                PlatCreateMainWindow("game", 0, 0, 0, 64, 48, MainWndProc);
                 bool ok = StartWorker("Worker", IdleWorker, true);
                 PlatSendMessage(WM_CLOSE, 0, 0);
                 if (c.ClosesAtFirst) {

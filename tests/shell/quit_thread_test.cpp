@@ -87,7 +87,9 @@ void IdleWorker() { WorkerIdleLoop(); }
 void SlowWorker()
 {
     WorkerIdleLoop();
-    PlatSleepMs(150); // ends well after the waiting title would show
+    // Ends once the waiting title shows (100 polls of the quit wait, however
+    // long a loaded machine takes for them), within the wait's 500 polls.
+    for (int i = 0; i < 5000 && PlatMainWindowTitle() != MsgShutdownWaitTitle.Cp(); ++i) PlatSleepMs(1);
 }
 
 void StuckWorker()
@@ -122,7 +124,7 @@ TEST(QuitProtocol, ShowsTheWaitingTitleWhileAWorkerLingers)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            PlatCreateMainWindow("game", 0, 0, 64, 48, nullptr);
+            PlatCreateMainWindow("game", 0, 0, 0, 64, 48, nullptr);
             bool ok = StartWorker("Slow", SlowWorker, true);
             RunQuitProtocol();
             ok = ok && PlatMainWindowTitle() == MsgShutdownWaitTitle.Cp() && PlatRunningThreads() == 0;

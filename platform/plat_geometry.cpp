@@ -1,0 +1,448 @@
+// The main window's geometry as Windows keeps it (style, outer rectangle,
+// show state and placement), the messages a change sends, and the display:
+// the desktop, the monitor, its work area and the full-screen mode. The
+// headless backend's virtual display lives here too.
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+#include "plat_clock.h"
+#include "plat_display.h"
+#include "plat_driver.h"
+#include "plat_window.h"
+
+namespace {
+
+// Frame metrics of the window styles, as the system draws them.
+constexpr i32 kCaptionHeight = 23;
+constexpr i32 kFixedBorder = 3;
+constexpr i32 kSizingBorder = 8;
+// A minimised window's rectangle.
+constexpr i32 kIconicPos = -32000, kIconicW = 160, kIconicH = 28;
+// A size change the window system makes this soon after the platform's own
+// change is its adjustment of that change, not the player's resize.
+constexpr u64 kSystemAdjustMs = 200;
+constexpr u32 kDisplayBitsPerPixel = 24;
+
+struct Geom {
+    u32 Style = 0;
+    Rect Outer;
+    u32 ShowCmd = SW_SHOWNORMAL;
+    Rect Normal;
+    bool Visible = false;
+    bool Topmost = false;
+};
+
+std::mutex g_GeomLock; // the main thread writes, any thread reads
+Geom g_Geom;
+bool g_SizeNoticePending = false; // main thread: WM_SIZE due after WM_WINDOWPOSCHANGED
+u64 g_LastApplyMs = 0;
+
+struct VirtualDisplay {
+    PlatDisplayModeSize Desktop{1920, 1080};
+    Rect WorkArea{0, 0, 1920, 1040};
+    std::vector<PlatDisplayModeSize> Modes{{640, 480},   {800, 600},   {1024, 768},  {1280, 720},  {1280, 768},
+                                           {1280, 800},  {1280, 1024}, {1366, 768},  {1600, 900},  {1920, 1080}};
+};
+std::mutex g_DisplayLock;
+VirtualDisplay g_Virtual;
+PlatDisplayModeSize g_Mode; // the changed mode (0 x 0: none)
+
+const PlatVideoDriver* Drv() { return PlatCurrentDriver(); }
+
+i32 W(const Rect& r) { return r.right - r.left; }
+i32 H(const Rect& r) { return r.bottom - r.top; }
+
+Geom Snapshot()
+{
+    std::lock_guard<std::mutex> lock(g_GeomLock);
+    return g_Geom;
+}
+
+Rect ClientScreenRect(const Geom& g)
+{
+    if (g.ShowCmd == SW_SHOWMINIMIZED) return Rect{g.Outer.left, g.Outer.top, g.Outer.left, g.Outer.top};
+    Rect in = PlatFrameInsets(g.Style);
+    Rect c{g.Outer.left + in.left, g.Outer.top + in.top, g.Outer.right - in.right, g.Outer.bottom - in.bottom};
+    if (c.right < c.left) c.right = c.left;
+    if (c.bottom < c.top) c.bottom = c.top;
+    return c;
+}
+
+Rect DesktopRect()
+{
+    if (Drv() && Drv()->MonitorRect) return Drv()->MonitorRect();
+    std::lock_guard<std::mutex> lock(g_DisplayLock);
+    return Rect{0, 0, g_Virtual.Desktop.Width, g_Virtual.Desktop.Height};
+}
+
+Rect DesktopWorkArea()
+{
+    if (Drv() && Drv()->WorkArea) return Drv()->WorkArea();
+    std::lock_guard<std::mutex> lock(g_DisplayLock);
+    return g_Virtual.WorkArea;
+}
+
+bool CoversMonitor(const Geom& g)
+{
+    if (g.Style & WS_CAPTION) return false;
+    Rect m = PlatGetMonitorRect();
+    return g.ShowCmd == SW_SHOWMAXIMIZED ||
+           (g.Outer.left <= m.left && g.Outer.top <= m.top && g.Outer.right >= m.right && g.Outer.bottom >= m.bottom);
+}
+
+void Apply()
+{
+    g_LastApplyMs = PlatRealMs();
+    if (PlatMainWindowExists() && Drv() && Drv()->ApplyWindow) Drv()->ApplyWindow(PlatCurrentWindowState());
+}
+
+uintptr_t SizeKind(u32 showCmd)
+{
+    if (showCmd == SW_SHOWMINIMIZED) return SIZE_MINIMIZED;
+    if (showCmd == SW_SHOWMAXIMIZED) return SIZE_MAXIMIZED;
+    return SIZE_RESTORED;
+}
+
+intptr_t Send(u32 message, uintptr_t w, intptr_t l)
+{
+    PlatWndProc proc = PlatMainProc();
+    return proc ? proc(message, w, l) : PlatDefWindowProc(message, w, l);
+}
+
+// One change of the window, with the messages Windows sends for it: the
+// procedure sees the change pending and may alter it, then sees it made; the
+// default processing of the second message sends WM_SIZE.
+void ChangeWindow(Rect outer, u32 showCmd, u32 flags, bool sizeNotice)
+{
+    Geom before = Snapshot();
+    PlatWindowPos wp{outer.left, outer.top, W(outer), H(outer), flags};
+    {
+        // The placement shows the new state while the change is pending.
+        std::lock_guard<std::mutex> lock(g_GeomLock);
+        g_Geom.ShowCmd = showCmd;
+    }
+    if (PlatMainProc()) Send(WM_WINDOWPOSCHANGING, 0, reinterpret_cast<intptr_t>(&wp));
+    {
+        std::lock_guard<std::mutex> lock(g_GeomLock);
+        if (!(wp.Flags & SWP_NOMOVE)) {
+            i32 w = W(g_Geom.Outer), h = H(g_Geom.Outer);
+            g_Geom.Outer = Rect{wp.x, wp.y, wp.x + w, wp.y + h};
+        }
+        if (!(wp.Flags & SWP_NOSIZE)) {
+            g_Geom.Outer.right = g_Geom.Outer.left + std::max(0, wp.cx);
+            g_Geom.Outer.bottom = g_Geom.Outer.top + std::max(0, wp.cy);
+        }
+        if (wp.Flags & SWP_SHOWWINDOW) g_Geom.Visible = true;
+        g_Geom.ShowCmd = showCmd;
+        if (showCmd == SW_SHOWNORMAL) g_Geom.Normal = g_Geom.Outer;
+    }
+    Geom after = Snapshot();
+    Rect cb = ClientScreenRect(before), ca = ClientScreenRect(after);
+    g_SizeNoticePending = sizeNotice || (wp.Flags & SWP_FRAMECHANGED) || W(cb) != W(ca) || H(cb) != H(ca) ||
+                          before.ShowCmd != after.ShowCmd;
+    Apply();
+    if (PlatMainProc()) Send(WM_WINDOWPOSCHANGED, 0, reinterpret_cast<intptr_t>(&wp));
+    else PlatGeomDefPosChanged();
+}
+
+Rect MaximizedRect(u32 style)
+{
+    if (!(style & WS_CAPTION)) return PlatGetMonitorRect();
+    // The frame lies outside the work area; the caption stays inside.
+    Rect in = PlatFrameInsets(style);
+    Rect w = PlatGetWorkArea();
+    return Rect{w.left - in.left, w.top - in.left, w.right + in.right, w.bottom + in.bottom};
+}
+
+} // namespace
+
+Rect PlatFrameInsets(u32 style)
+{
+    if (!(style & WS_CAPTION)) return Rect{};
+    i32 b = (style & WS_THICKFRAME) ? kSizingBorder : kFixedBorder;
+    return Rect{b, b + kCaptionHeight, b, b};
+}
+
+Rect PlatAdjustWindowRect(Rect client, u32 style)
+{
+    Rect in = PlatFrameInsets(style);
+    return Rect{client.left - in.left, client.top - in.top, client.right + in.right, client.bottom + in.bottom};
+}
+
+void PlatGeomCreate(u32 style, Rect outer)
+{
+    std::lock_guard<std::mutex> lock(g_GeomLock);
+    g_Geom = Geom{};
+    g_Geom.Style = style;
+    g_Geom.Outer = outer;
+    g_Geom.Normal = outer;
+}
+
+PlatWindowState PlatCurrentWindowState()
+{
+    Geom g = Snapshot();
+    PlatWindowState s;
+    s.Visible = g.Visible;
+    s.ShowCmd = g.ShowCmd;
+    s.Style = g.Style;
+    s.Client = ClientScreenRect(g);
+    s.Topmost = g.Topmost;
+    s.CoversMonitor = CoversMonitor(g);
+    std::lock_guard<std::mutex> lock(g_DisplayLock);
+    s.Mode = g_Mode;
+    return s;
+}
+
+PlatPresentFrame PlatCurrentPresentFrame()
+{
+    PlatWindowState s = PlatCurrentWindowState();
+    PlatPresentFrame f;
+    if (s.Mode.Width > 0) {
+        // The device window covers the desktop and shows the mode's screen.
+        Rect m = PlatGetMonitorRect();
+        f.Client = Rect{s.Client.left - m.left, s.Client.top - m.top, s.Client.right - m.left, s.Client.bottom - m.top};
+        f.ScreenW = s.Mode.Width;
+        f.ScreenH = s.Mode.Height;
+    } else {
+        f.Client = Rect{0, 0, W(s.Client), H(s.Client)};
+    }
+    return f;
+}
+
+bool PlatMainWindowVisible() { return PlatMainWindowExists() && Snapshot().Visible; }
+bool PlatMainWindowMinimized() { return PlatMainWindowExists() && Snapshot().ShowCmd == SW_SHOWMINIMIZED; }
+
+void PlatShowMainWindow(PlatShow how)
+{
+    if (!PlatMainWindowExists()) return;
+    Geom g = Snapshot();
+    switch (how) {
+    case PlatShow::Hide:
+    case PlatShow::Show: {
+        {
+            std::lock_guard<std::mutex> lock(g_GeomLock);
+            g_Geom.Visible = how == PlatShow::Show;
+        }
+        Apply();
+        return;
+    }
+    case PlatShow::Minimize:
+        if (g.ShowCmd == SW_SHOWMINIMIZED) break;
+        ChangeWindow(Rect{kIconicPos, kIconicPos, kIconicPos + kIconicW, kIconicPos + kIconicH}, SW_SHOWMINIMIZED,
+                     SWP_NOZORDER | SWP_SHOWWINDOW, true);
+        break;
+    case PlatShow::Maximize:
+        if (g.ShowCmd == SW_SHOWMAXIMIZED) {
+            PlatShowMainWindow(PlatShow::Show);
+            break;
+        }
+        ChangeWindow(MaximizedRect(g.Style), SW_SHOWMAXIMIZED, SWP_NOZORDER | SWP_SHOWWINDOW | SWP_FRAMECHANGED, true);
+        break;
+    case PlatShow::ShowNormal:
+    case PlatShow::Restore:
+        if (g.ShowCmd == SW_SHOWNORMAL) {
+            PlatShowMainWindow(PlatShow::Show);
+            break;
+        }
+        ChangeWindow(g.Normal, SW_SHOWNORMAL, SWP_NOZORDER | SWP_SHOWWINDOW | SWP_FRAMECHANGED, true);
+        break;
+    }
+}
+
+u32 PlatGetWindowStyle() { return Snapshot().Style; }
+
+void PlatSetWindowStyle(u32 style)
+{
+    std::lock_guard<std::mutex> lock(g_GeomLock);
+    g_Geom.Style = style;
+}
+
+Rect PlatGetWindowRect() { return Snapshot().Outer; }
+
+Rect PlatGetClientRect()
+{
+    Rect c = ClientScreenRect(Snapshot());
+    return Rect{0, 0, W(c), H(c)};
+}
+
+Point PlatClientOrigin()
+{
+    Rect c = ClientScreenRect(Snapshot());
+    return Point{c.left, c.top};
+}
+
+void PlatClientSize(i32* width, i32* height)
+{
+    Rect c = PlatGetClientRect();
+    *width = c.right;
+    *height = c.bottom;
+}
+
+void PlatSetWindowPos(i32 x, i32 y, i32 cx, i32 cy, u32 flags)
+{
+    ChangeWindow(Rect{x, y, x + cx, y + cy}, Snapshot().ShowCmd, flags, false);
+}
+
+PlatPlacement PlatGetWindowPlacement()
+{
+    Geom g = Snapshot();
+    return PlatPlacement{g.ShowCmd, g.Normal};
+}
+
+void PlatSetWindowPlacement(const PlatPlacement& p)
+{
+    Geom g = Snapshot();
+    {
+        std::lock_guard<std::mutex> lock(g_GeomLock);
+        g_Geom.Normal = p.Normal;
+    }
+    if (p.ShowCmd == SW_SHOWMAXIMIZED) {
+        ChangeWindow(MaximizedRect(g.Style), SW_SHOWMAXIMIZED, SWP_NOZORDER, g.ShowCmd != SW_SHOWMAXIMIZED);
+    } else if (p.ShowCmd == SW_SHOWMINIMIZED) {
+        PlatShowMainWindow(PlatShow::Minimize);
+    } else {
+        ChangeWindow(p.Normal, SW_SHOWNORMAL, SWP_NOZORDER, g.ShowCmd != SW_SHOWNORMAL);
+    }
+}
+
+void PlatSetTopmost(bool topmost)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_GeomLock);
+        g_Geom.Topmost = topmost;
+    }
+    Apply();
+}
+
+
+void PlatGeomDefPosChanged()
+{
+    if (!g_SizeNoticePending) return;
+    g_SizeNoticePending = false;
+    Geom g = Snapshot();
+    Rect c = ClientScreenRect(g);
+    Send(WM_SIZE, SizeKind(g.ShowCmd), MakeLParam(W(c), H(c)));
+}
+
+void PlatGeomUserResize(i32 clientW, i32 clientH)
+{
+    Geom g = Snapshot();
+    Rect c = ClientScreenRect(g);
+    if (g.ShowCmd != SW_SHOWNORMAL || (W(c) == clientW && H(c) == clientH)) return;
+    Rect in = PlatFrameInsets(g.Style);
+    Rect proposed{g.Outer.left, g.Outer.top, g.Outer.left + clientW + in.left + in.right,
+                  g.Outer.top + clientH + in.top + in.bottom};
+    if (PlatRealMs() - g_LastApplyMs >= kSystemAdjustMs) {
+        uintptr_t edge = WMSZ_BOTTOMRIGHT;
+        if (W(c) == clientW) edge = WMSZ_BOTTOM;
+        else if (H(c) == clientH) edge = WMSZ_RIGHT;
+        Send(WM_SIZING, edge, reinterpret_cast<intptr_t>(&proposed));
+    }
+    ChangeWindow(proposed, SW_SHOWNORMAL, SWP_NOZORDER, false);
+}
+
+void PlatGeomUserMoved(i32 clientX, i32 clientY)
+{
+    Geom g = Snapshot();
+    Rect c = ClientScreenRect(g);
+    if (g.ShowCmd != SW_SHOWNORMAL || (c.left == clientX && c.top == clientY)) return;
+    i32 dx = clientX - c.left, dy = clientY - c.top;
+    ChangeWindow(Rect{g.Outer.left + dx, g.Outer.top + dy, g.Outer.right + dx, g.Outer.bottom + dy}, SW_SHOWNORMAL,
+                 SWP_NOSIZE | SWP_NOZORDER, false);
+}
+
+void PlatGeomSystemShow(u32 showCmd)
+{
+    if (Snapshot().ShowCmd == showCmd) return;
+    u32 sc = showCmd == SW_SHOWMINIMIZED ? SC_MINIMIZE : showCmd == SW_SHOWMAXIMIZED ? SC_MAXIMIZE : SC_RESTORE;
+    PlatPostMessage(WM_SYSCOMMAND, sc, 0);
+}
+
+void PlatGeomDisplayChanged()
+{
+    Rect m = PlatGetMonitorRect();
+    PlatPostMessage(WM_DISPLAYCHANGE, kDisplayBitsPerPixel, MakeLParam(W(m), H(m)));
+}
+
+PlatDisplayModeSize PlatGetDesktopMode()
+{
+    if (Drv() && Drv()->DesktopMode) return Drv()->DesktopMode();
+    std::lock_guard<std::mutex> lock(g_DisplayLock);
+    return g_Virtual.Desktop;
+}
+
+std::vector<PlatDisplayModeSize> PlatGetDisplayModes()
+{
+    if (Drv() && Drv()->DisplayModes) return Drv()->DisplayModes();
+    std::lock_guard<std::mutex> lock(g_DisplayLock);
+    return g_Virtual.Modes;
+}
+
+Rect PlatGetMonitorRect()
+{
+    Rect d = DesktopRect();
+    std::lock_guard<std::mutex> lock(g_DisplayLock);
+    if (g_Mode.Width > 0) return Rect{d.left, d.top, d.left + g_Mode.Width, d.top + g_Mode.Height};
+    return d;
+}
+
+Rect PlatGetWorkArea()
+{
+    Rect d = DesktopRect();
+    Rect w = DesktopWorkArea();
+    Rect m = PlatGetMonitorRect();
+    // The task bar keeps its edges in a changed mode.
+    return Rect{m.left + (w.left - d.left), m.top + (w.top - d.top), m.right - (d.right - w.right),
+                m.bottom - (d.bottom - w.bottom)};
+}
+
+bool PlatChangeDisplayMode(i32 width, i32 height)
+{
+    if (width <= 0 || height <= 0) return false;
+    if (!(Drv() && Drv()->DesktopMode)) {
+        // The virtual display offers only its modes.
+        std::lock_guard<std::mutex> lock(g_DisplayLock);
+        bool offered = false;
+        for (const PlatDisplayModeSize& m : g_Virtual.Modes)
+            offered = offered || (m.Width == width && m.Height == height);
+        if (!offered) return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(g_DisplayLock);
+        g_Mode = PlatDisplayModeSize{width, height};
+    }
+    Apply();
+    PlatGeomDisplayChanged();
+    return true;
+}
+
+void PlatRestoreDisplayMode()
+{
+    {
+        std::lock_guard<std::mutex> lock(g_DisplayLock);
+        if (g_Mode.Width == 0) return;
+        g_Mode = PlatDisplayModeSize{};
+    }
+    Apply();
+    PlatGeomDisplayChanged();
+}
+
+bool PlatDisplayModeChanged()
+{
+    std::lock_guard<std::mutex> lock(g_DisplayLock);
+    return g_Mode.Width > 0;
+}
+
+void PlatHeadlessSetDisplay(i32 width, i32 height, Rect workArea, const std::vector<PlatDisplayModeSize>& modes)
+{
+    bool changed;
+    {
+        std::lock_guard<std::mutex> lock(g_DisplayLock);
+        changed = g_Virtual.Desktop.Width != width || g_Virtual.Desktop.Height != height;
+        g_Virtual.Desktop = PlatDisplayModeSize{width, height};
+        g_Virtual.WorkArea = workArea;
+        if (!modes.empty()) g_Virtual.Modes = modes;
+    }
+    if (changed && PlatMainWindowExists()) PlatGeomDisplayChanged();
+}

@@ -1,0 +1,280 @@
+// A real SDL window on a virtual X server: a known frame presented through
+// each presenter, letterboxed, compared with a screenshot of the screen; the
+// in-window menu's Full Screen item and the title strip; the software
+// presenter's full-screen display mode.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gfx/compositor.h"
+#include "gfx/present.h"
+#include "platform/plat_clock.h"
+#include "platform/plat_driver.h"
+#include "platform/plat_file.h"
+#include "platform/plat_menu.h"
+#include "shell/display_mode.h"
+#include "shell/window.h"
+#include "tests/support/test_game.h"
+#include "tests/support/test_window.h"
+
+namespace {
+
+constexpr u32 kGameW = 160, kGameH = 120;
+constexpr u64 kScreenBoundMs = 5000;
+constexpr int kTolerance = 6; // filtered scaling near a quadrant's centre
+
+struct Rgb {
+    int R, G, B;
+};
+
+std::ostream& operator<<(std::ostream& os, const Rgb& c) { return os << "(" << c.R << "," << c.G << "," << c.B << ")"; }
+
+// The four quadrants of the test frame.
+const Rgb kQuadrants[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+
+void FillQuadrants()
+{
+    ScreenBuffer& b = TheCompositor.BackBuffer;
+    for (u32 y = 0; y < b.Height; ++y)
+        for (u32 x = 0; x < b.Width; ++x) {
+            const Rgb& c = kQuadrants[(y >= b.Height / 2 ? 2 : 0) + (x >= b.Width / 2 ? 1 : 0)];
+            u8* p = &b.Pixels[size_t(b.Height - 1 - y) * b.Stride + x * 3];
+            p[0] = static_cast<u8>(c.B);
+            p[1] = static_cast<u8>(c.G);
+            p[2] = static_cast<u8>(c.R);
+        }
+}
+
+struct Screen {
+    i32 W = 0, H = 0;
+    std::vector<u8> Rgb24;
+    Rgb At(i32 x, i32 y) const
+    {
+        const u8* p = &Rgb24[(size_t(y) * W + x) * 3];
+        return Rgb{p[0], p[1], p[2]};
+    }
+};
+
+// The whole X screen through xwd and ImageMagick, as a binary PPM.
+bool TakeScreen(const std::string& dir, Screen* s)
+{
+    std::string path = dir + "/screen.ppm";
+    std::string cmd = "xwd -root -silent | convert xwd:- ppm:" + path;
+    if (std::system(cmd.c_str()) != 0) return false;
+    std::vector<u8> f;
+    if (!PlatReadFile(path, f)) return false;
+    size_t i = 0;
+    auto token = [&]() {
+        std::string t;
+        while (i < f.size()) {
+            if (f[i] == '#') {
+                while (i < f.size() && f[i] != '\n') ++i;
+            } else if (std::isspace(f[i])) {
+                if (!t.empty()) break;
+                ++i;
+            } else {
+                t.push_back(static_cast<char>(f[i++]));
+            }
+        }
+        return t;
+    };
+    if (token() != "P6") return false;
+    s->W = std::atoi(token().c_str());
+    s->H = std::atoi(token().c_str());
+    if (std::atoi(token().c_str()) != 255) return false;
+    ++i; // the one whitespace after the header
+    if (f.size() < i + size_t(s->W) * s->H * 3) return false;
+    s->Rgb24.assign(f.begin() + static_cast<std::ptrdiff_t>(i), f.end());
+    return true;
+}
+
+struct Probe {
+    const char* What;
+    i32 X, Y; // screen pixels
+    Rgb Expect;
+};
+
+bool Near(const Rgb& a, const Rgb& b)
+{
+    return std::abs(a.R - b.R) <= kTolerance && std::abs(a.G - b.G) <= kTolerance && std::abs(a.B - b.B) <= kTolerance;
+}
+
+// Presents until the screen shows every probe (the X server draws when it
+// gets to it), and reports the first that does not.
+void ExpectScreen(TestWindow& w, const std::vector<Probe>& probes, const std::string& name)
+{
+    TempDir dir;
+    u64 end = PlatRealMs() + kScreenBoundMs;
+    std::string failure;
+    for (;;) {
+        PresentRequest(Rect{0, 0, static_cast<i32>(kGameW), static_cast<i32>(kGameH)});
+        w.Pump();
+        Screen s;
+        ASSERT_TRUE(TakeScreen(dir.Path, &s)) << "xwd and convert take the screenshot";
+        failure.clear();
+        for (const Probe& p : probes) {
+            ASSERT_TRUE(p.X >= 0 && p.Y >= 0 && p.X < s.W && p.Y < s.H) << name << ": " << p.What;
+            Rgb got = s.At(p.X, p.Y);
+            if (!Near(got, p.Expect)) {
+                std::ostringstream os;
+                os << p.What << " at " << p.X << "," << p.Y << ": " << got << ", expected " << p.Expect;
+                failure = os.str();
+                break;
+            }
+        }
+        if (failure.empty() || PlatRealMs() > end) break;
+    }
+    EXPECT_TRUE(failure.empty()) << name << ": " << failure;
+}
+
+// Probes of the four quadrants' centres and of a border point left of the
+// picture, for the letterbox in the client.
+std::vector<Probe> FrameProbes(Rgb border)
+{
+    LtwhRect g = GameRect.Load();
+    Point o = PlatClientOrigin();
+    std::vector<Probe> probes;
+    const char* names[4] = {"top-left quadrant", "top-right quadrant", "bottom-left quadrant", "bottom-right quadrant"};
+    for (int q = 0; q < 4; ++q) {
+        i32 x = o.x + g.Left + g.Width / 4 + (q % 2) * g.Width / 2;
+        i32 y = o.y + g.Top + g.Height / 4 + (q / 2) * g.Height / 2;
+        probes.push_back(Probe{names[q], x, y, kQuadrants[q]});
+    }
+    if (g.Left > 2) probes.push_back(Probe{"left border", o.x + g.Left / 2, o.y + g.Top + g.Height / 2, border});
+    return probes;
+}
+
+void SetClient(i32 w, i32 h)
+{
+    Rect o = PlatAdjustWindowRect(Rect{0, 0, w, h}, PlatGetWindowStyle());
+    PlatSetWindowPos(100, 100, o.right - o.left, o.bottom - o.top, SWP_NOZORDER);
+}
+
+void ClickCentre(TestWindow& w, const Rect& r) { w.Click(1, (r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+
+class XvfbWindow : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(PlatSdlDriver()->Init()) << "SDL opens the virtual display"; }
+};
+
+} // namespace
+
+TEST_F(XvfbWindow, PresentsTheFrameLetterboxedWithEachPresenter)
+{
+    struct Case {
+        const char* Name;
+        u8 Mode;
+        Rgb Border;
+        i32 Left, Width; // the letterbox in a 400 x 200 client
+    } cases[] = {
+        {"software presenter: 1:1, background colour", 0, {0x20, 0x40, 0x60}, 120, 160},
+        {"accelerated presenter: scaled, black", 1, {0, 0, 0}, 67, 266},
+    };
+    for (const Case& c : cases) {
+        TestWindow w(kGameW, kGameH, c.Mode, PlatSdlDriver());
+        SetBgColor(0x20, 0x40, 0x60);
+        SetClient(400, 200);
+        FillQuadrants();
+        LtwhRect g = GameRect.Load();
+        EXPECT_EQ(g.Left, c.Left) << c.Name;
+        EXPECT_EQ(g.Width, c.Width) << c.Name;
+        ExpectScreen(w, FrameProbes(c.Border), c.Name);
+        // The menu draws through the same renderer.
+        w.Key("Left Alt", true);
+        w.Key("Space", true);
+        w.Key("Space", false);
+        w.Key("Left Alt", false);
+        ASSERT_TRUE(PlatMenuIsOpen()) << c.Name;
+        Rect item = PlatMenuItemRect(kMenuWindowSizeReset);
+        Point o = PlatClientOrigin();
+        ExpectScreen(w, {{"the menu's background", o.x + item.left + 3, o.y + item.top + 2, Rgb{242, 242, 242}}},
+                     std::string(c.Name) + ", menu");
+        w.Key("Escape", true);
+        w.Key("Escape", false);
+    }
+}
+
+TEST_F(XvfbWindow, TheMenuEntersTheStretchedScreenAndTheStripLeavesIt)
+{
+    TestWindow w(kGameW, kGameH, 1, PlatSdlDriver());
+    SetClient(400, 200);
+    FillQuadrants();
+    ExpectScreen(w, FrameProbes(Rgb{0, 0, 0}), "the window");
+    Rect windowed = PlatGetWindowRect();
+
+    struct Way {
+        const char* Name;
+        std::function<void()> Open;
+    } ways[] = {
+        {"opened with a right click on the border",
+         [&] {
+             w.Mouse(PlatEventKind::MouseDown, 2, 10, 100);
+             w.Mouse(PlatEventKind::MouseUp, 2, 10, 100);
+         }},
+        {"opened with Alt+Space",
+         [&] {
+             w.Key("Left Alt", true);
+             w.Key("Space", true);
+             w.Key("Space", false);
+             w.Key("Left Alt", false);
+         }},
+    };
+    for (const Way& way : ways) {
+        way.Open();
+        ASSERT_TRUE(PlatMenuIsOpen()) << way.Name;
+        // The menu is drawn over the picture.
+        Rect item = PlatMenuItemRect(kMenuWindowSizeReset);
+        Point o = PlatClientOrigin();
+        ExpectScreen(w, {{"the menu's background", o.x + item.left + 3, o.y + item.top + 2, Rgb{242, 242, 242}}},
+                     way.Name);
+        ClickCentre(w, PlatMenuItemRect(kMenuFullScreen));
+        ASSERT_FALSE(PlatMenuIsOpen()) << way.Name;
+        ASSERT_EQ(D3dPresenter.Stretched.load(), 1) << way.Name;
+        Rect client = PlatGetClientRect();
+        EXPECT_EQ(client.right, 800) << way.Name;
+        EXPECT_EQ(client.bottom, 600) << way.Name;
+        D3dPresenter.SkipDrawing = 0; // the watcher's deferred repaint
+        // 160 x 120 on 800 x 600: the whole screen, no border.
+        ExpectScreen(w,
+                     {{"top-left", 200, 150, kQuadrants[0]},
+                      {"top-right", 600, 150, kQuadrants[1]},
+                      {"bottom-left", 200, 450, kQuadrants[2]},
+                      {"bottom-right", 600, 450, kQuadrants[3]}},
+                     std::string(way.Name) + ", stretched");
+
+        ASSERT_EQ(PlatSendMessage(WM_COMMAND, kReqShowTitleStrip, 0), 1) << way.Name;
+        ExpectScreen(w, {{"the title strip", 300, 3, Rgb{32, 32, 32}}}, std::string(way.Name) + ", strip");
+        w.Mouse(PlatEventKind::MouseDown, 1, 300, 10, 2);
+        w.Mouse(PlatEventKind::MouseUp, 1, 300, 10);
+        ASSERT_EQ(D3dPresenter.Stretched.load(), 0) << way.Name;
+        // Back in its place; the move's end fits it to its letterbox.
+        Rect back = PlatGetWindowRect();
+        EXPECT_EQ(back.left, windowed.left) << way.Name;
+        EXPECT_EQ(back.top, windowed.top) << way.Name;
+        EXPECT_EQ(GameRect.Load().Left, 0) << way.Name;
+        ExpectScreen(w, FrameProbes(Rgb{0, 0, 0}), std::string(way.Name) + ", back in the window");
+    }
+}
+
+TEST_F(XvfbWindow, TheSoftwareFullScreenShowsTheDisplayMode)
+{
+    TestWindow w(kGameW, kGameH, 0, PlatSdlDriver());
+    FillQuadrants();
+    // An 800 x 600 desktop and a 160 x 120 game: the 640 x 480 mode, shown
+    // scaled to the desktop; the window's client is the game at (0, 0).
+    SetFullScreen(true);
+    ASSERT_EQ(DisplayMode.FullScreenState.load(), 1);
+    Rect m = PlatGetMonitorRect();
+    EXPECT_EQ(m.right - m.left, 640);
+    ExpectScreen(w,
+                 {{"top-left quadrant", 50, 37, kQuadrants[0]},
+                  {"bottom-right quadrant", 150, 112, kQuadrants[3]},
+                  {"the mode's screen beyond the window", 500, 400, Rgb{0, 0, 0}}},
+                 "full screen");
+    SetFullScreen(false);
+    EXPECT_EQ(DisplayMode.FullScreenState.load(), 0);
+    ExpectScreen(w, FrameProbes(Rgb{0, 0, 0}), "back in the window");
+}
