@@ -94,9 +94,10 @@ void CloseWindow()
 
 void FillFrame(u8 seed)
 {
-    ScreenBuffer& b = TheCompositor.BackBuffer;
-    for (u32 y = 0; y < b.Height; ++y)
-        for (u32 x = 0; x < b.Width * 3; ++x) b.Pixels[size_t(y) * b.Stride + x] = static_cast<u8>(x + y + seed);
+    CgBuffer& b = *TheCompositor.BackBufferCg;
+    u32 stride = CgRowBytes(CgWidth(b));
+    for (u32 y = 0; y < CgHeight(b); ++y)
+        for (u32 x = 0; x < CgWidth(b) * 3; ++x) b.Pixels[size_t(y) * stride + x] = static_cast<u8>(x + y + seed);
 }
 
 // state.range(0): 0 software, 1 accelerated; range(1): 1 the whole frame,

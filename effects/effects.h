@@ -1,4 +1,6 @@
-// What the effect threads share with the rest of the engine.
+// What the effect threads share with the rest of the engine: the start gate
+// every effect waits at until the drawing batch is committed, the common
+// start time, and the counts of threads at the gate and running.
 #pragma once
 #include <atomic>
 
@@ -8,9 +10,26 @@
 // clear it at their end); the input and button hover threads hold back.
 // Writers wake the input thread (WakeInputThread).
 extern std::atomic<u8> ScreenEffectRunning;
+// The paint pass sets it when a whole-screen blend shows the new screen
+// fully; the running whole-screen thread then jumps to its end.
+extern std::atomic<u8> ScreenEffectDone;
+
+// The start gate: 0 closed (every effect start closes it), 1 open (the
+// commits open it). Threads wait at it before their first value.
+extern std::atomic<u8> EffectGate;
+// The EffectClock in whole ms when the gate last opened: every thread that
+// passes the gate starts its timing from it.
+extern std::atomic<u32> EffectStartTime;
+// Threads started but not yet past the gate (or superseded there); the
+// paint pass starts no frame while it is above 0.
+extern std::atomic<u32> EffectGateWaiters;
 
 // Effect threads running per process and in all (raised after the start
 // gate, lowered at the end).
 constexpr u32 kProcessCount = 256;
 extern std::atomic<u32> EffectCount[kProcessCount];
 extern std::atomic<u32> EffectCountAll;
+
+// The commit's last step: the start time from the EffectClock, then the
+// gate opened. Under RenderLock.
+void OpenEffectGate();

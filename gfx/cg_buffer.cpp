@@ -291,12 +291,15 @@ bool FillCgRect(CgBuffer* cg, const Rect* r, u32 colour)
     i32 w = i32(CgWidth(*cg)), h = i32(CgHeight(*cg));
     i32 l = r->left < 0 ? 0 : r->left, t = r->top < 0 ? 0 : r->top;
     i32 rr = r->right > w ? w : r->right, b = r->bottom > h ? h : r->bottom;
+    if (l >= rr || t >= b) return true;
     u8 px[3] = {u8(colour), u8(colour >> 8), u8(colour >> 16)};
     size_t stride = CgRowBytes(u32(w));
-    for (i32 y = t; y < b; ++y) {
-        u8* p = cg->Pixels + size_t(h - 1 - y) * stride + 3 * size_t(l);
-        for (i32 x = l; x < rr; ++x, p += 3) std::memcpy(p, px, 3);
-    }
+    size_t bytes = 3 * size_t(rr - l);
+    // One row is filled pixel by pixel and copied into the others (the
+    // paint pass fills its whole update area every frame).
+    u8* first = cg->Pixels + size_t(h - b) * stride + 3 * size_t(l);
+    for (size_t i = 0; i < bytes; ++i) first[i] = px[i % 3];
+    for (i32 y = t; y < b - 1; ++y) std::memcpy(cg->Pixels + size_t(h - 1 - y) * stride + 3 * size_t(l), first, bytes);
     return true;
 }
 

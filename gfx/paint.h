@@ -1,5 +1,28 @@
-// The paint thread: composes committed frames into the back buffer and
-// presents them.
+// The paint pass: composes a committed frame from the layers into the back
+// buffer (only the pending update area), blends the layer transitions and
+// the whole-screen effect, and asks the main thread to present the changed
+// area; and the paint thread that runs it.
 #pragma once
+#include "cg_buffer.h"
+#include "layer.h"
 
+enum class PaintResult : u8 {
+    Painted, // a frame was taken
+    Idle,    // nothing is wanted: wait for the frame bytes to change
+    Pacing,  // a frame is wanted but not yet (frame interval, a paint pause)
+};
+
+// One pass: takes RenderLock, then PaintLock, for the frame.
+PaintResult PaintFrame();
 void PaintThread();
+
+// The steps of the pass that live in paint_layers.cpp (RenderLock and
+// PaintLock held): the layer walk over layers 0..n-1, into the back buffer,
+// or into the work buffer while a whole-screen effect runs; and the drawing
+// of one state of a layer through its clip rectangles.
+void ComposeLayers(u32 n);
+void DrawLayerHalf(CgBuffer* into, ObjLayer& layer, int half, Rect* drawn);
+
+// The mask of a mask slot, or null when the number is beyond the table or
+// the slot holds none.
+const MskBuffer* UsableMask(u32 no);

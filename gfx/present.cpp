@@ -32,8 +32,10 @@ void ResetDefaults()
 
 void UploadArea(const Rect& area)
 {
-    const ScreenBuffer& b = TheCompositor.BackBuffer;
-    PlatPresenterUpload(b.Pixels.data(), b.Stride, b.Width, b.Height, area);
+    const CgBuffer* b = TheCompositor.BackBufferCg;
+    if (!b || !b->Block) return;
+    u32 w = CgWidth(*b), h = CgHeight(*b);
+    PlatPresenterUpload(b->Pixels, CgRowBytes(w), w, h, area);
 }
 
 Rect WholeScreen() { return Rect{0, 0, static_cast<i32>(TheCompositor.ScreenW), static_cast<i32>(TheCompositor.ScreenH)}; }

@@ -2,6 +2,7 @@
 #include "text_fade.h"
 
 #include "../shell/config.h"
+#include "compositor.h"
 
 MsgTextFade MsgTextFadeState;
 
@@ -10,9 +11,12 @@ namespace {
 constexpr u32 kPageFadeMs = 150;
 constexpr f64 kLevelPerMs = 1.7;
 
-// The picture of Half[0] of a layer. The layer array belongs to the
-// compositor; until it holds layers there is no picture to fade.
-CgBuffer* LayerShownPicture(u32 /*layer*/) { return nullptr; }
+// The picture of Half[0] of a layer.
+CgBuffer* LayerShownPicture(u32 layer)
+{
+    if (layer >= TheCompositor.LayerCount) return nullptr;
+    return &TheCompositor.LayerArray[layer].Half[0].Cg;
+}
 
 } // namespace
 

@@ -99,7 +99,7 @@ void AdvanceKeyPushStates()
 // Nothing to do is the common case, seen without the lock.
 inline void InputStep(ScriptContext& ctx)
 {
-    if (ProcPriorityLock.load() || TheCompositor.FrameOpen.load() || ScreenEffectRunning.load() || ctx.InsKeyOn != 1 ||
+    if (ProcPriorityLock.load() || FrameFlag(kFrameOpen) || ScreenEffectRunning.load() || ctx.InsKeyOn != 1 ||
         InsCallLock.load())
         return;
     bool newPass = ctx.CurProc <= LastPassProc;
@@ -245,7 +245,7 @@ void TakeRequest(ScriptContext& ctx)
 [[gnu::noinline]] bool TakeInterrupts(ScriptContext& ctx)
 {
     if (JumpLockDepth || InsCallLock.load() || ctx.InsKeyOn != 1 || ScreenEffectRunning.load() ||
-        ProcPriorityLock.load() || TheCompositor.FrameOpen.load())
+        ProcPriorityLock.load() || FrameFlag(kFrameOpen))
         return true;
     CsLockEnter(InputLock);
     u8 key = PendingKeyJump.load();

@@ -39,7 +39,7 @@ bool Runnable(const ScriptContext& ctx, u32 p)
 
 bool BatchOpen()
 {
-    return (TheCompositor.FrameOpen.load() == 1 && TheCompositor.FrameCommit.load() == 0) || RunOn.load() == 1;
+    return (FrameBytesNow() & (kFrameOpen | kFrameCommit)) == kFrameOpen || RunOn.load() == 1;
 }
 
 bool RunnerAskedToStop() { return SubProcTurn.load() != 1 || QuitThreads.load(); }

@@ -1,7 +1,10 @@
 // The engine's answers to the autoplay runner.
 #include "autoplay_hooks.h"
 
+#include "../gfx/compositor.h"
 #include "../platform/plat_autoplay.h"
+#include "../platform/plat_clock.h"
+#include "../platform/plat_image.h"
 #include "../script/save_state.h"
 #include "../script/script_thread.h"
 #include "display_mode.h"
@@ -21,6 +24,35 @@ bool QuitSettled()
 
 u32 InputPasses() { return InputPassCount.load(); }
 
+// The paint thread has nothing left to show: no frame pending, none owed.
+bool PaintSettled()
+{
+    const Compositor& c = TheCompositor;
+    return !FrameFlag(kFrameCommit) && !(c.FrameOwed.load() && !c.DispLockFlag.load());
+}
+
+constexpr u64 kShotSettleBoundMs = 5000;
+
+// The screen as presented, once the paint pass has taken the pending frame:
+// the back buffer, copied under PaintLock so that no frame is half drawn.
+// A paint that does not settle within the bound is not waited for longer.
+bool Shot(const char* path)
+{
+    u64 end = PlatRealMs() + kShotSettleBoundMs;
+    while (!PaintSettled() && !QuitThreads.load() && PlatRealMs() < end) PlatSleepMs(1);
+    std::vector<u8> rows;
+    u32 w, h;
+    {
+        CsHold paint(PaintLock);
+        const CgBuffer* b = TheCompositor.BackBufferCg;
+        if (!b || !b->Block) return false;
+        w = CgWidth(*b);
+        h = CgHeight(*b);
+        rows.assign(b->Pixels, b->Pixels + size_t(CgRowBytes(w)) * h);
+    }
+    return PlatWritePng(path, w, h, rows.data(), CgRowBytes(w));
+}
+
 } // namespace
 
 void InstallAutoplayHooks()
@@ -31,5 +63,6 @@ void InstallAutoplayHooks()
     hooks.GameToClient = GameToClient;
     hooks.InputPasses = InputPasses;
     hooks.SaveState = WriteSaveState;
+    hooks.Shot = Shot;
     AutoplaySetHooks(hooks);
 }

@@ -16,6 +16,7 @@
 
 #include "../effects/effects.h"
 #include "../gfx/compositor.h"
+#include "../gfx/msgwnd_layers.h"
 #include "../platform/plat_clock.h"
 #include "../platform/plat_window.h"
 #include "../script/buttons.h"
@@ -99,7 +100,7 @@ void KeyJump(u32 k, u8 from)
     ClickByKey = 0;
 }
 
-bool CanToggle() { return MsgWndHideState.load() != 0 && TheCompositor.FrameOpen.load() == 0; }
+bool CanToggle() { return MsgWndHideState.load() != 0 && !FrameFlag(kFrameOpen); }
 
 void KeyDown(u32 k, u8 role, u32 now, bool* clickKeyHeld)
 {

@@ -110,7 +110,7 @@ void SwitchPresenter()
 {
     if (DisplayMode.FullScreenState.load() == 1 || D3dPresenter.Stretched.load()) return;
     bool turnOn = DirectXMode.load() == 0;
-    TheCompositor.DispLockFlag = 1;
+    PaintPauseBegin();
     {
         CsHold paint(PaintLock);
         if (turnOn) {
@@ -126,7 +126,7 @@ void SwitchPresenter()
                 DirectXMode = 0;
                 SetGdiItems();
                 ApplyWindowedStyle(kWindowStyleGdi);
-                TheCompositor.DispLockFlag = 0;
+                PaintPauseEnd();
                 return;
             }
             UploadBackBuffer();
@@ -143,7 +143,7 @@ void SwitchPresenter()
     if (!WriteSettingByte(DirectXMode.load())) MessageBoxLang(MsgSettingSaveFailedJa, MsgSettingSaveFailedEn);
     TheCompositor.FrameComposed = 0;
     PaintNow();
-    TheCompositor.DispLockFlag = 0;
+    PaintPauseEnd();
 }
 
 // Item 1009: the accelerated presenter's texture between the game size and

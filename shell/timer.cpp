@@ -148,6 +148,12 @@ void TimerReset(Timer& t)
     t.LastAdvance = 0;
 }
 
+void TimerSetMs(Timer& t, u32 ms)
+{
+    std::lock_guard<std::mutex> lock(t.Lock);
+    t.Value = ms;
+}
+
 void TimerSetRate(Timer& t, f64 rate)
 {
     std::lock_guard<std::mutex> lock(t.Lock);

@@ -45,6 +45,8 @@ void TimerStop(Timer& t);
 u32 TimerGetMs(Timer& t);
 f64 TimerGetValue(Timer& t);
 void TimerReset(Timer& t);
+// Sets the integer value (a paint clock marked expired, a restarted count).
+void TimerSetMs(Timer& t, u32 ms);
 void TimerSetRate(Timer& t, f64 rate);
 bool TimerRunning(const Timer& t);
 

@@ -173,8 +173,7 @@ intptr_t OnCommand(uintptr_t wParam)
 void OnPaint()
 {
     CsHold paint(PaintLock);
-    if (TheCompositor.FrameComposed.load()) {
-        TheCompositor.FrameComposed = 0;
+    if (TheCompositor.FrameComposed.exchange(0)) {
         PlatValidate();
         return;
     }

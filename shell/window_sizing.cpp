@@ -99,7 +99,7 @@ void SuspendDrawing()
 void WindowSizeReset()
 {
     if (DisplayMode.FullScreenState.load() == 1 || Stretched()) return;
-    TheCompositor.DispLockFlag = 1;
+    PaintPauseBegin();
     PlatShowMainWindow(PlatShow::ShowNormal);
     ShowState = 0;
     WindowPosAdjusting = 0;
@@ -107,7 +107,7 @@ void WindowSizeReset()
     PlatSleepMs(10);
     WindowPosAdjusting = 0;
     PaintNow();
-    TheCompositor.DispLockFlag = 0;
+    PaintPauseEnd();
 }
 
 void OnSizing(uintptr_t edge, Rect* r)
@@ -223,9 +223,8 @@ void OnSize(uintptr_t kind, intptr_t)
     // whole screen is uploaded again.
     Rect c = ClientRect.Load();
     if (kind != SIZE_MINIMIZED && c.right >= 1 && c.bottom >= 1) {
+        MarkScreenDirty();
         CsHold paint(PaintLock);
-        TheCompositor.PendingDirtyRect =
-            Rect{0, 0, static_cast<i32>(TheCompositor.ScreenW), static_cast<i32>(TheCompositor.ScreenH)};
         UploadBackBuffer();
     }
     PaintNow();

@@ -21,10 +21,10 @@ constexpr u32 kGameW = 64, kGameH = 48;
 // top), red the frame's mark.
 void FillBackBuffer(u8 mark)
 {
-    ScreenBuffer& b = TheCompositor.BackBuffer;
-    for (u32 y = 0; y < b.Height; ++y)
-        for (u32 x = 0; x < b.Width; ++x) {
-            u8* p = &b.Pixels[size_t(b.Height - 1 - y) * b.Stride + x * 3];
+    CgBuffer& b = *TheCompositor.BackBufferCg;
+    for (u32 y = 0; y < CgHeight(b); ++y)
+        for (u32 x = 0; x < CgWidth(b); ++x) {
+            u8* p = CgPixelPtr(&b, x, y);
             p[0] = static_cast<u8>(x);
             p[1] = static_cast<u8>(y);
             p[2] = mark;

@@ -37,11 +37,12 @@ const Rgb kQuadrants[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255
 
 void FillQuadrants()
 {
-    ScreenBuffer& b = TheCompositor.BackBuffer;
-    for (u32 y = 0; y < b.Height; ++y)
-        for (u32 x = 0; x < b.Width; ++x) {
-            const Rgb& c = kQuadrants[(y >= b.Height / 2 ? 2 : 0) + (x >= b.Width / 2 ? 1 : 0)];
-            u8* p = &b.Pixels[size_t(b.Height - 1 - y) * b.Stride + x * 3];
+    CgBuffer& b = *TheCompositor.BackBufferCg;
+    u32 w = CgWidth(b), h = CgHeight(b);
+    for (u32 y = 0; y < h; ++y)
+        for (u32 x = 0; x < w; ++x) {
+            const Rgb& c = kQuadrants[(y >= h / 2 ? 2 : 0) + (x >= w / 2 ? 1 : 0)];
+            u8* p = CgPixelPtr(&b, x, y);
             p[0] = static_cast<u8>(c.B);
             p[1] = static_cast<u8>(c.G);
             p[2] = static_cast<u8>(c.R);

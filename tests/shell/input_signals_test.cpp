@@ -11,6 +11,7 @@
 #include "shell/input.h"
 #include "shell/timer.h"
 #include "shell/window.h"
+#include "tests/support/paint_runner.h"
 #include "tests/support/test_window.h"
 
 namespace {
@@ -56,7 +57,10 @@ TEST(InputSignals, EachRoleGivesItsSignal)
         KeyRoles[c.Vk] = c.Role;
         MsgWndHideState = c.HideState;
         Press(w, c.Key, true);
-        w.Passes(1);
+        {
+            PaintRunner paint; // the hide key waits for its repaint
+            w.Passes(1);
+        }
         EXPECT_EQ(ClickSignal.load(), c.Click) << c.Name;
         EXPECT_EQ(ClickByKey.load(), c.ByKey) << c.Name;
         EXPECT_EQ(ClickByMouse.load(), c.ByMouse) << c.Name;
@@ -162,7 +166,10 @@ TEST(InputSignals, TheHiddenMessageWindowIgnoresOtherKeysAndTheRightButtonBrings
     w.Passes(1);
     EXPECT_EQ(KeyState[0x0D].load(), 0) << "a released key just goes to 0";
     Press(w, "mouse2", true);
-    w.Passes(1);
+    {
+        PaintRunner paint; // the hide key waits for its repaint
+        w.Passes(1);
+    }
     EXPECT_EQ(MsgWndHideState.load(), 2);
     EXPECT_EQ(ClickSignal.load(), 0);
     Press(w, "mouse2", false);

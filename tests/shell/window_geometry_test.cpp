@@ -123,7 +123,7 @@ TEST(WindowSizeReset, CentresTheGameSizeInTheWorkArea)
         LtwhRect g = GameRect.Load();
         EXPECT_EQ(g.Left, 0) << c.Name;
         EXPECT_EQ(g.Top, 0) << c.Name;
-        EXPECT_EQ(TheCompositor.DispLockFlag.load(), 0) << c.Name;
+        EXPECT_EQ(TheCompositor.PaintPauseDepth.load(), 0u) << c.Name;
     }
 }
 

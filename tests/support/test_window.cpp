@@ -36,7 +36,7 @@ void ResetEngineState(u8 directXMode)
     D3dPresenter.StripShown = 0;
     TheCompositor.BgColor = 0;
     TheCompositor.FrameComposed = 0;
-    TheCompositor.FrameOpen = 0;
+    TheCompositor.FrameBytes = 0;
     for (auto& o : TheCompositor.ScreenShakeOffset) o = 0;
     ShowState = 0;
     WindowActive = 1;
