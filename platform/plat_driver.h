@@ -21,6 +21,9 @@ struct PlatVideoDriver {
     // Main thread: a real modal box.
     int (*MessageBox)(const char* textUtf8, const char* captionUtf8, PlatBoxKind kind, int defaultAnswer);
     void (*Shutdown)();
+    // Main thread: puts text on the system clipboard; null keeps it in the
+    // platform's memory only.
+    void (*SetClipboard)(const char* textUtf8);
 };
 
 // Chooses the backend (before anything else of the platform is used).

@@ -136,6 +136,30 @@ void SyncFolder(const std::string& folder)
 
 } // namespace
 
+bool PlatCreateAppend(const std::string& path, PlatFileHandle& out)
+{
+    out.Fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+    if (out.Fd < 0) return false;
+    struct stat st;
+    if (::fstat(out.Fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        PlatClose(out);
+        return false;
+    }
+    return true;
+}
+
+bool PlatAppend(const PlatFileHandle& file, const void* data, size_t size)
+{
+    return file.Fd >= 0 && WriteAll(file.Fd, static_cast<const u8*>(data), size);
+}
+
+bool PlatCopyFile(const std::string& from, const std::string& to)
+{
+    if (!PlatFileExists(from)) return false;
+    std::error_code ec;
+    return fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) && !ec;
+}
+
 bool PlatWriteFileSafe(const std::string& path, const void* data, size_t size)
 {
     std::string folder = fs::path(path).parent_path().string();

@@ -32,7 +32,8 @@ struct BoxRequest {
     int Default;
 };
 
-constexpr u32 kBoxRequest = 0xBF00; // internal: a box asked on another thread
+constexpr u32 kBoxRequest = 0xBF00;       // internal: a box asked on another thread
+constexpr u32 kClipboardRequest = 0xBF01; // internal: the clipboard's text changed
 
 std::mutex g_Lock;
 std::condition_variable g_Cv;
@@ -57,6 +58,18 @@ i32 g_ClientW = 0, g_ClientH = 0;
 bool g_AltDown = false, g_CtrlDown = false;
 std::mutex g_CursorLock;
 Point g_Cursor;
+std::mutex g_ClipboardLock;
+std::string g_Clipboard; // CP932
+
+void ClipboardToDriver()
+{
+    std::string text;
+    {
+        std::lock_guard<std::mutex> c(g_ClipboardLock);
+        text = g_Clipboard;
+    }
+    if (g_Driver && g_Driver->SetClipboard) g_Driver->SetClipboard(Utf8FromCp932(text).c_str());
+}
 
 void WakeMain()
 {
@@ -335,6 +348,10 @@ bool PlatGetMessage(PlatMsg* msg)
 intptr_t PlatDispatchMessage(const PlatMsg& msg)
 {
     if (msg.Message == kBoxRequest) return BoxOnMainThread(*reinterpret_cast<const BoxRequest*>(msg.LParam));
+    if (msg.Message == kClipboardRequest) {
+        ClipboardToDriver();
+        return 0;
+    }
     intptr_t r = g_Proc ? g_Proc(msg.Message, msg.WParam, msg.LParam)
                         : PlatDefWindowProc(msg.Message, msg.WParam, msg.LParam);
     if (msg.Message == WM_CLOSE) AutoplayNoteClose();
@@ -360,6 +377,25 @@ Point PlatCursorPos()
 {
     std::lock_guard<std::mutex> c(g_CursorLock);
     return g_Cursor;
+}
+
+void PlatSetClipboardText(const char* textCp932)
+{
+    {
+        std::lock_guard<std::mutex> c(g_ClipboardLock);
+        g_Clipboard = textCp932 ? textCp932 : "";
+    }
+    if (!g_Driver || !g_Driver->SetClipboard) return;
+    // The system clipboard belongs to the main thread; a request from another
+    // thread is posted, and the main thread hands over the latest text.
+    if (PlatOnMainThread()) ClipboardToDriver();
+    else if (g_Exists) PlatPostMessage(kClipboardRequest, 0, 0);
+}
+
+std::string PlatClipboardText()
+{
+    std::lock_guard<std::mutex> c(g_ClipboardLock);
+    return g_Clipboard;
 }
 
 void PlatClientSize(i32* width, i32* height)

@@ -13,5 +13,6 @@ const CpText MsgDirectXFailedEn{"Functions requiring DirectX cannot be launched.
 const CpText MsgLaunchFailedJa{"プログラムの起動に失敗しました"};
 const CpText MsgLaunchFailedEn{"The program has failed to launch."};
 const CpText MsgShutdownWaitTitle{"システム終了中しばらくお待ちください..."};
+const CpText MsgDebugDefineError{"デバッグ情報登録エラー：%s"};
 
 const char* LangText(const CpText& ja, const CpText& en) { return SysConfig.SysLanguage == 0 ? ja.Cp() : en.Cp(); }

@@ -10,6 +10,7 @@ extern const CpText MsgNoDirectXAskJa, MsgNoDirectXAskEn;
 extern const CpText MsgDirectXFailedJa, MsgDirectXFailedEn;
 extern const CpText MsgLaunchFailedJa, MsgLaunchFailedEn;
 extern const CpText MsgShutdownWaitTitle;
+extern const CpText MsgDebugDefineError; // %s: the key of the bad name-list entry
 
 // The Japanese or the English text, by SysLanguage.
 const char* LangText(const CpText& ja, const CpText& en);

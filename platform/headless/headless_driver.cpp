@@ -24,6 +24,7 @@ const PlatVideoDriver kHeadless = {
     nullptr, // Wake
     nullptr, // MessageBox
     nullptr, // Shutdown
+    nullptr, // SetClipboard: kept in memory
 };
 
 } // namespace

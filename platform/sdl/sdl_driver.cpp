@@ -156,9 +156,11 @@ int SdlMessageBox(const char* text, const char* caption, PlatBoxKind kind, int d
 
 void SdlShutdown() { SDL_Quit(); }
 
+void SdlSetClipboard(const char* text) { SDL_SetClipboardText(text); }
+
 const PlatVideoDriver kSdl = {
-    "sdl",          SdlInit,       SdlCreateWindow, SdlDestroyWindow, SdlShowWindow, SdlSetTitle,
-    SdlPumpEvents,  SdlWaitEvents, SdlWake,         SdlMessageBox,    SdlShutdown,
+    "sdl",         SdlInit,       SdlCreateWindow, SdlDestroyWindow, SdlShowWindow, SdlSetTitle,   SdlPumpEvents,
+    SdlWaitEvents, SdlWake,       SdlMessageBox,   SdlShutdown,      SdlSetClipboard,
 };
 
 } // namespace
