@@ -16,15 +16,33 @@ char TraceLine[kTraceLineSize];
 char TraceBlockEndText[kTraceBlockEndSize];
 char TraceErrText[kTraceErrTextSize];
 
+namespace {
+
+// What TracePos was formatted from: a position stays the same over most
+// commands, and is formatted again only when it changes (or was emptied).
+struct PosKey {
+    u32 Proc = ~0u;
+    u16 Seen = 0, MainSeen = 0;
+    bool operator==(const PosKey&) const = default;
+};
+PosKey g_Pos;
+
+} // namespace
+
+
 void TraceCommand(ScriptContext* context, const char* name)
 {
     if (!IsDebugMode() || !context) return;
     CopyCp932(TraceCmdText, sizeof TraceCmdText, name, SIZE_MAX);
     const ProcRecord* rec = context->CurProc < kProcCount ? context->ProcSlots[context->CurProc].Rec.get() : nullptr;
     const ProcRecord* main = context->ProcSlots[0].Rec.get();
-    TracePos[0] = 0;
-    AppendFormatCp932(TracePos, sizeof TracePos, "[Proc=%04d Seen%04d -MainProcSeen=%04d-]", context->CurProc,
-                      rec ? rec->Seen : 0, main ? main->Seen : 0);
+    PosKey pos{context->CurProc, rec ? rec->Seen : u16(0), main ? main->Seen : u16(0)};
+    if (!(pos == g_Pos) || !TracePos[0]) {
+        g_Pos = pos;
+        TracePos[0] = 0;
+        AppendFormatCp932(TracePos, sizeof TracePos, "[Proc=%04u Seen%04u -MainProcSeen=%04u-]", pos.Proc, pos.Seen,
+                          pos.MainSeen);
+    }
     TraceLine[0] = 0;
 }
 
