@@ -87,6 +87,7 @@ TEST(CommandTrace, AScriptsLogLineByLine)
             "%else2:\nelse{\n[] = [+-*/%&|^] Num DI[6], 1\n}\n"
             "[] = [+-*/%&|^] Num DI[0], 5 % 0\n"
             "%loop:\nwhile{ 1\nbreak\n}\n"
+            "%loop2:\nwhile{ DI[8] == 0\n[] = [+-*/%&|^] Num DI[8], 1\n}\n"
             "GameEnd 0\n"
             "@park:\nGOTO @park\n");
     d.S.Load(7);
@@ -111,7 +112,11 @@ TEST(CommandTrace, AScriptsLogLineByLine)
         Line(12, 0, p + "[] = [+-*/%&|^] Num( DI[0]; 0 )"),
         Line(13, 0, p + "while{ -" + file("loop") + "- ( 1 )"),
         Line(14, 0, p + "break -" + code("loop") + "- "),
-        Line(15, 0, p + "GameEnd( 0 )"),
+        Line(15, 0, p + "while{ -" + file("loop2") + "- ( 1 )"),
+        Line(16, 0, p + "[] = [+-*/%&|^] Num( DI[8]; 1 )"),
+        Line(17, 0, p + "}(while) -" + code("loop2") + "- "),
+        Line(18, 0, p + "while{ -" + file("loop2") + "- ( 0 )"),
+        Line(19, 0, p + "GameEnd( 0 )"),
     };
     EXPECT_EQ(d.Log(), want);
     EXPECT_EQ(Vars.DI[5], 3);
