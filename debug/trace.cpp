@@ -29,7 +29,6 @@ PosKey g_Pos;
 
 } // namespace
 
-
 void TraceCommand(ScriptContext* context, const char* name)
 {
     if (!IsDebugMode() || !context) return;

@@ -71,9 +71,12 @@ bool PlatReadFileAt(const std::string& path, u64 offset, size_t size, std::vecto
     return true;
 }
 
-bool PlatOpenRead(const std::string& path, PlatFileHandle& out)
+namespace {
+
+// Opens a regular file (never a folder or a device).
+bool OpenRegular(const std::string& path, int flags, PlatFileHandle& out)
 {
-    out.Fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    out.Fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
     if (out.Fd < 0) return false;
     struct stat st;
     if (::fstat(out.Fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -82,6 +85,10 @@ bool PlatOpenRead(const std::string& path, PlatFileHandle& out)
     }
     return true;
 }
+
+} // namespace
+
+bool PlatOpenRead(const std::string& path, PlatFileHandle& out) { return OpenRegular(path, O_RDONLY, out); }
 
 void PlatClose(PlatFileHandle& file)
 {
@@ -138,14 +145,7 @@ void SyncFolder(const std::string& folder)
 
 bool PlatCreateAppend(const std::string& path, PlatFileHandle& out)
 {
-    out.Fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
-    if (out.Fd < 0) return false;
-    struct stat st;
-    if (::fstat(out.Fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        PlatClose(out);
-        return false;
-    }
-    return true;
+    return OpenRegular(path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, out);
 }
 
 bool PlatAppend(const PlatFileHandle& file, const void* data, size_t size)

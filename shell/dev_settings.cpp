@@ -18,7 +18,7 @@
 std::string DebugFolder;
 u8 TraceLogOn = 0;
 i32 TraceLogProcNo = kTraceLogByFlags;
-u32 TraceLogFileSize = 0;
+u32 TraceLogFileSize = kDefaultTraceLogFileSize;
 u8 TraceLogProcFlags[kTraceLogFlagCount];
 u8 SoundDummyMode = 0;
 u8 DebugHotKeys[kDebugHotKeyCount];
@@ -43,7 +43,6 @@ constexpr const char* kDebugIniName = "Vanu_Debug.ini";
 constexpr const char* kDebugSection = "Debug";
 constexpr const char* kDebugArgPrefix = "Debug/";
 constexpr const char* kDebugBoxCaption = "Vanu";
-constexpr u32 kDefaultTraceLogFileSize = 10000000;
 constexpr i32 kDefaultTextLogMax = 5;
 constexpr size_t kIniValueMax = kNameField - 1;
 

@@ -21,6 +21,7 @@ constexpr size_t kSysInfoTextSize = 100000;
 constexpr size_t kTextLogTextSize = 100000;
 constexpr size_t kFlagInfoTextSize = 500000;
 constexpr size_t kSkipSearchTextSize = 500;
+constexpr u32 kDefaultTraceLogFileSize = 10000000;
 
 // TraceLogProcNo: every process, or each by its TraceLogProcFlags entry; any
 // other value logs only the process of that number.
@@ -56,7 +57,6 @@ enum DebugHotKey : u8 {
     kHotRealTimeFlg,
     kHotTextSearchSkip,
 };
-constexpr u32 kHotKeyFirstCommand = 1100;
 
 // One named layer, variable or sound channel of a name list.
 struct DebugDefineEntry {
