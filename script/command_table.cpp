@@ -10,9 +10,9 @@
 namespace {
 
 const CommandRow kRows[] = {
-    {0x0001, "DebugIF{", "o", nullptr, 0},
-    {0x0002, "DebugMessage", "s", nullptr, 0},
-    {0x0004, "GetSysModeNo", "v", nullptr, 0},
+    {0x0001, "DebugIF{", "o", CmdDebugIf, 0},
+    {0x0002, "DebugMessage", "s", CmdDebugMessage, 0},
+    {0x0004, "GetSysModeNo", "v", CmdGetSysModeNo, 0},
     {0x0500, "OpenUrlFiles", "s", nullptr, 0},
     {0x0501, "OpenTextFiles", "s", nullptr, 0},
     {0x0502, "OpenFoloder", "vss", nullptr, 0},

@@ -21,6 +21,11 @@ void CmdJumpLabel(ScriptContext& context);
 void CmdLoadToReturn(ScriptContext& context);
 void CmdEndMarker(ScriptContext& context);
 
+// Debug (debug.cpp).
+void CmdDebugIf(ScriptContext& context);
+void CmdDebugMessage(ScriptContext& context);
+void CmdGetSysModeNo(ScriptContext& context);
+
 // System (game_end.cpp).
 void CmdGameEnd(ScriptContext& context);
 
