@@ -38,16 +38,21 @@ void SetFullWidthVar(char* var, const char* text)
 
 // The operand list of StrPrintf as the formatter's argument source: each
 // operand is read when the format asks for it, into one text buffer that the
-// formatter has used up by its next request.
+// formatter has used up by its next request. Once the list end mark has been
+// read, nothing more is.
 struct OperandArgs {
     ScriptContext* Ctx;
+    bool Ended;
     char Text[kNameField];
 };
 
 bool NextOperand(void* self, FormatArg* arg)
 {
     OperandArgs& a = *static_cast<OperandArgs*>(self);
-    if (!HasMoreArgs(*a.Ctx)) return false;
+    if (a.Ended || !HasMoreArgs(*a.Ctx)) {
+        a.Ended = true;
+        return false;
+    }
     arg->IsText = ReadArgIntOrStr(*a.Ctx, &arg->Value, a.Text, sizeof a.Text);
     arg->Text = a.Text;
     return true;
@@ -58,7 +63,7 @@ void PrintfCommand(ScriptContext& ctx, bool fullWidth, const char* name)
     char* target = ReadArgStrRef(ctx);
     char format[kNameField];
     ReadArgStr(ctx, format, sizeof format);
-    OperandArgs args{&ctx, {}};
+    OperandArgs args{&ctx, false, {}};
     char text[kNameField];
     bool fits = FormatArgs(format, FormatArgSource{NextOperand, &args}, text, sizeof text);
     // The operands the format did not take are read and passed over.
