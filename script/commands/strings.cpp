@@ -65,13 +65,13 @@ void PrintfCommand(ScriptContext& ctx, bool fullWidth, const char* name)
     ReadArgStr(ctx, format, sizeof format);
     OperandArgs args{&ctx, false, {}};
     char text[kNameField];
-    bool fits = FormatArgs(format, FormatArgSource{NextOperand, &args}, text, sizeof text);
+    bool matches = FormatArgs(format, FormatArgSource{NextOperand, &args}, text, sizeof text);
     // The operands the format did not take are read and passed over.
     FormatArg surplus;
     while (NextOperand(&args, &surplus)) {
     }
     if (ArgsBad(ctx)) return;
-    if (!fits) {
+    if (!matches) {
         char msg[kMessageBufSize];
         FormatMessage(msg, MsgFormatMismatch, name);
         ScriptErrorBox(&ctx, msg);
