@@ -35,7 +35,7 @@ void PutText(Output& o, const char* text, size_t n)
     for (size_t i = 0; i < n && o.Len < o.Cap; ++i) o.Buf[o.Len++] = text[i];
 }
 
-struct Spec {
+struct Conversion {
     bool Left = false, Plus = false, Space = false, Alt = false, Zero = false;
     i64 Width = 0;
     i64 Precision = -1; // -1: none
@@ -64,9 +64,9 @@ bool NextValue(FormatArgSource& src, i32* value)
     return true;
 }
 
-// The specification after a '%' up to its conversion character; false when
+// The conversion after a '%' up to its conversion character; false when
 // it is not one this formatter knows or a * field has no numeric argument.
-bool ParseSpec(const char*& p, FormatArgSource& src, Spec& s)
+bool ParseConversion(const char*& p, FormatArgSource& src, Conversion& s)
 {
     for (;; ++p) {
         if (*p == '-') s.Left = true;
@@ -110,16 +110,16 @@ bool ParseSpec(const char*& p, FormatArgSource& src, Spec& s)
 }
 
 // Spaces around a field's content of n bytes.
-void PadBefore(Output& o, const Spec& s, i64 n)
+void PadBefore(Output& o, const Conversion& s, i64 n)
 {
     if (!s.Left) PutRun(o, ' ', s.Width - n);
 }
-void PadAfter(Output& o, const Spec& s, i64 n)
+void PadAfter(Output& o, const Conversion& s, i64 n)
 {
     if (s.Left) PutRun(o, ' ', s.Width - n);
 }
 
-void FormatInteger(Output& o, const Spec& s, i32 arg)
+void FormatInteger(Output& o, const Conversion& s, i32 arg)
 {
     bool isSigned = s.Conv == 'd' || s.Conv == 'i';
     u32 base = s.Conv == 'o' ? 8 : (s.Conv == 'x' || s.Conv == 'X') ? 16 : 10;
@@ -171,7 +171,7 @@ void FormatInteger(Output& o, const Spec& s, i32 arg)
     PadAfter(o, s, content);
 }
 
-void FormatText(Output& o, const Spec& s, const char* text)
+void FormatText(Output& o, const Conversion& s, const char* text)
 {
     size_t len = std::strlen(text);
     // A precision cuts the text, never inside a double-byte character.
@@ -181,7 +181,7 @@ void FormatText(Output& o, const Spec& s, const char* text)
     PadAfter(o, s, i64(len));
 }
 
-void FormatChar(Output& o, const Spec& s, i32 arg)
+void FormatChar(Output& o, const Conversion& s, i32 arg)
 {
     PadBefore(o, s, 1);
     Put(o, static_cast<char>(static_cast<u8>(arg)));
@@ -204,9 +204,9 @@ bool FormatArgs(const char* format, FormatArgSource src, char* out, size_t outSi
             Put(o, *p++);
             continue;
         }
-        Spec s;
+        Conversion s;
         FormatArg a;
-        ok = ParseSpec(p, src, s) && src.Next(src.Self, &a) && a.IsText == (s.Conv == 's');
+        ok = ParseConversion(p, src, s) && src.Next(src.Self, &a) && a.IsText == (s.Conv == 's');
         if (!ok) break;
         if (s.Conv == 's') FormatText(o, s, a.Text);
         else if (s.Conv == 'c') FormatChar(o, s, a.Value);
