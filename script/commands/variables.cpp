@@ -31,10 +31,7 @@ constexpr u32 kRandShiftLimit = 16;
 void Store(ScriptContext& ctx, i32* target, i32 value)
 {
     *target = value;
-    if (!ctx.DebugOn) return;
-    char text[24];
-    std::snprintf(text, sizeof text, "  = %d", value);
-    TraceAppend(text);
+    if (ctx.DebugOn) TraceAppendResult(value);
 }
 
 void Report(ScriptContext& ctx, const CpText& message)
