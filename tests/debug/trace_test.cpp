@@ -88,6 +88,7 @@ TEST(CommandTrace, AScriptsLogLineByLine)
             "[] = [+-*/%&|^] Num DI[0], 5 % 0\n"
             "%loop:\nwhile{ 1\nbreak\n}\n"
             "%loop2:\nwhile{ DI[8] == 0\n[] = [+-*/%&|^] Num DI[8], 1\n}\n"
+            "Num + Num DI[1], 2, 3\n"
             "GameEnd 0\n"
             "@park:\nGOTO @park\n");
     d.S.Load(7);
@@ -116,7 +117,9 @@ TEST(CommandTrace, AScriptsLogLineByLine)
         Line(16, 0, p + "[] = [+-*/%&|^] Num( DI[8]; 1 )"),
         Line(17, 0, p + "}(while) -" + code("loop2") + "- "),
         Line(18, 0, p + "while{ -" + file("loop2") + "- ( 0 )"),
-        Line(19, 0, p + "GameEnd( 0 )"),
+        // An arithmetic command's stored value follows its name.
+        Line(19, 0, p + "Num + Num  = 5( DI[1]; 2; 3 )"),
+        Line(20, 0, p + "GameEnd( 0 )"),
     };
     EXPECT_EQ(d.Log(), want);
     EXPECT_EQ(Vars.DI[5], 3);
