@@ -1,7 +1,8 @@
 // The interpreter's throughput on a tight loop of arithmetic, comparison and
 // jump commands (unpaced: with the main process alone every command is a
-// scheduler pass, prologue and epilogue included), and the load of a
-// scenario of 2,000 scripts in one 10 MB pack.
+// scheduler pass, prologue and epilogue included), outside debug mode, in
+// debug mode with the trace only and with the CSV log as well; and the load
+// of a scenario of 2,000 scripts in one 10 MB pack.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -14,6 +15,7 @@
 #include "script/script_thread.h"
 #include "script/variables.h"
 #include "script_asm.h"
+#include "shell/dev_settings.h"
 #include "shell/config.h"
 #include "shell/startup.h"
 #include "sysdat_text.h"
@@ -37,9 +39,23 @@ std::string MakeGameFolder(const std::string& extra)
     return tmpl;
 }
 
+// Debug mode from a developer settings file: 0 off, 1 the trace, 2 the
+// trace and the CSV log.
+void SetDebugMode(const std::string& folder, int64_t mode)
+{
+    InitDebugGate();
+    if (mode == 0) return;
+    std::filesystem::create_directories(folder + "/Vanu_Debug");
+    std::string ini = "[Debug]\r\nDebugKey=" + DeveloperKeyFor("BENCHKEY") + "\r\nDebugON=1\r\nVanuLog=" +
+                      (mode == 2 ? "1" : "0") + "\r\n";
+    PlatWriteFileSafe(folder + "/Vanu_Debug/Vanu_Debug.ini", ini.data(), ini.size());
+    ReadDeveloperSettings("");
+}
+
 void Interpreter(benchmark::State& state)
 {
     std::string folder = MakeGameFolder("");
+    SetDebugMode(folder, state.range(0));
     std::string error;
     AssembleScriptFile(".seen 0\n"
                        "@top:\n"
@@ -54,10 +70,13 @@ void Interpreter(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
     state.counters["commands/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     if (ctx->EngineEnd || Vars.DI[0] == 0) state.SkipWithError("the loop did not run");
+    if ((ctx->DebugOn != 0) != (state.range(0) != 0)) state.SkipWithError("debug mode is not as asked");
     UnloadScenario(*ctx);
+    CloseDebugTools();
+    FreeDebugGate();
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(Interpreter);
+BENCHMARK(Interpreter)->ArgName("debug")->Arg(0)->Arg(1)->Arg(2);
 
 void Load2000Scripts(benchmark::State& state)
 {

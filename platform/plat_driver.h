@@ -64,6 +64,9 @@ struct PlatVideoDriver {
     void (*SetCursorVisible)(bool visible) = nullptr;
     void (*CaptureMouse)(bool capture) = nullptr;
     void (*SetTextInput)(bool on) = nullptr;
+    // Main thread: puts text on the system clipboard; null keeps it in the
+    // platform's memory only.
+    void (*SetClipboard)(const char* textUtf8) = nullptr;
 };
 
 // Chooses the backend (before anything else of the platform is used).

@@ -71,9 +71,12 @@ bool PlatReadFileAt(const std::string& path, u64 offset, size_t size, std::vecto
     return true;
 }
 
-bool PlatOpenRead(const std::string& path, PlatFileHandle& out)
+namespace {
+
+// Opens a regular file (never a folder or a device).
+bool OpenRegular(const std::string& path, int flags, PlatFileHandle& out)
 {
-    out.Fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    out.Fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
     if (out.Fd < 0) return false;
     struct stat st;
     if (::fstat(out.Fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -82,6 +85,10 @@ bool PlatOpenRead(const std::string& path, PlatFileHandle& out)
     }
     return true;
 }
+
+} // namespace
+
+bool PlatOpenRead(const std::string& path, PlatFileHandle& out) { return OpenRegular(path, O_RDONLY, out); }
 
 void PlatClose(PlatFileHandle& file)
 {
@@ -135,6 +142,23 @@ void SyncFolder(const std::string& folder)
 }
 
 } // namespace
+
+bool PlatCreateAppend(const std::string& path, PlatFileHandle& out)
+{
+    return OpenRegular(path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, out);
+}
+
+bool PlatAppend(const PlatFileHandle& file, const void* data, size_t size)
+{
+    return file.Fd >= 0 && WriteAll(file.Fd, static_cast<const u8*>(data), size);
+}
+
+bool PlatCopyFile(const std::string& from, const std::string& to)
+{
+    if (!PlatFileExists(from)) return false;
+    std::error_code ec;
+    return fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) && !ec;
+}
 
 bool PlatWriteFileSafe(const std::string& path, const void* data, size_t size)
 {

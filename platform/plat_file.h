@@ -27,6 +27,14 @@ bool PlatFileSize(const PlatFileHandle& file, u64& size);
 // Reads exactly size bytes at offset; false on a short read.
 bool PlatReadAt(const PlatFileHandle& file, u64 offset, void* out, size_t size);
 
+// A log file written at its end only: created afresh (an existing file is
+// emptied), then appended to. PlatFileSize and PlatClose take it too.
+bool PlatCreateAppend(const std::string& path, PlatFileHandle& out);
+// Writes the bytes at the end of the file; false when not all were written.
+bool PlatAppend(const PlatFileHandle& file, const void* data, size_t size);
+// Copies a regular file over another (replacing it); false on any failure.
+bool PlatCopyFile(const std::string& from, const std::string& to);
+
 // Writes the whole file safely: a temporary file in the same folder, flushed
 // to disk, renamed over the target and the folder synced. The old file stays
 // intact unless every byte of the new one was written.

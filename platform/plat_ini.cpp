@@ -47,18 +47,24 @@ bool IniLoad(const std::string& path, IniDoc& doc)
     doc.Lines.clear();
     std::vector<u8> bytes;
     if (!PlatReadFile(path, bytes)) return false;
+    IniParse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), doc);
+    return true;
+}
+
+void IniParse(std::string_view bytes, IniDoc& doc)
+{
+    doc.Lines.clear();
     std::string cur;
-    for (u8 b : bytes) {
+    for (char b : bytes) {
         if (b == '\n') {
             if (!cur.empty() && cur.back() == '\r') cur.pop_back();
             doc.Lines.push_back(cur);
             cur.clear();
         } else {
-            cur.push_back(static_cast<char>(b));
+            cur.push_back(b);
         }
     }
     if (!cur.empty()) doc.Lines.push_back(cur);
-    return true;
 }
 
 bool IniSave(const std::string& path, const IniDoc& doc)

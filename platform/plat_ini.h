@@ -16,6 +16,8 @@ struct IniDoc {
 
 // False when the file cannot be read; the document is then empty.
 bool IniLoad(const std::string& path, IniDoc& doc);
+// The document of a file's bytes.
+void IniParse(std::string_view bytes, IniDoc& doc);
 bool IniSave(const std::string& path, const IniDoc& doc);
 
 // The value of a key, false when the key is missing.

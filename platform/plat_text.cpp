@@ -5,6 +5,8 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -164,6 +166,34 @@ size_t Cp932FitLength(const char* text, size_t len, size_t limit)
         n += w;
     }
     return n;
+}
+
+size_t AppendFormatCp932(char* dst, size_t dstSize, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    size_t n = AppendFormatCp932V(dst, dstSize, format, args);
+    va_end(args);
+    return n;
+}
+
+size_t AppendFormatCp932V(char* dst, size_t dstSize, const char* format, va_list args)
+{
+    if (dstSize == 0) return 0;
+    size_t used = strnlen(dst, dstSize - 1);
+    size_t room = dstSize - used;
+    int want = std::vsnprintf(dst + used, room, format, args);
+    if (want < 0) {
+        dst[used] = 0;
+        return used;
+    }
+    if (static_cast<size_t>(want) < room) return used + static_cast<size_t>(want);
+    // Cut: the text went on past the last byte kept, so a lead byte there has
+    // lost its second byte.
+    size_t kept = room - 1;
+    size_t n = Cp932FitLength(dst + used, kept + 1, kept);
+    dst[used + n] = 0;
+    return used + n;
 }
 
 size_t CopyCp932(char* dst, size_t dstSize, const char* src, size_t srcLen)

@@ -2,6 +2,7 @@
 // bytes everywhere; conversion to UTF-8 happens only here, through iconv
 // "CP932" (games use the NEC and IBM extensions that plain Shift-JIS lacks).
 #pragma once
+#include <cstdarg>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -18,6 +19,12 @@ size_t CopyCp932(char* dst, size_t dstSize, const char* src, size_t srcLen);
 // The length of the longest prefix of text (len bytes) that fits limit bytes
 // without splitting a double-byte character.
 size_t Cp932FitLength(const char* text, size_t len, size_t limit);
+// Appends the formatted text to the text in dst (dstSize bytes in all); what
+// does not fit is cut, never inside a double-byte character. Returns the new
+// length.
+size_t AppendFormatCp932(char* dst, size_t dstSize, const char* format, ...) __attribute__((format(printf, 3, 4)));
+size_t AppendFormatCp932V(char* dst, size_t dstSize, const char* format, va_list args)
+    __attribute__((format(printf, 3, 0)));
 
 // Converts; bytes that do not convert become '?' and make the result false.
 bool Cp932ToUtf8(std::string_view cp932, std::string& utf8);

@@ -41,6 +41,7 @@ struct QueuedEvent {
 
 constexpr u32 kBoxRequest = 0xBF00;  // internal: a box asked on another thread
 constexpr u32 kCallRequest = 0xBF01; // internal: a function to run on the main thread
+constexpr u32 kClipboardRequest = 0xBF02; // internal: the clipboard's text changed
 
 std::mutex g_Lock;
 std::condition_variable g_Cv;
@@ -75,6 +76,18 @@ bool g_NcRightDown = false; // a right press went to the caption
 std::mutex g_CursorLock;
 Point g_Cursor;
 i32 g_CursorCount = 0;
+std::mutex g_ClipboardLock;
+std::string g_Clipboard; // CP932
+
+void ClipboardToDriver()
+{
+    std::string text;
+    {
+        std::lock_guard<std::mutex> c(g_ClipboardLock);
+        text = g_Clipboard;
+    }
+    if (g_Driver && g_Driver->SetClipboard) g_Driver->SetClipboard(Utf8FromCp932(text).c_str());
+}
 
 void WakeMain()
 {
@@ -446,6 +459,10 @@ intptr_t PlatDispatchMessage(const PlatMsg& msg)
         RunCall(msg.LParam);
         return 0;
     }
+    if (msg.Message == kClipboardRequest) {
+        ClipboardToDriver();
+        return 0;
+    }
     intptr_t r = g_Proc ? g_Proc(msg.Message, msg.WParam, msg.LParam)
                         : PlatDefWindowProc(msg.Message, msg.WParam, msg.LParam);
     if (msg.Message == WM_CLOSE) AutoplayNoteClose();
@@ -507,6 +524,25 @@ Point PlatCursorPos()
 {
     std::lock_guard<std::mutex> c(g_CursorLock);
     return g_Cursor;
+}
+
+void PlatSetClipboardText(const char* textCp932)
+{
+    {
+        std::lock_guard<std::mutex> c(g_ClipboardLock);
+        g_Clipboard = textCp932 ? textCp932 : "";
+    }
+    if (!g_Driver || !g_Driver->SetClipboard) return;
+    // The system clipboard belongs to the main thread; a request from another
+    // thread is posted, and the main thread hands over the latest text.
+    if (PlatOnMainThread()) ClipboardToDriver();
+    else if (g_Exists) PlatPostMessage(kClipboardRequest, 0, 0);
+}
+
+std::string PlatClipboardText()
+{
+    std::lock_guard<std::mutex> c(g_ClipboardLock);
+    return g_Clipboard;
 }
 
 bool PlatMouseButtonHeld(u8 button) { return button >= 1 && button <= 3 && g_ButtonHeld[button].load(); }

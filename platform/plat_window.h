@@ -224,6 +224,12 @@ void PlatCaptureMouse(bool capture);
 // The input method's text input on or off.
 void PlatSetTextInput(bool on);
 
+// The clipboard's text (CP932). It is kept here for every backend (headless
+// runs have only this copy); a backend with a system clipboard gets the text
+// on the main thread, from any caller.
+void PlatSetClipboardText(const char* textCp932);
+std::string PlatClipboardText();
+
 // Main-window client size.
 void PlatClientSize(i32* width, i32* height);
 

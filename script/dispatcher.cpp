@@ -295,7 +295,7 @@ inline __attribute__((always_inline)) void Dispatch(ScriptContext& ctx, u16 opco
 {
     if (ctx.DebugOn) {
         const CommandRow* row = FindCommandRow(opcode);
-        if (row && row->Handler && !(row->Flags & kCmdNoTrace)) TraceCommand(&ctx, row->Name);
+        if (row && !(row->Flags & kCmdNoTrace)) TraceCommand(&ctx, row->Name);
     }
     TheCommandIndex.Handlers[opcode](ctx);
 }

@@ -2,7 +2,6 @@
 #include "operands.h"
 
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -192,25 +191,15 @@ void TextOf(ScriptContext& ctx, const Operand& op, char* buf, size_t size)
     }
 }
 
-// The trace of what a reader read (debug mode): appended to TraceLine.
-void TraceText(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void TraceText(const char* format, ...)
-{
-    size_t used = strnlen(TraceLine, kTraceLineSize);
-    if (used + 1 >= kTraceLineSize) return;
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(TraceLine + used, kTraceLineSize - used, format, args);
-    va_end(args);
-}
-
-// The debug test stays at the call, so that a reader outside debug mode
-// pays one comparison.
+// The trace of what a reader read (debug mode), appended to TraceLine. The
+// public readers are the only ones that trace, so each operand gives one part
+// however deeply its indexes and terms nest. The debug test stays at the
+// call, so that a reader outside debug mode pays one comparison.
 template <class... Args> inline void TracePart(const ScriptContext& ctx, const char* format, Args... args)
 {
     if (!ctx.DebugOn) return;
-    if constexpr (sizeof...(Args) == 0) TraceText("%s", format);
-    else TraceText(format, args...);
+    if constexpr (sizeof...(Args) == 0) TraceLineAppend("%s", format);
+    else TraceLineAppend(format, args...);
 }
 
 void TraceVar(ScriptContext& ctx, u8 kind, u32 index)

@@ -2,7 +2,6 @@
 #include "scenario_loader.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -18,6 +17,7 @@
 #include "../shell/dev_settings.h"
 #include "../shell/engine_constants.h"
 #include "../shell/messages.h"
+#include "../shell/random.h"
 #include "../shell/startup.h"
 #include "../shell/threads.h"
 #include "buttons.h"
@@ -263,7 +263,7 @@ void LoadScenario(ScriptContext& ctx)
     ctx.ProcJumpRequest = ProcJumpRequestRec{};
     PlatLocalTime now;
     PlatGetLocalTime(&now);
-    std::srand(static_cast<unsigned>(now.Second) * now.Milliseconds);
+    SeedRandom(u32(now.Second) * now.Milliseconds);
     CurButtonSet.Stopped = 0;
     ctx.HoverInChain = 0;
     if (!ctx.EngineEnd) JumpSeen(ctx, StartSeenNo);

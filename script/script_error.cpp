@@ -1,9 +1,11 @@
 // The script error box.
 #include "script_error.h"
 
-#include <cstdio>
+#include <cstdint>
 
+#include "../debug/clipboard_copy.h"
 #include "../debug/trace.h"
+#include "../platform/plat_text.h"
 #include "../platform/plat_window.h"
 #include "../shell/config.h"
 #include "../shell/input.h"
@@ -12,10 +14,10 @@
 #include "script_context.h"
 #include "script_state.h"
 
-int ScriptModalBox(const char* textCp932, PlatBoxKind kind, int defaultAnswer)
+int ScriptModalBox(const char* textCp932, PlatBoxKind kind, int defaultAnswer, const char* captionCp932)
 {
     bool released = ScriptStateRelease();
-    int answer = PlatMessageBox(textCp932, SysConfig.GameTitle, kind, defaultAnswer);
+    int answer = PlatMessageBox(textCp932, captionCp932 ? captionCp932 : SysConfig.GameTitle, kind, defaultAnswer);
     ScriptStateReacquire(released);
     return answer;
 }
@@ -25,13 +27,15 @@ void ScriptErrorBox(ScriptContext* context, const char* textCp932)
     PlatShowMainWindow(PlatShow::Show);
     SendWindowCommand(kRequestCursorShow);
     bool debug = context && context->DebugOn;
-    char shown[kNameField];
+    char shown[kNameField] = {};
     const char* text = textCp932;
     if (debug) {
-        std::snprintf(TraceErrText, sizeof TraceErrText, "%s", textCp932);
+        // The developer sees where it happened; the message is logged and on
+        // the clipboard.
+        CopyCp932(TraceErrText, sizeof TraceErrText, textCp932, SIZE_MAX);
         TraceLogWrite(true, context->CurProc);
         CopyDebugMessage(textCp932);
-        std::snprintf(shown, sizeof shown, "%s\r\n%s", TracePos, textCp932);
+        AppendFormatCp932(shown, sizeof shown, "%s\r\n%s", TracePos, textCp932);
         text = shown;
     }
     while (ScriptModalBox(text, PlatBoxKind::RetryCancel, IDCANCEL) == IDRETRY)

@@ -10,6 +10,6 @@ struct ScriptContext;
 // (Retry shows it again).
 void ScriptErrorBox(ScriptContext* context, const char* textCp932);
 
-// A message box (caption GameTitle) from a script thread: the script state
-// lock is let go while it is open.
-int ScriptModalBox(const char* textCp932, PlatBoxKind kind, int defaultAnswer);
+// A message box from a script thread, captioned GameTitle unless a caption
+// is given: the script state lock is let go while it is open.
+int ScriptModalBox(const char* textCp932, PlatBoxKind kind, int defaultAnswer, const char* captionCp932 = nullptr);

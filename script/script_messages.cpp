@@ -14,6 +14,9 @@ const CpText MsgUnwrittenCommand{"未実装の命令です　0x%04X"};
 const CpText MsgVarIndexRange{"変数番号「%d」が範囲外です"};
 const CpText MsgOperandKind{"引数の種類が違います　タグ「%d」"};
 const CpText MsgModuloByZero{"剰余演算の除数が０です"};
+const CpText MsgDivideByZero{"除算の除数が０です"};
+const CpText MsgRangeAcrossStores{"「HenSetRange」の始点と終点が違う種類の変数です"};
+const CpText MsgFormatMismatch{"「%s」の書式と引数が合いません"};
 
 void FormatMessageV(char (&buf)[kMessageBufSize], const char* formatCp932, ...)
 {

@@ -13,6 +13,9 @@ extern const CpText MsgUnwrittenCommand;    // 0x%04X
 extern const CpText MsgVarIndexRange;       // %d
 extern const CpText MsgOperandKind;         // %d: the tag
 extern const CpText MsgModuloByZero;
+extern const CpText MsgDivideByZero;
+extern const CpText MsgRangeAcrossStores;   // HenSetRange
+extern const CpText MsgFormatMismatch;      // %s: StrPrintf or StrPrintfZ
 
 // Enough for any message with a 259-byte name in it.
 constexpr size_t kMessageBufSize = 512;

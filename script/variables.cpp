@@ -2,6 +2,7 @@
 #include "variables.h"
 
 #include <cstring>
+#include <functional>
 
 #include "../platform/plat_text.h"
 #include "../shell/alloc.h"
@@ -35,6 +36,20 @@ i32* IntVar(u8 kind, u32 index)
 {
     std::vector<i32>* store = kind == kVarDI ? &Vars.DI : kind == kVarDG ? &Vars.DG : kind == kVarDT ? &Vars.DT : nullptr;
     return store && index < store->size() ? &(*store)[index] : nullptr;
+}
+
+bool IntVarPlace(const i32* var, u8* kind, u32* index)
+{
+    for (u8 k = kVarDI; k <= kVarDT; ++k) {
+        const i32* first = IntVar(k, 0);
+        // Pointers of different stores are ordered only through std::less.
+        if (first && !std::less<const i32*>{}(var, first) && std::less<const i32*>{}(var, first + VarCount(k))) {
+            *kind = k;
+            *index = static_cast<u32>(var - first);
+            return true;
+        }
+    }
+    return false;
 }
 
 char* StrVar(u8 kind, u32 index)

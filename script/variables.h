@@ -33,6 +33,9 @@ u32 VarCount(u8 kind);
 // The variable, or null for an index outside its store (or a kind of the other sort).
 i32* IntVar(u8 kind, u32 index);
 char* StrVar(u8 kind, u32 index);
+// The store and index of a numeric variable; false for an address in no
+// store (the scratch target of a bad operand).
+bool IntVarPlace(const i32* var, u8* kind, u32* index);
 
 // Stores text (up to its first 0) into a string variable, cut to 249 bytes
 // without splitting a double-byte character.

@@ -19,5 +19,6 @@ const CpText MsgExitAskJa{"%s を終了しますか？"};
 const CpText MsgExitAskEn{"Would you like to exit \"%s\"?"};
 const CpText MsgSettingSaveFailedJa{"設定の保存に失敗しました"};
 const CpText MsgSettingSaveFailedEn{"Failed to save changes in settings."};
+const CpText MsgDebugDefineError{"デバッグ情報登録エラー：%s"};
 
 const char* LangText(const CpText& ja, const CpText& en) { return SysConfig.SysLanguage == 0 ? ja.Cp() : en.Cp(); }

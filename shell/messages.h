@@ -13,6 +13,7 @@ extern const CpText MsgShutdownWaitTitle;
 extern const CpText MsgForceExitJa, MsgForceExitEn;
 extern const CpText MsgExitAskJa, MsgExitAskEn; // a printf format with GameTitle
 extern const CpText MsgSettingSaveFailedJa, MsgSettingSaveFailedEn;
+extern const CpText MsgDebugDefineError; // %s: the key of the bad name-list entry
 
 // The Japanese or the English text, by SysLanguage.
 const char* LangText(const CpText& ja, const CpText& en);

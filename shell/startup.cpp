@@ -275,6 +275,7 @@ int WinMain(const EngineArgs& args)
 
     // 24. Sound.
     SoundStarted = SoundManagerStart(SysConfig.SoundChannelKazu, ExeFolder) ? 1 : 0;
+    AllocSePlayedFlags(SysConfig.SoundChannelKazu);
 
     // 25. Clocks and mouse sampling.
     TimerStart(LClickTimer, 1);

@@ -38,6 +38,10 @@ int main(int argc, char** argv)
     BuildMsk(9, 5, mask.data(), msk);
     BuildAnim({{cg00, 30}, {cg01, 40}}, 1, anim);
     BuildPack({{"a.g00", cg00}, {"b.g01", cg01}, {"rule.msk", msk}}, pack);
+    std::string dev = "DebugON=1\r\nVanuLog=1\r\nVanuLogProcNo=-1\r\nVanuLogProcOutputFlg03=0\r\nTextLogMax=300\r\n"
+                      "VanuDebugBT_All=114\r\n[DebugDefine_obj]\r\nOList_Kazu=2\r\nOList_0001=1:bg\r\n"
+                      "OList_0002=2:face\r\n[DebugDefine_SE]\r\nSEList_Kazu=2\r\nSEList_0001=3\r\n";
+    ok = ok && Seed(dir, "dev_settings", "lists", std::vector<u8>(dev.begin(), dev.end()));
     ok = ok && Seed(dir, "cg00", "plain", cg00) && Seed(dir, "cg00", "masked", cg00m) &&
          Seed(dir, "cg01", "png", cg01) && Seed(dir, "cg01", "jpeg_png_mask", cg01m) && Seed(dir, "msk", "rule", msk) &&
          Seed(dir, "anim", "two", anim) && Seed(dir, "pack_index", "three", pack);

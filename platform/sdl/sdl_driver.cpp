@@ -246,6 +246,8 @@ int SdlMessageBox(const char* text, const char* caption, PlatBoxKind kind, int d
 
 void SdlShutdown() { SDL_Quit(); }
 
+void SdlSetClipboard(const char* text) { SDL_SetClipboardText(text); }
+
 PlatDisplayModeSize SdlDesktopMode()
 {
     SDL_DisplayMode dm;
@@ -315,6 +317,7 @@ const PlatVideoDriver kSdl = {
     .SetCursorVisible = SdlSetCursorVisible,
     .CaptureMouse = SdlCaptureMouse,
     .SetTextInput = SdlSetTextInput,
+    .SetClipboard = SdlSetClipboard,
 };
 
 } // namespace

@@ -21,8 +21,44 @@ void CmdJumpLabel(ScriptContext& context);
 void CmdLoadToReturn(ScriptContext& context);
 void CmdEndMarker(ScriptContext& context);
 
+// Debug (debug.cpp).
+void CmdDebugIf(ScriptContext& context);
+void CmdDebugMessage(ScriptContext& context);
+void CmdGetSysModeNo(ScriptContext& context);
+
 // System (game_end.cpp).
 void CmdGameEnd(ScriptContext& context);
 
-// Variables (variable_expression.cpp).
+// Variables (variables.cpp).
+void CmdInitDI(ScriptContext& context);
+void CmdInitDG(ScriptContext& context);
+void CmdInitDT(ScriptContext& context);
+void CmdInitSI(ScriptContext& context);
+void CmdInitSG(ScriptContext& context);
+void CmdInitST(ScriptContext& context);
+void CmdHenSetRange(ScriptContext& context);
+void CmdSetNum(ScriptContext& context);
+void CmdAdd(ScriptContext& context);
+void CmdSub(ScriptContext& context);
+void CmdMul(ScriptContext& context);
+void CmdDiv(ScriptContext& context);
+void CmdMod(ScriptContext& context);
+void CmdAnd(ScriptContext& context);
+void CmdOr(ScriptContext& context);
+void CmdXor(ScriptContext& context);
 void CmdSetExpression(ScriptContext& context);
+void CmdRand(ScriptContext& context);
+void CmdCircleX(ScriptContext& context);
+void CmdCircleY(ScriptContext& context);
+void CmdAngle(ScriptContext& context);
+void CmdMdpL(ScriptContext& context);
+void CmdMdpR(ScriptContext& context);
+
+// Strings (strings.cpp).
+void CmdStrcmp(ScriptContext& context);
+void CmdSetStr(ScriptContext& context);
+void CmdSetStrCat(ScriptContext& context);
+void CmdSetStrNum(ScriptContext& context);
+void CmdSetStrNumZ(ScriptContext& context);
+void CmdStrPrintf(ScriptContext& context);
+void CmdStrPrintfZ(ScriptContext& context);

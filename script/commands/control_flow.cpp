@@ -27,11 +27,6 @@ void NotWaiting(ScriptContext& ctx)
     if (ctx.CurProc == 0 && MainProcWaiting.load(std::memory_order_relaxed)) MainProcWaiting = 0;
 }
 
-u32 CodeStartOf(ScriptContext& ctx) { return ctx.Cmd.Cur.Node ? ctx.Cmd.Cur.Node->CodeStart : 0; }
-
-// A byte offset into the script data, for the trace.
-i32 DataOffset(ScriptContext& ctx, u32 codeOffset) { return static_cast<i32>(CodeStartOf(ctx) + codeOffset); }
-
 // Pushes the running record and points a new one at the same script.
 void CallHere(ScriptContext& ctx, u32 codeOffset)
 {
@@ -83,6 +78,8 @@ bool Return(ScriptContext& ctx)
 
 } // namespace
 
+// The opening commands trace their own position: the opcode's byte offset
+// in the script file.
 void CmdIf(ScriptContext& ctx)
 {
     i32 own = static_cast<i32>(ctx.Cmd.OpcodePc);
@@ -127,7 +124,8 @@ void CmdBreak(ScriptContext& ctx)
     u32 head = ReadRawU32(ctx);
     u32 end = ReadRawU32(ctx);
     if (ArgsBad(ctx)) return;
-    if (ctx.DebugOn) TraceAppendOffset(DataOffset(ctx, head));
+    // The offset as the script carries it (relative to the code start).
+    if (ctx.DebugOn) TraceAppendOffset(static_cast<i32>(head));
     SetCodePc(CurRec(ctx), end);
     CurRec(ctx).IfState = 0;
 }
@@ -137,7 +135,7 @@ void CmdContinue(ScriptContext& ctx)
     u32 head = ReadRawU32(ctx);
     ReadRawU32(ctx);
     if (ArgsBad(ctx)) return;
-    if (ctx.DebugOn) TraceAppendOffset(DataOffset(ctx, head));
+    if (ctx.DebugOn) TraceAppendOffset(static_cast<i32>(head));
     SetCodePc(CurRec(ctx), head);
     CurRec(ctx).IfState = 0;
 }
@@ -154,7 +152,7 @@ void CmdBlockEnd(ScriptContext& ctx)
         CurRec(ctx).IfState = 0;
         if (ctx.DebugOn) TraceAppend(closed == kOpIf ? "(if)" : "(else)");
     }
-    if (ctx.DebugOn) TraceAppendOffset(DataOffset(ctx, offset));
+    if (ctx.DebugOn) TraceAppendOffset(static_cast<i32>(offset));
 }
 
 void CmdGoto(ScriptContext& ctx)

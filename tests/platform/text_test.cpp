@@ -1,6 +1,9 @@
 // CP932 conversion at the platform's edge.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "platform/plat_text.h"
 
 TEST(Cp932, ConvertsBothWays)
@@ -49,4 +52,29 @@ TEST(Cp932, MessageTextConvertsOnce)
     const char* a = text.Cp();
     EXPECT_STREQ(a, "\x8F\x89\x8A\xFA\x89\xBB");
     EXPECT_EQ(a, text.Cp());
+}
+
+TEST(Cp932, AppendingIsBoundedAndNeverSplitsACharacter)
+{
+    const std::string kan = Cp932FromUtf8("漢"); // two bytes
+    struct Case {
+        const char* Name;
+        std::string Start;
+        std::string Added;
+        size_t Size;
+        std::string Result;
+    } cases[] = {
+        {"it fits", "ab", "cd", 8, "abcd"},
+        {"cut after an ASCII byte", "ab", "cdefgh", 5, "abcd"},
+        {"a character that would lose its second byte", "abc", kan + kan, 7, "abc" + kan},
+        {"a character that ends the room exactly", "ab", kan + kan, 7, "ab" + kan + kan},
+        {"no room left", "abcd", "e", 5, "abcd"},
+    };
+    for (const Case& c : cases) {
+        std::vector<char> buf(c.Size, 'X');
+        std::memcpy(buf.data(), c.Start.c_str(), c.Start.size() + 1);
+        size_t n = AppendFormatCp932(buf.data(), buf.size(), "%s", c.Added.c_str());
+        EXPECT_EQ(std::string(buf.data()), c.Result) << c.Name;
+        EXPECT_EQ(n, c.Result.size()) << c.Name;
+    }
 }

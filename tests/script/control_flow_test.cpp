@@ -17,13 +17,6 @@ namespace {
 // A main script: the body, then a place to park.
 std::string Main(const std::string& body) { return ".seen 0\n" + body + "\n@park:\nGOTO @park\n"; }
 
-// Runs until the main process parks (or the engine ends).
-void RunToPark(ScriptStepper& s, u16 seen = 0)
-{
-    u32 park = s.Place(seen, "park");
-    for (int i = 0; i < 2000 && !s.Ctx->EngineEnd && !(s.Main().Seen == seen && s.Main().Pc == park); ++i) s.Pass();
-}
-
 TEST(ControlFlow, Blocks)
 {
     struct Case {
@@ -53,7 +46,7 @@ TEST(ControlFlow, Blocks)
         ScriptStepper s;
         s.Add(Main(c.Body));
         s.Load();
-        RunToPark(s);
+        s.RunToPark();
         EXPECT_EQ(Vars.DI[1], c.D1) << c.Name;
         EXPECT_EQ(Vars.DI[2], c.D2) << c.Name;
         EXPECT_EQ(Vars.DI[3], c.D3) << c.Name;
@@ -82,7 +75,7 @@ TEST(ControlFlow, CallsAndReturnsAcrossScripts)
           "@two:\n[] = [+-*/%&|^] Num DI[5], 2\nreturn\n"
           "@last:\n[] = [+-*/%&|^] Num DI[6], 3\n@park:\nGOTO @park\n");
     s.Load();
-    RunToPark(s, 1);
+    s.RunToPark(1);
     EXPECT_EQ(Vars.DI[1], 20);
     EXPECT_EQ(Vars.DI[2], 11);
     EXPECT_EQ(Vars.DI[3], 1);
@@ -103,14 +96,14 @@ TEST(ControlFlow, CallDepthGrowsWithCallsAndDropsWithReleaseCallStack)
               "if{ DI[1] < 50\nCall @deeper\n}\n"
               "@park:\nGOTO @park\n");
         s.Load();
-        RunToPark(s);
+        s.RunToPark();
         EXPECT_EQ(CallDepth(s.Ctx->ProcSlots[0]), 49u);
     }
     // Dropped: the call stack goes, the running record stays.
     ScriptStepper t;
     t.Add(".seen 0\nCall @a\n@a:\nCall @b\n@b:\nReleaseCallStack\n@park:\nGOTO @park\n");
     t.Load();
-    RunToPark(t);
+    t.RunToPark();
     EXPECT_EQ(CallDepth(t.Ctx->ProcSlots[0]), 0u);
     EXPECT_TRUE(t.TakeMessages().empty());
 }
@@ -187,7 +180,7 @@ TEST(ControlFlow, GameEndHandlerCallAndItsReturn)
         ScriptStepper s;
         s.Add(Main(std::string("GOTO @park\n@end:\n") + c.Handler));
         s.Load();
-        RunToPark(s);
+        s.RunToPark();
         GameEndMode = 1;
         PendingKeyJump = GameEndKey;
         s.Pass();
@@ -197,7 +190,7 @@ TEST(ControlFlow, GameEndHandlerCallAndItsReturn)
         PendingKeyJump = GameEndKey;
         s.Pass();
         EXPECT_EQ(PendingKeyJump.load(), 0) << c.Name;
-        RunToPark(s);
+        s.RunToPark();
         EXPECT_EQ(Vars.DI[1], 1) << c.Name;
         EXPECT_EQ(GameEndCallDepth, 0u) << c.Name;
         EXPECT_EQ(GameEndMode.load(), 0) << c.Name;
@@ -212,7 +205,7 @@ TEST(ControlFlow, KeyCallsAndJumpsWaitForTheirProcess)
     s.Add(Main("GOTO @park\n@key:\n[] = [+-*/%&|^] Num DI[1], DI[1] + 1\nreturn\n"
                "@jumped:\n[] = [+-*/%&|^] Num DI[2], 5\nGOTO @park"));
     s.Load();
-    RunToPark(s);
+    s.RunToPark();
     const u8 key = 'K';
     KeyRoles[key] = kRoleKeyCall;
     KeyJumpTable.Proc[key] = 3; // a process that does not run: the key stays pending
@@ -227,7 +220,7 @@ TEST(ControlFlow, KeyCallsAndJumpsWaitForTheirProcess)
     s.Pass();
     EXPECT_EQ(PendingKeyJump.load(), 0);
     EXPECT_EQ(CallDepth(s.Ctx->ProcSlots[0]), 1u);
-    RunToPark(s);
+    s.RunToPark();
     EXPECT_EQ(Vars.DI[1], 1);
     EXPECT_EQ(CallDepth(s.Ctx->ProcSlots[0]), 0u);
 
@@ -235,7 +228,7 @@ TEST(ControlFlow, KeyCallsAndJumpsWaitForTheirProcess)
     std::snprintf(KeyJumpTable.Label[key], kNameField, "jumped");
     PendingKeyJump = key;
     s.Pass();
-    RunToPark(s);
+    s.RunToPark();
     EXPECT_EQ(Vars.DI[2], 5);
     EXPECT_EQ(CallDepth(s.Ctx->ProcSlots[0]), 0u);
 
@@ -246,7 +239,7 @@ TEST(ControlFlow, KeyCallsAndJumpsWaitForTheirProcess)
     s.Pass();
     EXPECT_EQ(req.Pending, 0);
     EXPECT_EQ(SkipActive.load(), 0);
-    RunToPark(s);
+    s.RunToPark();
     EXPECT_EQ(Vars.DI[1], 2);
     EXPECT_TRUE(s.TakeMessages().empty());
 }
@@ -256,7 +249,7 @@ TEST(ControlFlow, ExitQuestionAnsweredNoChangesNothingElse)
     ScriptStepper s;
     s.Add(Main(""));
     s.Load();
-    RunToPark(s);
+    s.RunToPark();
     ClickSignal = 1;
     KeyState[VK_RETURN] = 1;
     PendingKeyJump = ExitConfirmKey;

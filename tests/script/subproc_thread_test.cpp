@@ -32,7 +32,7 @@ int BoxUntilCounted(const char*, const char*, PlatBoxKind, int)
 }
 
 const PlatVideoDriver kSlowBoxDriver = {
-    "slow box", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, BoxUntilCounted, nullptr,
+    "slow box", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, BoxUntilCounted, nullptr, nullptr,
 };
 
 TEST(SubProcRunner, SubProcessesRunWhileTheMainProcessAsks)

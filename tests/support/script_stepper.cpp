@@ -5,6 +5,7 @@
 
 #include "run_engine.h"
 #include "script/dispatcher.h"
+#include "script/save_state.h"
 #include "script/scenario_loader.h"
 #include "script/script_state.h"
 #include "script/script_thread.h"
@@ -86,6 +87,18 @@ u32 ScriptStepper::Run(u32 maxPasses)
         ++n;
     }
     return n;
+}
+
+void ScriptStepper::RunToPark(u16 seen, u32 maxPasses)
+{
+    u32 park = Place(seen, "park");
+    for (u32 i = 0; i < maxPasses && !Ctx->EngineEnd && !(Main().Seen == seen && Main().Pc == park); ++i) Pass();
+}
+
+std::string ScriptStepper::VariableText() const
+{
+    std::string all = SaveStateText(Ctx.get());
+    return all.substr(0, all.find("Main."));
 }
 
 std::vector<std::string> ScriptStepper::TakeMessages()

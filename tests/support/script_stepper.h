@@ -24,6 +24,12 @@ struct ScriptStepper {
     // passes run.
     u32 Run(u32 maxPasses = 1000);
     void Pass();
+    // Runs until the main process stands at the place "park" of that script
+    // (or the engine ends, or maxPasses have run).
+    void RunToPark(u16 seen = 0, u32 maxPasses = 2000);
+    // The variables that are not 0 or empty, one "DI[3]=7" line each (as
+    // save-state writes them).
+    std::string VariableText() const;
 
     ProcRecord& Main() { return *Ctx->ProcSlots[0].Rec; }
     // The messages shown since the last call (UTF-8).

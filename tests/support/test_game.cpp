@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/plat_file.h"
+#include "platform/plat_text.h"
 #include "sysdat_text.h"
 
 TempDir::TempDir()
@@ -67,6 +68,19 @@ const char* const kIdleScriptText = ".seen 0\n"
                                     "@end:\n"
                                     "GameEnd 0\n"
                                     "GOTO @end\n";
+
+void WriteDeveloperFile(const std::string& gameFolder, const std::string& text)
+{
+    std::string crlf;
+    for (char c : text) {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+    }
+    ASSERT_TRUE(PlatCreateFolders(gameFolder + "/Vanu_Debug"));
+    WriteTextFile(gameFolder + "/Vanu_Debug/Vanu_Debug.ini", Cp932FromUtf8(crlf));
+}
+
+std::string MinimalDeveloperKeyLine() { return "DebugKey=" + DeveloperKeyFor("TESTKEY1") + "\n"; }
 
 ScriptKey MinimalScriptKey() { return ScriptKey{"TESTKEY1", 9}; }
 

@@ -28,6 +28,12 @@ void WriteSystemDat(const std::string& folder, const std::string& text);
 // game-end handler is the label "end" of script 0.
 std::string MinimalSysDatText(const std::string& title);
 
+// Writes <game>/Vanu_Debug/Vanu_Debug.ini from UTF-8 text (stored as
+// CP932, lines ended by CR LF).
+void WriteDeveloperFile(const std::string& gameFolder, const std::string& text);
+// The [Debug] section's first line for the minimal game: its developer key.
+std::string MinimalDeveloperKeyLine();
+
 // The key the minimal game's scripts carry.
 ScriptKey MinimalScriptKey();
 // Assembles a script of the text form (with its .seen line) into the game
