@@ -17,6 +17,10 @@ const CpText MsgModuloByZero{"剰余演算の除数が０です"};
 const CpText MsgDivideByZero{"除算の除数が０です"};
 const CpText MsgRangeAcrossStores{"「HenSetRange」の始点と終点が違う種類の変数です"};
 const CpText MsgFormatMismatch{"「%s」の書式と引数が合いません"};
+const CpText MsgLayerRange{"指定レイヤー番号「%d」が範囲外です"};
+const CpText MsgPictureLoadFailed{"画像ファイルが読み込めません　『%s』"};
+const CpText MsgResetInSubProcess{"システムリセットをサブプロセスから実行することはできません"};
+const CpText MsgObjStockRanges{"「MenuObjStock()」でエラー"};
 
 void FormatMessageV(char (&buf)[kMessageBufSize], const char* formatCp932, ...)
 {

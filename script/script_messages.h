@@ -16,6 +16,10 @@ extern const CpText MsgModuloByZero;
 extern const CpText MsgDivideByZero;
 extern const CpText MsgRangeAcrossStores;   // HenSetRange
 extern const CpText MsgFormatMismatch;      // %s: StrPrintf or StrPrintfZ
+extern const CpText MsgLayerRange;          // %d: the 16-bit layer number
+extern const CpText MsgPictureLoadFailed;   // %s: the file as the script gave it
+extern const CpText MsgResetInSubProcess;
+extern const CpText MsgObjStockRanges;
 
 // Enough for any message with a 259-byte name in it.
 constexpr size_t kMessageBufSize = 512;
