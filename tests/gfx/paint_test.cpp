@@ -371,25 +371,32 @@ struct ScreenCase {
     u8 Done = 0;
 };
 
-// The old screen A, a new screen B composed under a whole-screen effect of
-// the plain form, one frame.
+// The screen shows A; layer 0's new state B waits under a whole-screen
+// effect that the commit takes over (of the plain form, the snapshot of A).
+void ScreenEffectFromAToB(TestScene& s, u8 on, u8 mode, u8 alpha)
+{
+    s.Put(0, 0, 32, 24, kA, 0, 0);
+    s.Show(0);
+    ASSERT_TRUE(s.Frame());
+    s.Put(0, 1, 32, 24, kB, 0, 0);
+    CsHold render(RenderLock);
+    Compositor& k = TheCompositor;
+    if (on == kScreenEffectPlain) CopyCgPixels(&k.ScreenSnapshotCg, k.BackBufferCg);
+    k.ScreenEffectOn = on;
+    k.LayersComposedForEffect = 0;
+    k.ScreenEffect.Mode = mode;
+    k.ScreenEffect.Alpha = alpha;
+}
+
+// One frame of a whole-screen effect of the plain form from A to B.
 void RunScreenEffect(const ScreenCase& c)
 {
     TestScene s;
     if (c.Rule) LeftDarkRule(&s.Mask(0), 32, 24);
-    s.Put(0, 0, 32, 24, kA, 0, 0);
-    s.Show(0);
-    ASSERT_TRUE(s.Frame()) << c.Name;
-    s.Put(0, 1, 32, 24, kB, 0, 0);
+    ScreenEffectFromAToB(s, kScreenEffectPlain, c.Mode, c.Alpha);
     {
         CsHold render(RenderLock);
-        Compositor& k = TheCompositor;
-        CopyCgPixels(&k.ScreenSnapshotCg, k.BackBufferCg);
-        k.ScreenEffectOn = kScreenEffectPlain;
-        k.LayersComposedForEffect = 0;
-        ScreenEffectRec& e = k.ScreenEffect;
-        e.Mode = c.Mode;
-        e.Alpha = c.Alpha;
+        ScreenEffectRec& e = TheCompositor.ScreenEffect;
         e.MskNo = c.MskNo;
         e.Color[3] = c.AddRed;
         e.ZoomRect = c.Zoom;
@@ -440,18 +447,8 @@ TEST(PaintScene, TheBFormBlendsOntoTheLastFrameAndLayersAreComposedOnce)
 {
     for (u8 allEf : {1, 0}) {
         TestScene s;
-        s.Put(0, 0, 32, 24, kA, 0, 0);
-        s.Show(0);
-        ASSERT_TRUE(s.Frame());
-        s.Put(0, 1, 32, 24, kB, 0, 0);
-        {
-            CsHold render(RenderLock);
-            TheCompositor.ScreenEffectOn = kScreenEffectB;
-            TheCompositor.LayersComposedForEffect = 0;
-            TheCompositor.AllEFMode = allEf;
-            TheCompositor.ScreenEffect.Mode = kScreenFade;
-            TheCompositor.ScreenEffect.Alpha = 128;
-        }
+        ScreenEffectFromAToB(s, kScreenEffectB, kScreenFade, 128);
+        TheCompositor.AllEFMode = allEf;
         ASSERT_TRUE(s.Frame());
         u32 first = Toward(kA, kB, 128);
         EXPECT_EQ(s.At(1, 1), first) << int(allEf);
@@ -465,18 +462,7 @@ TEST(PaintScene, TheBFormBlendsOntoTheLastFrameAndLayersAreComposedOnce)
 TEST(PaintScene, ABlendStillPresentsItsAreaWhenNothingChanged)
 {
     TestScene s;
-    s.Put(0, 0, 32, 24, kA, 0, 0);
-    s.Show(0);
-    ASSERT_TRUE(s.Frame());
-    s.Put(0, 1, 32, 24, kB, 0, 0);
-    {
-        CsHold render(RenderLock);
-        CopyCgPixels(&TheCompositor.ScreenSnapshotCg, TheCompositor.BackBufferCg);
-        TheCompositor.ScreenEffectOn = kScreenEffectPlain;
-        TheCompositor.LayersComposedForEffect = 0;
-        TheCompositor.ScreenEffect.Mode = kScreenFade;
-        TheCompositor.ScreenEffect.Alpha = 64;
-    }
+    ScreenEffectFromAToB(s, kScreenEffectPlain, kScreenFade, 64);
     ASSERT_TRUE(s.Frame());
     s.Window.Pump();
     TheCompositor.ScreenEffect.Alpha = 200;
