@@ -5,6 +5,10 @@
 // Tables, layers and pictures are touched under RenderLock (the paint pass
 // holds RenderLock and then PaintLock for a whole frame); the atomics below
 // are polled by other threads without it.
+//
+// The effect and animation code also knows some fields by other names:
+// ScreenEffectComposed = LayersComposedForEffect, ComposedRect = FrameDrawn,
+// AniFrameDrawn = AnimFrameRequest, ScreenSize = ScreenW and ScreenH.
 #pragma once
 #include <atomic>
 #include <memory>
@@ -66,6 +70,8 @@ struct Compositor {
     // Set after every composed frame; the window procedure, the paint thread
     // and the watcher take it with an exchange.
     std::atomic<u8> FrameComposed{0};
+    // Frames composed since set-up; the headless shot waits for the first.
+    std::atomic<u32> FramesComposed{0};
 
     // The screen pictures: the composed screen the presenters show (read
     // under PaintLock), the work buffer, the zoom target, and the old screen

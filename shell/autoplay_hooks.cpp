@@ -24,19 +24,22 @@ bool QuitSettled()
 
 u32 InputPasses() { return InputPassCount.load(); }
 
-// The paint thread has nothing left to show: no frame pending, none owed.
+// The screen has its first frame (the runner may start before the engine
+// has a screen at all) and the paint thread nothing left to show: no frame
+// pending, none owed.
 bool PaintSettled()
 {
     const Compositor& c = TheCompositor;
-    return !FrameFlag(kFrameCommit) && !(c.FrameOwed.load() && !c.DispLockFlag.load());
+    return c.FramesComposed.load() > 0 && !FrameFlag(kFrameCommit) && !(c.FrameOwed.load() && !c.DispLockFlag.load());
 }
 
 constexpr u64 kShotSettleBoundMs = 5000;
 
-// The screen as presented, once the paint pass has taken the pending frame:
-// the back buffer, copied under PaintLock so that no frame is half drawn.
-// A paint that does not settle within the bound is not waited for longer.
-bool Shot(const char* path)
+} // namespace
+
+// The back buffer is copied under PaintLock so that no frame is half drawn;
+// a paint that does not settle within the bound is not waited for longer.
+bool WriteScreenShot(const char* path)
 {
     u64 end = PlatRealMs() + kShotSettleBoundMs;
     while (!PaintSettled() && !QuitThreads.load() && PlatRealMs() < end) PlatSleepMs(1);
@@ -53,8 +56,6 @@ bool Shot(const char* path)
     return PlatWritePng(path, w, h, rows.data(), CgRowBytes(w));
 }
 
-} // namespace
-
 void InstallAutoplayHooks()
 {
     AutoplayHooks hooks;
@@ -63,6 +64,6 @@ void InstallAutoplayHooks()
     hooks.GameToClient = GameToClient;
     hooks.InputPasses = InputPasses;
     hooks.SaveState = WriteSaveState;
-    hooks.Shot = Shot;
+    hooks.Shot = WriteScreenShot;
     AutoplaySetHooks(hooks);
 }
