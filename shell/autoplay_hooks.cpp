@@ -33,10 +33,11 @@ bool PaintSettled()
 
 constexpr u64 kShotSettleBoundMs = 5000;
 
-// The screen as presented, once the paint pass has taken the pending frame:
-// the back buffer, copied under PaintLock so that no frame is half drawn.
-// A paint that does not settle within the bound is not waited for longer.
-bool Shot(const char* path)
+} // namespace
+
+// The back buffer is copied under PaintLock so that no frame is half drawn;
+// a paint that does not settle within the bound is not waited for longer.
+bool WriteScreenShot(const char* path)
 {
     u64 end = PlatRealMs() + kShotSettleBoundMs;
     while (!PaintSettled() && !QuitThreads.load() && PlatRealMs() < end) PlatSleepMs(1);
@@ -53,8 +54,6 @@ bool Shot(const char* path)
     return PlatWritePng(path, w, h, rows.data(), CgRowBytes(w));
 }
 
-} // namespace
-
 void InstallAutoplayHooks()
 {
     AutoplayHooks hooks;
@@ -63,6 +62,6 @@ void InstallAutoplayHooks()
     hooks.GameToClient = GameToClient;
     hooks.InputPasses = InputPasses;
     hooks.SaveState = WriteSaveState;
-    hooks.Shot = Shot;
+    hooks.Shot = WriteScreenShot;
     AutoplaySetHooks(hooks);
 }

@@ -2,3 +2,7 @@
 #pragma once
 
 void InstallAutoplayHooks();
+
+// The "shot" line: once the paint pass has taken the pending frame, the
+// screen as presented, in game pixels, written as a PNG file.
+bool WriteScreenShot(const char* path);
