@@ -304,9 +304,9 @@ void CmdSEL(ScriptContext& ctx)
     st.SelNextPc = *ctx.Cmd.Cur.Pc;
     st.SelProc = ctx.CurProc;
     st.SelSeen = ctx.Cmd.Cur.Seen;
-    StopSkip();
     if (n == 0 || ctx.Cmd.ArgFatal) {
         // Nothing to pick from: the command ends at once.
+        StopSkip();
         EndChoice(ctx);
         return;
     }
@@ -314,6 +314,7 @@ void CmdSEL(ScriptContext& ctx)
         SkipStopGuard = kSelKeyGuardPasses;
         WakeInputThread();
     }
+    StopSkip();
     ctx.MsgWaitState = kMsgWaitChoice;
     WaitOnChoice(ctx);
 }
