@@ -218,6 +218,8 @@ TEST(MessageRun, ReportsAndOutOfRangeOperands)
                            ".seen 0\n"
                            ".selkidoku 1\n"
                            "MsgWndShow 2\nDisp\nSetTextSpeed 0\n"
+                           "SetMsgWndMode 0\nMsgWndShow 1\nCheckMsgWndShow DI[7]\n"
+                           "SetMsgWndMode 1\nMsgWndShow 2\nDisp\n"
                            "SelectMsgWnd 20\n"
                            "SetFontNo 50\n"
                            "SetKaigyouToFont@0E0E 255\n"
@@ -246,7 +248,7 @@ TEST(MessageRun, ReportsAndOutOfRangeOperands)
     std::string s = ReadTextFile(work / "s.txt");
     // The choice beyond the script's choice points records no mark; the one
     // set up under flag 6 shows every choice as taken.
-    EXPECT_NE(s.find("DI[6]=1\n"), std::string::npos) << s;
+    EXPECT_NE(s.find("DI[6]=1\nDI[7]=2\n"), std::string::npos) << s << "window mode 0 keeps the window shown";
     EXPECT_EQ(s.find("DI[4]="), std::string::npos) << s;
     EXPECT_NE(s.find("Seen0000.SelKidoku[0]=0xFFFFFFFF\n"), std::string::npos) << s;
     EXPECT_EQ(s.find("MsgWndNo="), std::string::npos) << s;
