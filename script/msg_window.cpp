@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "../debug/clipboard_copy.h"
 #include "../gfx/cg_file.h"
 #include "../gfx/compositor.h"
 #include "../gfx/data_pack.h"
@@ -116,7 +117,8 @@ u8 BuildStyleZero(ScriptContext& ctx)
         failed |= 1;
     }
     if (ObjLayer* l = MsgWndLayer(kWndBg); l && m.BgOn) MakeFilledPicture(ctx, l->Half[0], m.BgW, m.BgH, m.BgX, m.BgY);
-    if (ObjLayer* l = MsgWndLayer(kWndText)) MakeTextPictures(l->Half[0], &c.MsgWndCg[0], m.TextW, m.TextH, m.TextX, m.TextY);
+    if (ObjLayer* l = MsgWndLayer(kWndText))
+        MakeTextPictures(l->Half[0], &c.MsgWndCg[0], m.TextW, m.TextH, m.TextX, m.TextY);
     bool nameFrame = true;
     if (m.NameFrameFile[0]) nameFrame = LoadStylePicture(&m.NameFrameCg, m.NameFrameFile);
     else MakeBlankPicture(&m.NameFrameCg, m.NameBoxW, m.NameBoxH, true);
