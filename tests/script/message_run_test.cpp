@@ -254,4 +254,29 @@ TEST(MessageRun, ReportsAndOutOfRangeOperands)
     EXPECT_EQ(s.find("MsgWndNo="), std::string::npos) << s;
 }
 
+TEST(MessageRun, ReadPagesAtOnceAndAPauseInsideAPage)
+{
+    TempDir game, work;
+    // The page is read once at speed 0, then again at 60 s a character: only
+    // its read flag lets it appear at once. A PAUSE waits inside the page.
+    EngineRun r = RunStory(game, work,
+                           ".seen 0\n"
+                           "MsgWndShow 2\nDisp\nTxtKidokuSpeed 1\nSetTextSpeed 0\n"
+                           "@page:\n"
+                           "MSGWNDTEXT 1, \"前半\"\nPAUSE\nMSGWNDTEXT 2, \"後半\"\nR\n"
+                           "Num + Num DI[0], DI[0], 1\n"
+                           "SetTextSpeed 60000\n"
+                           "if{ DI[0] < 2\nGOTO @page\n}\n"
+                           "@park:\nGOTO @park\n@end:\nGameEnd 0\nGOTO @end\n",
+                           "wait-input\nsave-state pause.txt\nclick\nwait-input\nsave-state page.txt\nclick\n"
+                           "wait-input\nsave-state again.txt\nquit\n");
+    EXPECT_EQ(r.Status, 0) << r.Stderr;
+    EXPECT_NE(ReadTextFile(work / "pause.txt").find("MsgWaitState=2\n"), std::string::npos);
+    EXPECT_NE(ReadTextFile(work / "page.txt").find("MsgWaitState=1\n"), std::string::npos);
+    // The second time the PAUSE's wait comes at once too.
+    std::string again = ReadTextFile(work / "again.txt");
+    EXPECT_NE(again.find("DI[0]=1\n"), std::string::npos) << again;
+    EXPECT_NE(again.find("MsgWaitState=2\n"), std::string::npos) << again;
+}
+
 } // namespace
