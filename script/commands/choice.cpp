@@ -125,7 +125,7 @@ u32 DrawChoiceRows(ScriptContext& ctx, ChoiceReports& rep)
 {
     const SelWndRec& s = CurSelWnd(ctx);
     i32 fw = i32(CgWidth(s.FrameCg)), fh = i32(CgHeight(s.FrameCg));
-    u32 colour = u32(s.TextColor[0]) | u32(s.TextColor[1]) << 8 | u32(s.TextColor[2]) << 16;
+    u32 colour = ColourWord(s.TextColor);
     u32 n = 0;
     char text[kNameField];
     while (HasMoreArgs(ctx)) {

@@ -9,6 +9,7 @@
 #include "../../gfx/compositor.h"
 #include "../../gfx/text_fade.h"
 #include "../../platform/plat_window.h"
+#include "../../shell/byte_io.h"
 #include "../../shell/config.h"
 #include "../../shell/dev_settings.h"
 #include "../../shell/input.h"
@@ -100,9 +101,9 @@ bool PageReadBefore(const ScriptContext& ctx)
     const ScriptCursor& cur = ctx.Cmd.Cur;
     const SeenNode* node = cur.Node;
     for (u64 p = *cur.Pc; p + kPageEndBytes <= cur.Size; ++p) {
-        const u8* b = cur.Data + p;
-        if (u16(b[0] | b[1] << 8) != kOpR || u16(b[2] | b[3] << 8) != kMessageMarker) continue;
-        u32 index = u32(b[4]) | u32(b[5]) << 8 | u32(b[6]) << 16 | u32(b[7]) << 24;
+        LeReader r(cur.Data + p, kPageEndBytes);
+        if (r.U16() != kOpR || r.U16() != kMessageMarker) continue;
+        u32 index = r.U32();
         return node && index < node->KidokuTable.size() && node->KidokuTable[index] != 0;
     }
     return false;

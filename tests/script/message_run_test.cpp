@@ -118,11 +118,12 @@ TEST(MessageRun, StoryPlaysWithNamesPagesAndAChoice)
 {
     TempDir game, work;
     // The middle row of three: frames 24 high a step of 28 apart from
-    // y0 - 3 * 28 / 2 = 26, so row 1 spans y 54..78; x at the anchor.
+    // y0 - 3 * 28 / 2 = 26, so row 1 spans y 54..78; x at the anchor. The
+    // player points at the row before clicking.
     EngineRun r = RunStory(game, work, kStoryScript,
                            "wait-input\nshot page1.png\nsave-state s1.txt\nclick\n"
                            "wait-input\nsave-state s2.txt\nclick\n"
-                           "wait-input\nshot choice.png\nclick 160 66\n"
+                           "wait-input\nshot choice.png\nmove 160 66\nwait 100\nclick 160 66\n"
                            "wait-input\nsave-state s3.txt\nquit\n");
     EXPECT_EQ(r.Status, 0) << r.Stderr;
     EXPECT_TRUE(MessageLines(r.Stderr).empty()) << r.Stderr;
@@ -237,8 +238,8 @@ TEST(MessageRun, ReportsAndOutOfRangeOperands)
                            "@park:\nGOTO @park\n@end:\nGameEnd 0\nGOTO @end\n",
                            "wait-input\nwait-input\nwait-input\nclick\n"
                            "wait-input\nwait-input\nclick\n"
-                           "wait-input\nclick 160 66\n" // one row: y 54..78
-                           "wait-input\nclick 160 50\n" // two rows: y 40..64 and 68..92
+                           "wait-input\nmove 160 66\nwait 100\nclick 160 66\n" // one row: y 54..78
+                           "wait-input\nmove 160 50\nwait 100\nclick 160 50\n" // two rows: y 40..64 and 68..92
                            "wait 300\nsave-state s.txt\nquit\n");
     EXPECT_EQ(r.Status, 0) << r.Stderr;
     EXPECT_EQ(MessageLines(r.Stderr),
