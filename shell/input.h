@@ -74,10 +74,15 @@ extern std::atomic<u32> InputPassCount;
 // Clears what the player pressed: KeyState and KeyPushState of keys 1..145
 // and the click signals; with skipToo the skip state as well.
 void ClearKeysAndClicks(bool skipToo);
+// The click bytes, and with skipToo the skip bytes; the keys are left.
+void ClearClicks(bool skipToo);
 
 // The defaults WinMain gives the input state before any worker starts.
 void SetInputDefaults();
 void ResetKeyInput();
+// The start roles of the keys: left button and Enter click, Ctrl skips,
+// Space hides the window, every other key none. Under InputLock.
+void SetStartKeyRoles();
 
 // Records the cursor as the start of the speed measurement and empties the
 // trail (WinMain, before the workers start).
