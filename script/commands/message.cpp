@@ -56,12 +56,10 @@ void StopSkip()
 
 // The click used up at a page step, under InputLock (never inside
 // RenderLock).
-void ClearClicks()
+void UseUpClick()
 {
     CsHold input(InputLock);
-    ClickSignal = 0;
-    ClickByKey = 0;
-    ClickByMouse = 0;
+    ClearClicks(false);
 }
 
 // The next character of a text: a CP932 double-byte character, a "\U"
@@ -329,7 +327,7 @@ void AdvancePage(ScriptContext& ctx, u32 index)
     ctx.NameState = 0;
     std::memcpy(ctx.SpeakerColor, ctx.DefaultTextColor, 3);
     if (!ctx.ColorOnSet) std::memcpy(ctx.CurTextColor, ctx.DefaultTextColor, 3);
-    if (!SkipActive.load()) ClearClicks();
+    if (!SkipActive.load()) UseUpClick();
     ctx.MsgWaitState = kMsgWaitNone;
     ctx.ScriptClickPending = 0;
     if (IsMain(ctx)) MainProcWaiting = 0;
@@ -476,7 +474,7 @@ void CmdPause(ScriptContext& ctx)
     ShowTextWaitIcon(ctx, 0);
     ctx.MsgWaitState = kMsgWaitNone;
     ctx.ScriptClickPending = 0;
-    if (!SkipActive.load()) ClearClicks();
+    if (!SkipActive.load()) UseUpClick();
     ctx.MsgInstant = 0;
     ctx.MsgAllShow = 0;
     rec.Waiting = 0;
