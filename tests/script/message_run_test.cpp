@@ -280,4 +280,35 @@ TEST(MessageRun, ReadPagesAtOnceAndAPauseInsideAPage)
     EXPECT_NE(again.find("MsgWaitState=2\n"), std::string::npos) << again;
 }
 
+TEST(MessageRun, WindowLayersHiddenAndTheNameOnlyOnItsPage)
+{
+    TempDir game, work;
+    EngineRun r = RunStory(game, work,
+                           ".seen 0\n"
+                           "MsgWndShow 2\nDisp\nSetTextSpeed 0\n"
+                           "MSGWNDNAME \"ボブ\"\nMSGWNDTEXT 1, \"白い文字です\"\nR\n"
+                           "MsgWndObjShow 0\nDisp\nMSGWNDTEXT 2, \"二\"\nR\n"
+                           "MsgWndObjShow 1\nDisp\nMSGWNDTEXT 3, \"三\"\nR\n"
+                           "@park:\nGOTO @park\n@end:\nGameEnd 0\nGOTO @end\n",
+                           "wait-input\nshot named.png\nclick\nwait-input\nshot off.png\nclick\n"
+                           "wait-input\nshot back.png\nquit\n");
+    EXPECT_EQ(r.Status, 0) << r.Stderr;
+    Shot named = ReadShot(work / "named.png"), off = ReadShot(work / "off.png"), back = ReadShot(work / "back.png");
+    ASSERT_TRUE(named.Ok && off.Ok && back.Ok) << r.Stderr;
+    EXPECT_GT(named.Bright(16, 136, 136, 156), 20u) << "the speaker name";
+    // A name not in the colour table leaves the text in the default white.
+    size_t white = 0;
+    for (u32 y = 176; y < 232; ++y)
+        for (u32 x = 16; x < 304; ++x) {
+            u32 c = named.At(x, y);
+            white += (c >> 16) > 200 && (c >> 8 & 0xFF) > 200;
+        }
+    EXPECT_GT(white, 5u);
+    EXPECT_EQ(off.At(300, 230), 0u) << "every layer of the window range hidden";
+    EXPECT_EQ(off.Bright(0, 0, 320, 240), 0u);
+    EXPECT_EQ(back.At(300, 230), kWindowBlue);
+    EXPECT_GT(back.Bright(16, 176, 304, 232), 20u);
+    EXPECT_EQ(back.Bright(16, 136, 136, 156), 0u) << "a page without a name shows none";
+}
+
 } // namespace
