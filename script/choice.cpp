@@ -38,7 +38,7 @@ u8 RowsThatFit(u8 rows)
 void MakeRowFramePicture(const SelWndRec& s, ObjHalf& h, const CgBuffer& frame)
 {
     u16 fw = u16(CgWidth(frame)), fh = u16(CgHeight(frame));
-    if (!MakeBlankPicture(&h.Cg, s.RowLayerW, fh, true)) return;
+    if (!CreateBlankCg(&h.Cg, s.RowLayerW, fh, true)) return;
     PlaceEnginePicture(h, 0, 0);
     h.SrcRect = h.DestRect = Rect{0, 0, fw, fh};
 }
@@ -74,7 +74,7 @@ void BuildChoiceRows(ScriptContext& ctx, bool startup)
             StylePicture& p = pictures[i];
             if (p.Cg->Block) continue;
             if (p.File[0]) failed[i] = !LoadStylePicture(p.Cg, p.File);
-            else MakeBlankPicture(p.Cg, s.RowBoxW, s.RowBoxH, true);
+            else CreateBlankCg(p.Cg, s.RowBoxW, s.RowBoxH, true);
         }
         for (u32 r = 0; r < ctx.SelRows; ++r) {
             ObjLayer* parts[kChoiceRowLayers];
@@ -82,7 +82,7 @@ void BuildChoiceRows(ScriptContext& ctx, bool startup)
                 parts[k] = &TheCompositor.LayerArray[ChoiceRowLayer(r, k)];
                 ObjLayerHalfReset(&parts[k]->Half[0]);
             }
-            if (s.BgOn && MakeBlankPicture(&parts[kRowBg]->Half[0].Cg, s.RowLayerW, s.RowBoxH, false)) {
+            if (s.BgOn && CreateBlankCg(&parts[kRowBg]->Half[0].Cg, s.RowLayerW, s.RowBoxH, false)) {
                 ObjHalf& h = parts[kRowBg]->Half[0];
                 Rect all{0, 0, s.RowLayerW, s.RowBoxH};
                 FillCgRect(&h.Cg, &all, ColourWord(ctx.WndBgColor));
@@ -90,7 +90,7 @@ void BuildChoiceRows(ScriptContext& ctx, bool startup)
                 h.Opacity = ctx.WndBgAlpha;
             }
             if (s.FrameCg.Block) MakeRowFramePicture(s, parts[kRowFrame]->Half[0], s.FrameCg);
-            if (MakeBlankPicture(&parts[kRowText]->Half[0].Cg, s.TextW, s.TextH, true))
+            if (CreateBlankCg(&parts[kRowText]->Half[0].Cg, s.TextW, s.TextH, true))
                 PlaceEnginePicture(parts[kRowText]->Half[0], 0, 0);
             if (s.SelFrameCg.Block) MakeRowFramePicture(s, parts[kRowSelFrame]->Half[0], s.SelFrameCg);
             for (ObjLayer* l : parts) {

@@ -53,7 +53,7 @@ void NumberWindowLayers()
 // A picture of the engine filled with the window's background colour.
 void MakeFilledPicture(ScriptContext& ctx, ObjHalf& h, u16 w, u16 ht, i32 x, i32 y)
 {
-    if (!MakeBlankPicture(&h.Cg, w, ht, false)) return;
+    if (!CreateBlankCg(&h.Cg, w, ht, false)) return;
     Rect all{0, 0, w, ht};
     FillCgRect(&h.Cg, &all, ColourWord(ctx.WndBgColor));
     PlaceEnginePicture(h, x, y);
@@ -65,7 +65,7 @@ void MakeFilledPicture(ScriptContext& ctx, ObjHalf& h, u16 w, u16 ht, i32 x, i32
 void MakeNameFramePicture(const MsgWndRec& m, ObjHalf& h)
 {
     u16 fw = u16(CgWidth(m.NameFrameCg)), fh = u16(CgHeight(m.NameFrameCg));
-    if (!MakeBlankPicture(&h.Cg, m.NameLayerW, fh, true)) return;
+    if (!CreateBlankCg(&h.Cg, m.NameLayerW, fh, true)) return;
     PlaceEnginePicture(h, m.NameFrameX, m.NameFrameY);
     h.SrcRect = Rect{0, 0, fw, fh};
     h.DestRect = Rect{m.NameFrameX, m.NameFrameY, m.NameFrameX + fw, m.NameFrameY + fh};
@@ -73,8 +73,8 @@ void MakeNameFramePicture(const MsgWndRec& m, ObjHalf& h)
 
 void MakeTextPictures(ObjHalf& h, CgBuffer* twin, u16 w, u16 ht, i32 x, i32 y)
 {
-    if (MakeBlankPicture(&h.Cg, w, ht, true)) PlaceEnginePicture(h, x, y);
-    MakeBlankPicture(twin, w, ht, true);
+    if (CreateBlankCg(&h.Cg, w, ht, true)) PlaceEnginePicture(h, x, y);
+    CreateBlankCg(twin, w, ht, true);
 }
 
 void SetupDrawers(ScriptContext& ctx, const MsgWndRec& m, bool withAdvance)
@@ -102,7 +102,7 @@ u8 BuildStyleZero(ScriptContext& ctx)
             } else {
                 failed |= 1;
             }
-        } else if (MakeBlankPicture(&h.Cg, 0, 0, false)) {
+        } else if (CreateBlankCg(&h.Cg, 0, 0, false)) {
             CopyCg(&m.FrameCg, &h.Cg);
             PlaceEnginePicture(h, 0, 0);
         }
@@ -114,7 +114,7 @@ u8 BuildStyleZero(ScriptContext& ctx)
         MakeTextPictures(l->Half[0], &c.MsgWndCg[0], m.TextW, m.TextH, m.TextX, m.TextY);
     bool nameFrame = true;
     if (m.NameFrameFile[0]) nameFrame = LoadStylePicture(&m.NameFrameCg, m.NameFrameFile);
-    else MakeBlankPicture(&m.NameFrameCg, m.NameBoxW, m.NameBoxH, true);
+    else CreateBlankCg(&m.NameFrameCg, m.NameBoxW, m.NameBoxH, true);
     if (!nameFrame) failed |= 2;
     if (ObjLayer* l = MsgWndLayer(kNameFrame); l && nameFrame) MakeNameFramePicture(m, l->Half[0]);
     if (ObjLayer* l = MsgWndLayer(kNameBg); l && m.NameBgOn)
@@ -173,8 +173,6 @@ bool LoadStylePicture(CgBuffer* cg, const char* file)
     ResolveDataPathInBase(PackFlags[kFolderCg] != 0, SysConfig.CgFolder, file, path, &offset, &size);
     return !path.empty() && LoadCgFile(cg, path, offset, size);
 }
-
-bool MakeBlankPicture(CgBuffer* cg, u16 w, u16 h, bool withMask) { return CreateBlankCg(cg, w, h, withMask); }
 
 void PlaceEnginePicture(ObjHalf& h, i32 x, i32 y)
 {
@@ -346,11 +344,11 @@ void BuildMsgWndStyle(ScriptContext& ctx, u16 oldW, u16 oldH)
         OpenDrawingBatch();
         if (!m.FrameCg.Block) {
             if (m.FrameFile[0]) LoadStylePicture(&m.FrameCg, m.FrameFile);
-            else MakeBlankPicture(&m.FrameCg, 0, 0, false);
+            else CreateBlankCg(&m.FrameCg, 0, 0, false);
         }
         if (!m.NameFrameCg.Block) {
             if (m.NameFrameFile[0]) LoadStylePicture(&m.NameFrameCg, m.NameFrameFile);
-            else MakeBlankPicture(&m.NameFrameCg, m.NameBoxW, m.NameBoxH, true);
+            else CreateBlankCg(&m.NameFrameCg, m.NameBoxW, m.NameBoxH, true);
         }
         if (ObjLayer* l = MsgWndLayer(kWndFrame)) {
             l->Dirty = 1;
@@ -377,7 +375,7 @@ void BuildMsgWndStyle(ScriptContext& ctx, u16 oldW, u16 oldH)
         if (ObjLayer* l = MsgWndLayer(kNameFrame)) {
             l->Dirty = 1;
             ObjLayerHalfReset(&l->Half[1]);
-            if (!m.NameFrameFile[0]) MakeBlankPicture(&m.NameFrameCg, m.NameBoxW, m.NameBoxH, true);
+            if (!m.NameFrameFile[0]) CreateBlankCg(&m.NameFrameCg, m.NameBoxW, m.NameBoxH, true);
             MakeNameFramePicture(m, l->Half[1]);
         }
         if (ObjLayer* l = MsgWndLayer(kNameBg)) {
@@ -403,7 +401,7 @@ void BuildMsgWndStyle(ScriptContext& ctx, u16 oldW, u16 oldH)
             SetupDrawers(ctx, m, false);
         }
     }
-    if (!nameFits) ScriptErrorBox(&ctx, MsgNameOverflow.Cp());
+    if (!nameFits) ReportNameOverflow(ctx);
 }
 
 void ReportNameOverflow(ScriptContext& ctx) { ScriptErrorBox(&ctx, MsgNameOverflow.Cp()); }

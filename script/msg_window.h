@@ -78,8 +78,6 @@ void FreeMsgWindows(ScriptContext& context);
 // A picture file of the CG folder (packs first) into cg; false when the name
 // is empty, too long or the file cannot be loaded.
 bool LoadStylePicture(CgBuffer* cg, const char* file);
-// A blank w x h picture with a transparent mask plane (or without mask).
-bool MakeBlankPicture(CgBuffer* cg, u16 w, u16 h, bool withMask);
 // Puts a picture made by the engine into a layer state at (x, y), drawn
 // whole. Under RenderLock.
 void PlaceEnginePicture(ObjHalf& half, i32 x, i32 y);

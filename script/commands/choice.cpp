@@ -48,7 +48,7 @@ void FitRowFrame(ScriptContext& ctx, const SelWndRec& s, u32 row, const CgBuffer
     l.Dirty = 1;
     // A frame picture that could not be loaded shows nothing; the row keeps
     // its place for the cursor.
-    if (!frame.Block || !MakeBlankPicture(&h.Cg, s.RowLayerW, u16(CgHeight(frame)), true)) {
+    if (!frame.Block || !CreateBlankCg(&h.Cg, s.RowLayerW, u16(CgHeight(frame)), true)) {
         ReleaseCgBuffer(&h.Cg);
         return;
     }

@@ -169,15 +169,17 @@ TEST(MessageRun, ChoiceByKeysAndSkipTypesAtOnce)
     std::string script = kStoryScript;
     script.replace(script.find("SetTextSpeed 5"), 14, "SetTextSpeed 60000");
     EngineRun r = RunStory(game, work, script,
-                           "keydown Left Ctrl\nwait-input\nkeyup Left Ctrl\nsave-state s1.txt\nwait 100\n"
-                           // Presses within one pass of the script count once.
-                           "key Down\nwait 100\nkey Down\nwait 100\nkey Down\nwait 100\nkey Up\nwait 100\n"
+                           "keydown Left Ctrl\nwait-input\nkeyup Left Ctrl\nsave-state s1.txt\n"
+                           // The pointer rests off the rows; presses within one pass of the
+                           // script would count once.
+                           "move 5 5\nwait 250\n"
+                           "key Up\nwait 250\nkey Down\nwait 250\nkey Down\nwait 250\n"
                            "key Return\nwait 300\nsave-state s2.txt\nquit\n");
     EXPECT_EQ(r.Status, 0) << r.Stderr;
     std::string s1 = ReadTextFile(work / "s1.txt");
     EXPECT_NE(s1.find("Seen0000.Kidoku[0]=1\nSeen0000.Kidoku[1]=1\n"), std::string::npos) << s1;
     EXPECT_NE(s1.find("MsgWaitState=3\n"), std::string::npos) << s1;
-    // Down from no row: 0, 1, 2; Up: 1.
+    // Up from no row: the last; Down wraps to the first, then the second.
     std::string s2 = ReadTextFile(work / "s2.txt");
     EXPECT_NE(s2.find("DI[0]=1\nDI[1]=11\n"), std::string::npos) << s2;
 }
