@@ -79,6 +79,13 @@ Shot ReadShot(const std::string& path)
 
 constexpr u32 kWindowBlue = 0x000080;
 
+// A key held long enough that the input thread sees the press, and then let
+// go long enough that it sees the release, however busy the machine is (a
+// release and a new press within one input pass are one press). Return is a
+// click key; the choice rows are clicked with the mouse.
+#define HELD_KEY(name) "keydown " name "\nwait 50\nkeyup " name "\nwait 50\n"
+#define RETURN_PRESS HELD_KEY("Return")
+
 // Runs the story game with the script and the autoplay lines.
 EngineRun RunStory(const TempDir& game, const TempDir& work, const std::string& script, const std::string& autoplay)
 {
@@ -121,8 +128,8 @@ TEST(MessageRun, StoryPlaysWithNamesPagesAndAChoice)
     // y0 - 3 * 28 / 2 = 26, so row 1 spans y 54..78; x at the anchor. The
     // player points at the row before clicking.
     EngineRun r = RunStory(game, work, kStoryScript,
-                           "wait-input\nshot page1.png\nsave-state s1.txt\nclick\n"
-                           "wait-input\nsave-state s2.txt\nclick\n"
+                           "wait-input\nshot page1.png\nsave-state s1.txt\n" RETURN_PRESS
+                           "wait-input\nsave-state s2.txt\n" RETURN_PRESS
                            "wait-input\nshot choice.png\nmove 160 66\nwait 100\nclick 160 66\n"
                            "wait-input\nsave-state s3.txt\nquit\n");
     EXPECT_EQ(r.Status, 0) << r.Stderr;
@@ -173,8 +180,8 @@ TEST(MessageRun, ChoiceByKeysAndSkipTypesAtOnce)
                            // The pointer rests off the rows; presses within one pass of the
                            // script would count once.
                            "move 5 5\nwait 250\n"
-                           "key Up\nwait 250\nkey Down\nwait 250\nkey Down\nwait 250\n"
-                           "key Return\nwait 300\nsave-state s2.txt\nquit\n");
+                           HELD_KEY("Up") "wait 250\n" HELD_KEY("Down") "wait 250\n" HELD_KEY("Down") "wait 250\n"
+                           RETURN_PRESS "wait 300\nsave-state s2.txt\nquit\n");
     EXPECT_EQ(r.Status, 0) << r.Stderr;
     std::string s1 = ReadTextFile(work / "s1.txt");
     EXPECT_NE(s1.find("Seen0000.Kidoku[0]=1\nSeen0000.Kidoku[1]=1\n"), std::string::npos) << s1;
@@ -194,8 +201,8 @@ TEST(MessageRun, HideKeyAndStyleChange)
                            "SelectMsgWnd 1\nDisp\n"
                            "MSGWNDTEXT 2, \"上の窓\"\nR\n"
                            "@park:\nGOTO @park\n@end:\nGameEnd 0\nGOTO @end\n",
-                           "wait-input\nkey Space\nwait 100\nshot hidden.png\nsave-state hidden.txt\n"
-                           "key Space\nwait 100\nshot shown.png\nclick\n"
+                           "wait-input\n" HELD_KEY("Space") "wait 100\nshot hidden.png\nsave-state hidden.txt\n"
+                           HELD_KEY("Space") "wait 100\nshot shown.png\n" RETURN_PRESS
                            "wait-input\nshot top.png\nsave-state top.txt\nquit\n");
     EXPECT_EQ(r.Status, 0) << r.Stderr;
     Shot hidden = ReadShot(work / "hidden.png"), shown = ReadShot(work / "shown.png"), top = ReadShot(work / "top.png");
@@ -238,8 +245,8 @@ TEST(MessageRun, ReportsAndOutOfRangeOperands)
                            "SEL 0, DI[5], \"ふたつ\", \"みっつ\"\n"
                            "GetSelKidoku DI[6], 1\n"
                            "@park:\nGOTO @park\n@end:\nGameEnd 0\nGOTO @end\n",
-                           "wait-input\nwait-input\nwait-input\nclick\n"
-                           "wait-input\nwait-input\nshot cleared.png\nclick\n"
+                           "wait-input\nwait-input\nwait-input\n" RETURN_PRESS
+                           "wait-input\nwait-input\nshot cleared.png\n" RETURN_PRESS
                            "wait-input\nmove 160 66\nwait 100\nclick 160 66\n" // one row: y 54..78
                            "wait-input\nmove 160 50\nwait 100\nclick 160 50\n" // two rows: y 40..64 and 68..92
                            "wait 300\nsave-state s.txt\nquit\n");
@@ -281,7 +288,7 @@ TEST(MessageRun, ReadPagesAtOnceAndAPauseInsideAPage)
                            "SetTextSpeed 60000\n"
                            "if{ DI[0] < 2\nGOTO @page\n}\n"
                            "@park:\nGOTO @park\n@end:\nGameEnd 0\nGOTO @end\n",
-                           "wait-input\nsave-state pause.txt\nclick\nwait-input\nsave-state page.txt\nclick\n"
+                           "wait-input\nsave-state pause.txt\n" RETURN_PRESS "wait-input\nsave-state page.txt\n" RETURN_PRESS
                            "wait-input\nsave-state again.txt\nquit\n");
     EXPECT_EQ(r.Status, 0) << r.Stderr;
     EXPECT_NE(ReadTextFile(work / "pause.txt").find("MsgWaitState=2\n"), std::string::npos);
@@ -302,7 +309,7 @@ TEST(MessageRun, WindowLayersHiddenAndTheNameOnlyOnItsPage)
                            "MsgWndObjShow 0\nDisp\nMSGWNDTEXT 2, \"二\"\nR\n"
                            "MsgWndObjShow 1\nDisp\nMSGWNDTEXT 3, \"三\"\nR\n"
                            "@park:\nGOTO @park\n@end:\nGameEnd 0\nGOTO @end\n",
-                           "wait-input\nshot named.png\nclick\nwait-input\nshot off.png\nclick\n"
+                           "wait-input\nshot named.png\n" RETURN_PRESS "wait-input\nshot off.png\n" RETURN_PRESS
                            "wait-input\nshot back.png\nquit\n");
     EXPECT_EQ(r.Status, 0) << r.Stderr;
     Shot named = ReadShot(work / "named.png"), off = ReadShot(work / "off.png"), back = ReadShot(work / "back.png");
