@@ -151,6 +151,7 @@ void DebugTitle(ScriptContext& ctx)
 // The debug text-skip search text occurs in the page.
 bool SkipSearchFound(const char* page)
 {
+    if (SkipSearchText.empty()) return false;
     std::string_view needle(SkipSearchText.data(), strnlen(SkipSearchText.data(), SkipSearchText.size()));
     return !needle.empty() && std::string_view(page).find(needle) != std::string_view::npos;
 }
