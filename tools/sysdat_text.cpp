@@ -118,6 +118,8 @@ bool ParseSysDatText(const std::string& text, SysDatText& out, std::string& erro
         setter.Name = Trim(t.substr(0, eq));
         setter.Value = Trim(t.substr(eq + 1));
         XferSysConfig(setter, out.Config);
+        for (i32 k = 0; k < i32(kStyleCount) && !setter.Found; ++k) XferMsgWndRec(setter, out.MsgWnd[k], k);
+        for (i32 k = 0; k < i32(kStyleCount) && !setter.Found; ++k) XferSelWndRec(setter, out.SelWnd[k], k);
         if (!setter.Found) setter.Error = "unknown field " + setter.Name;
         if (!setter.Error.empty()) {
             error = "line " + std::to_string(lineNo) + ": " + setter.Error;
