@@ -43,7 +43,9 @@ bool MakeThumbnail(u16 w, u16 h, CgBuffer* out)
     u32 sw = 0, sh = 0;
     bool ok = RotateCgGdip(&scaled, back, &sw, &sh, w + 1, h + 1, 0, 0, i32(CgWidth(*back)), i32(CgHeight(*back)),
                            0.0, 2) &&
-              CreateBlankCg(out, w, h, false) && BltOpaque(out, -1, 0, &scaled, nullptr);
+              CreateBlankCg(out, w, h, false);
+    Rect whole{0, 0, i32(sw), i32(sh)};
+    ok = ok && BltOpaque(out, -1, 0, &scaled, &whole);
     ReleaseCgBuffer(&scaled);
     if (!ok) ReleaseCgBuffer(out);
     return ok;
@@ -203,7 +205,7 @@ void StoreRunningGame(ScriptContext& ctx, LocalSaveImage& img)
     img.AllCountRate = TimerGetRate(ctx.AllCountTimer);
     StoreButtons(img);
     StoreCompositor(img);
-    img.MsgShadow = SaveHeld.MsgShadow;
+    img.MsgShadow = MsgShadowOf(ctx);
     StoreChannels(img);
     StoreProcesses(ctx, img);
 }
@@ -240,7 +242,7 @@ LocalSaveLimits CurrentSaveLimits(const ScriptContext& ctx)
     L.ButtonKazu = SysConfig.ButtonKazu;
     L.BakLogKazuMax = SysConfig.BakLogKazuMax;
     L.ChannelCount = SysConfig.SoundChannelKazu;
-    L.SelRows = SelRowsOf(SysConfig);
+    L.SelRows = ctx.SelRows;
     L.Identity = SaveIdentity(kLocalIdPrefix);
     L.ScriptSize = [&ctx](u16 seen) -> u32 {
         const SeenNode* n = FindSeen(ctx, seen);
@@ -248,8 +250,6 @@ LocalSaveLimits CurrentSaveLimits(const ScriptContext& ctx)
     };
     return L;
 }
-
-u32 SelRowsOf(const SysConfigRec& config) { return u8(u8(config.SelLayerEnd - config.SelLayerFirst) / 4); }
 
 bool SaveFilePath(const char* name, std::string& out)
 {
@@ -276,8 +276,8 @@ u8 CreateLocalSave(ScriptContext& ctx, const std::string& path, u16 thumbW, u16 
         LocalSaveImage img;
         img.Header.SaveStamp = SysConfig.SaveStamp;
         SetIdentity(img.Header.Identity, kLocalIdPrefix);
-        std::memcpy(img.Header.MsgName, SaveHeld.MsgName, sizeof img.Header.MsgName);
-        std::memcpy(img.Header.MsgText, SaveHeld.MsgText, sizeof img.Header.MsgText);
+        std::memcpy(img.Header.MsgName, ctx.MsgName, sizeof img.Header.MsgName);
+        std::memcpy(img.Header.MsgText, ctx.MsgText, sizeof img.Header.MsgText);
         if (!MakeThumbnail(thumbW, thumbH, &img.Thumb.Owned)) return 0;
         StoreRunningGame(ctx, img);
         SerializeLocalSave(img, CurrentSaveLimits(ctx), bytes);
