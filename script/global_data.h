@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../platform/plat_types.h"
-#include "../shell/byte_io.h"
+#include "save_layout.h"
 #include "variables.h"
 
 // The stored settings head: bytes 0..19.
@@ -62,22 +62,8 @@ template <class S, class M> constexpr void XferGlobalMsgSettings(S& s, M& m)
     s.Field("ReadTextInstant", m.ReadTextInstant);
 }
 constexpr size_t kGlobalMsgSettingsSize = 13;
-constexpr size_t GlobalMsgSettingsStoredSize()
-{
-    LeSizer s;
-    GlobalMsgSettings m{};
-    XferGlobalMsgSettings(s, m);
-    return s.Size;
-}
-static_assert(GlobalMsgSettingsStoredSize() == kGlobalMsgSettingsSize);
-constexpr size_t GlobalHeadStoredSize()
-{
-    LeSizer s;
-    GlobalHead h{};
-    XferGlobalHead(s, h);
-    return s.Size;
-}
-static_assert(GlobalHeadStoredSize() == kGlobalHeadSize);
+static_assert(StoredSize<GlobalMsgSettings>(XferGlobalMsgSettings) == kGlobalMsgSettingsSize);
+static_assert(StoredSize<GlobalHead>(XferGlobalHead) == kGlobalHeadSize);
 
 // The file as read: what it holds, in stored order. The read flags stay in
 // their stored bytes, matched to the scripts by load order when applied.
