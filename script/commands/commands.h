@@ -26,8 +26,38 @@ void CmdDebugIf(ScriptContext& context);
 void CmdDebugMessage(ScriptContext& context);
 void CmdGetSysModeNo(ScriptContext& context);
 
-// System (game_end.cpp).
+// System (system.cpp, system_reset.cpp).
+void CmdSetDisplay(ScriptContext& context);
 void CmdGameEnd(ScriptContext& context);
+void CmdSetGameEndCall(ScriptContext& context);
+void CmdSystemReset(ScriptContext& context);
+void CmdSystemResetEx(ScriptContext& context);
+void CmdObjStock(ScriptContext& context);
+void CmdSetColorBG(ScriptContext& context);
+void CmdSetDispFPS(ScriptContext& context);
+void CmdGetScriptNo(ScriptContext& context);
+void CmdGetGameEndMode(ScriptContext& context);
+
+// Frame commit (frame_commit.cpp).
+void CmdDisp(ScriptContext& context);
+void CmdDispWait(ScriptContext& context);
+void CmdDISPLock(ScriptContext& context);
+
+// Layer load, show and release (layer_load.cpp).
+void CmdLoadOBJ(ScriptContext& context);
+void CmdShowOBJ(ScriptContext& context);
+void CmdAllShowOBJ(ScriptContext& context);
+void CmdReleaseOBJ(ScriptContext& context);
+void CmdAllReleaseOBJ(ScriptContext& context);
+void CmdAllHideReleaseOBJ(ScriptContext& context);
+
+// Layer queries (layer_query.cpp).
+void CmdGetShowOBJ(ScriptContext& context);
+void CmdGetObjPos(ScriptContext& context);
+void CmdGetObjSize(ScriptContext& context);
+void CmdGetObjRect(ScriptContext& context);
+void CmdGetObjFileName(ScriptContext& context);
+void CmdGetObjFileNameEx(ScriptContext& context);
 
 // Variables (variables.cpp).
 void CmdInitDI(ScriptContext& context);
