@@ -82,6 +82,7 @@ bool SetUpLocked(u32 width, u32 height)
     c.DispFrameMs = 16;
     c.DispDone = 0;
     c.FrameOwed = 0;
+    c.FramesComposed = 0;
     c.TimingSum = c.TimingCount = 0;
     TimerStart(c.PaintTimer, 1);
     UpdateFrameBytes(kFrameCommit, ~0u);

@@ -66,6 +66,8 @@ struct Compositor {
     // Set after every composed frame; the window procedure, the paint thread
     // and the watcher take it with an exchange.
     std::atomic<u8> FrameComposed{0};
+    // Frames composed since set-up; the headless shot waits for the first.
+    std::atomic<u32> FramesComposed{0};
 
     // The screen pictures: the composed screen the presenters show (read
     // under PaintLock), the work buffer, the zoom target, and the old screen

@@ -189,6 +189,7 @@ void PresentFrame()
 {
     Compositor& c = TheCompositor;
     c.FrameComposed = 1;
+    c.FramesComposed.fetch_add(1);
     Rect area;
     if (c.BlendPresent) {
         c.PresentRect = RectUnion(c.PresentRect, c.PendingDirtyRect);

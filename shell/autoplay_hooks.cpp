@@ -24,11 +24,13 @@ bool QuitSettled()
 
 u32 InputPasses() { return InputPassCount.load(); }
 
-// The paint thread has nothing left to show: no frame pending, none owed.
+// The screen has its first frame (the runner may start before the engine
+// has a screen at all) and the paint thread nothing left to show: no frame
+// pending, none owed.
 bool PaintSettled()
 {
     const Compositor& c = TheCompositor;
-    return !FrameFlag(kFrameCommit) && !(c.FrameOwed.load() && !c.DispLockFlag.load());
+    return c.FramesComposed.load() > 0 && !FrameFlag(kFrameCommit) && !(c.FrameOwed.load() && !c.DispLockFlag.load());
 }
 
 constexpr u64 kShotSettleBoundMs = 5000;

@@ -3,6 +3,7 @@
 
 void InstallAutoplayHooks();
 
-// The "shot" line: once the paint pass has taken the pending frame, the
-// screen as presented, in game pixels, written as a PNG file.
+// The "shot" line: once the screen has its first frame and the paint pass
+// has taken the pending one, the screen as presented, in game pixels,
+// written as a PNG file.
 bool WriteScreenShot(const char* path);
