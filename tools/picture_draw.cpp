@@ -111,11 +111,18 @@ bool ParseInt(const std::string& t, i32& v)
     return true;
 }
 
-// One line's words after its command, read in order.
+// Where shapes are moved to.
+struct Offset {
+    i32 X = 0, Y = 0;
+};
+
+// One line's words after its command, read in order; X() and Y() are
+// coordinates moved by the offset.
 struct Args {
     std::vector<std::string> W;
     size_t Next = 0;
     bool Ok = true;
+    Offset Off;
 
     i32 Int()
     {
@@ -124,6 +131,8 @@ struct Args {
         ++Next;
         return v;
     }
+    i32 X() { return Int() + Off.X; }
+    i32 Y() { return Int() + Off.Y; }
     Rgba Colour()
     {
         Rgba c;
@@ -145,28 +154,28 @@ void Gradient(Canvas& cv, i32 x, i32 y, i32 w, i32 h, Rgba a, Rgba b, bool verti
         }
 }
 
-bool DrawLine(Canvas& cv, DrawnPicture& out, const std::string& cmd, Args& a, bool cut, std::string& what)
+bool DrawLine(Canvas& cv, Offset& off, const std::string& cmd, Args& a, bool cut, std::string& what)
 {
-    if (cmd == "origin") {
+    if (cmd == "offset") {
         i32 x = a.Int(), y = a.Int();
-        if (!a.Done() || x < 0 || y < 0 || x > 0xFFFF || y > 0xFFFF) return false;
-        out.OriginX = u16(x), out.OriginY = u16(y);
+        if (!a.Done()) return false;
+        off = Offset{x, y};
     } else if (cmd == "fill") {
         Rgba c = a.Colour();
         if (!a.Done()) return false;
         std::fill(cv.Px.begin(), cv.Px.end(), c);
     } else if (cmd == "vgradient" || cmd == "hgradient") {
-        i32 x = a.Int(), y = a.Int(), w = a.Int(), h = a.Int();
+        i32 x = a.X(), y = a.Y(), w = a.Int(), h = a.Int();
         Rgba c1 = a.Colour(), c2 = a.Colour();
         if (!a.Done()) return false;
         Gradient(cv, x, y, w, h, c1, c2, cmd == "vgradient");
     } else if (cmd == "rect") {
-        i32 x = a.Int(), y = a.Int(), w = a.Int(), h = a.Int();
+        i32 x = a.X(), y = a.Y(), w = a.Int(), h = a.Int();
         Rgba c = a.Colour();
         if (!a.Done()) return false;
         Cover(cv, Box{x, y, x + w, y + h}, c, cut, [](i64, i64) { return true; });
     } else if (cmd == "roundrect") {
-        i32 x = a.Int(), y = a.Int(), w = a.Int(), h = a.Int(), r = a.Int();
+        i32 x = a.X(), y = a.Y(), w = a.Int(), h = a.Int(), r = a.Int();
         Rgba c = a.Colour();
         if (!a.Done() || r < 0 || 2 * r > std::min(w, h)) return false;
         i64 l = kUnit * x, t = kUnit * y, rr = kUnit * (x + w), bb = kUnit * (y + h), r8 = kUnit * r;
@@ -176,7 +185,7 @@ bool DrawLine(Canvas& cv, DrawnPicture& out, const std::string& cmd, Args& a, bo
             return dx * dx + dy * dy <= r8 * r8;
         });
     } else if (cmd == "ellipse") {
-        i32 cx = a.Int(), cy = a.Int(), rx = a.Int(), ry = a.Int();
+        i32 cx = a.X(), cy = a.Y(), rx = a.Int(), ry = a.Int();
         Rgba c = a.Colour();
         if (!a.Done() || rx <= 0 || ry <= 0) return false;
         Cover(cv, Box{cx - rx - 1, cy - ry - 1, cx + rx + 1, cy + ry + 1}, c, cut, [=](i64 px, i64 py) {
@@ -187,14 +196,14 @@ bool DrawLine(Canvas& cv, DrawnPicture& out, const std::string& cmd, Args& a, bo
         std::vector<i64> v;
         Box b{kMaxSide, kMaxSide, -kMaxSide, -kMaxSide};
         while (a.Ok && a.Next < a.W.size()) {
-            i32 px = a.Int(), py = a.Int();
+            i32 px = a.X(), py = a.Y();
             v.push_back(kUnit * px), v.push_back(kUnit * py);
             b = Box{std::min(b.X0, px), std::min(b.Y0, py), std::max(b.X1, px + 1), std::max(b.Y1, py + 1)};
         }
         if (!a.Done() || v.size() < 6) return false;
         Cover(cv, b, c, cut, [&v](i64 px, i64 py) { return InPolygon(px, py, v); });
     } else if (cmd == "stars") {
-        i32 n = a.Int(), seed = a.Int(), x = a.Int(), y = a.Int(), w = a.Int(), h = a.Int();
+        i32 n = a.Int(), seed = a.Int(), x = a.X(), y = a.Y(), w = a.Int(), h = a.Int();
         Rgba c = a.Colour();
         if (!a.Done() || n < 0 || w <= 0 || h <= 0) return false;
         u32 s = u32(seed);
@@ -216,6 +225,7 @@ bool DrawPicture(const std::string& source, DrawnPicture& out, std::string& erro
 {
     out = DrawnPicture{};
     Canvas cv;
+    Offset off;
     std::istringstream in(source);
     std::string line;
     int lineNo = 0;
@@ -224,6 +234,7 @@ bool DrawPicture(const std::string& source, DrawnPicture& out, std::string& erro
         if (size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
         std::istringstream words(line);
         Args a;
+        a.Off = off;
         for (std::string w; words >> w;) a.W.push_back(w);
         if (a.W.empty()) continue;
         std::string cmd = a.W[a.Next++];
@@ -240,7 +251,7 @@ bool DrawPicture(const std::string& source, DrawnPicture& out, std::string& erro
             }
         } else if (cv.Px.empty()) {
             what = "the size comes first";
-        } else if (!DrawLine(cv, out, cmd, a, cut, what) && what.empty()) {
+        } else if (!DrawLine(cv, off, cmd, a, cut, what) && what.empty()) {
             what = "bad operands for " + cmd;
         }
         if (!what.empty()) {

@@ -5,7 +5,7 @@
 // One item a line, '#' starts a comment; colours are "R,G,B" or "R,G,B,A"
 // (alpha 0 transparent .. 255 opaque, 255 when left out):
 //   size W H                      the canvas (first; starts fully transparent)
-//   origin X Y                    the picture's origin in its header
+//   offset X Y                    later shapes are moved by X, Y
 //   fill C                        every pixel set to C
 //   vgradient X Y W H C1 C2       top-to-bottom blend from C1 to C2
 //   hgradient X Y W H C1 C2       left-to-right blend
@@ -27,7 +27,6 @@
 struct DrawnPicture {
     PlatImage Image;          // 24-bit rows as the engine holds them
     std::vector<u8> Alpha;    // Width*Height, bottom row first
-    u16 OriginX = 0, OriginY = 0;
     bool Opaque = true;       // every alpha byte is 255
 };
 

@@ -259,7 +259,7 @@ int PictureToolMain(int argc, char** argv)
             std::fprintf(stderr, "vanu-picture: %s: %s\n", argv[2], error.c_str());
             return 1;
         }
-        BuildCg00(pic.Image, pic.Opaque ? nullptr : pic.Alpha.data(), pic.OriginX, pic.OriginY, out);
+        BuildCg00(pic.Image, pic.Opaque ? nullptr : pic.Alpha.data(), 0, 0, out);
         if (argc == 5) {
             std::vector<u8> png;
             if (!PlatEncodePng(pic.Image.Width, pic.Image.Height, pic.Image.Bgr.data(), pic.Image.Stride,

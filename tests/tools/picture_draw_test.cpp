@@ -109,19 +109,16 @@ TEST(PictureDraw, StarsAreFixedBySeed)
     EXPECT_LE(lit, 20u);
 }
 
-TEST(PictureDraw, PictureFileKeepsMaskAndOrigin)
+TEST(PictureDraw, PictureFileKeepsTheMask)
 {
-    DrawnPicture pic = Draw("size 6 4\norigin 30 12\nrect 1 1 2 2 40,50,60\n");
+    DrawnPicture pic = Draw("size 6 4\noffset 1 -1\nrect 0 2 2 2 40,50,60\n");
     EXPECT_FALSE(pic.Opaque);
     std::vector<u8> file;
-    BuildCg00(pic.Image, pic.Alpha.data(), pic.OriginX, pic.OriginY, file);
+    BuildCg00(pic.Image, pic.Alpha.data(), 0, 0, file);
     CgHolder cg;
     ASSERT_TRUE(DecodeCg00(cg.get(), file.data(), file.size()));
     ASSERT_EQ(CgWidth(cg.Cg), 6u);
     ASSERT_EQ(CgHeight(cg.Cg), 4u);
-    CgHeader h = ReadCgHeader(cg.Cg);
-    EXPECT_EQ(h.OriginX, 30);
-    EXPECT_EQ(h.OriginY, 12);
     const u8* p = CgPixelPtr(cg.get(), 1, 1);
     EXPECT_EQ(p[0], 60);
     EXPECT_EQ(p[1], 50);
