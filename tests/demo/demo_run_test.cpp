@@ -219,8 +219,7 @@ void CheckSlotHeader(const DemoRun& d)
     // The page on screen when the save was taken, its variables expanded.
     EXPECT_EQ(Field(slot, kHeadName, 256), Cp932("ミナ"));
     EXPECT_EQ(Field(slot, kHeadText, 512),
-              Cp932("飲み物はコーヒー (coffee)、お砂糖は1個。ここでセーブします。"
-                    "Your drink: コーヒー (coffee), sugar: 1. Let's save the game here."));
+              Cp932("飲み物はコーヒー、お砂糖は1個。セーブします。Drink: coffee, sugar: 1. Let's save here."));
     // The thumbnail: a picture block of the size the script asked for.
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&slot[kHeadThumb]), kCgMagicSize), "VANUCG00");
     EXPECT_EQ(Le(slot, kHeadThumb + kCgOffWidth, 2), kThumbW);
@@ -244,8 +243,9 @@ void CheckLoadedState(const DemoRun& d)
     EXPECT_EQ(state["Main.CallDepth"], "0");
     EXPECT_EQ(state["DI[0]"], "1");
     EXPECT_EQ(state["DI[1]"], "1");
-    EXPECT_EQ(state["SI[0]"], "\"コーヒー (coffee)\"");
+    EXPECT_EQ(state["SI[0]"], "\"コーヒー\"");
     EXPECT_EQ(state["SI[1]"], "\"1\"");
+    EXPECT_EQ(state["SI[2]"], "\"coffee\"");
     EXPECT_EQ(state["DT[0]"], "1");
 }
 
