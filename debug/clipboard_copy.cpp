@@ -34,10 +34,3 @@ bool CopyDebugMessage(const char* message)
     PlatSetClipboardText(block);
     return true;
 }
-
-// The message commands are not built yet: no speaker, no text.
-void DebugCurrentMessage(const char** speaker, const char** text)
-{
-    *speaker = "";
-    *text = "";
-}

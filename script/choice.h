@@ -1,17 +1,47 @@
-// The engine-wide choice state the script core touches: a choice waiting
-// for the player, and the rows on screen that a dropped call stack hides.
+// The choice window: the rows of the current choice style, each four layers
+// of the message-window range (background, frame, text, selected frame),
+// their layout around the style's anchor, and the engine-wide state of the
+// one choice that waits at a time.
 #pragma once
 #include <atomic>
 
 #include "../platform/plat_types.h"
 
 struct ScriptContext;
+struct SelWndRec;
 
 constexpr u16 kOpSEL = 0x0E02;
+constexpr u32 kChoiceRowLayers = 4;
+constexpr u8 kRowBg = 0, kRowFrame = 1, kRowText = 2, kRowSelFrame = 3;
+constexpr u8 kNoRow = 0xFF;
+constexpr u32 kChoiceMarkBits = 32; // a choice point's mark of options taken
 
 // A choice row is selected while a choice waits (read by the button hover thread).
 extern std::atomic<u8> SelWaiting;
 
-// Hides the four layers of every choice row on screen and waits until the
+// The engine-wide state of SEL (script threads).
+struct SelStateRec {
+    u16 SelFirstLayer = 0;         // first layer of row 0
+    u8 SelCurRow = kNoRow, SelPrevRow = kNoRow;
+    i32 SelMousePos[2] = {-1, -1}; // the mouse position of the last turn
+    i32* SelResultVar = nullptr;   // receives the number of the row picked
+    u32 SelStartPc = 0, SelNextPc = 0;
+    u16 SelProc = 0, SelSeen = 0;  // the process and script that showed the choice
+};
+extern SelStateRec SelState;
+
+// Layer number of a part of row r (below SelRows).
+u32 ChoiceRowLayer(u32 row, u8 part);
+
+// The rows of the current choice style: pictures loaded (at start-up the
+// failures are reported), every row's four layers built hidden, the choice
+// drawer set up, SelShown 0. At start-up also SelRows, kept to the rows whose
+// layers lie inside the message-window range and the layer array.
+void BuildChoiceRows(ScriptContext& context, bool startup);
+// Fills the background of every choice row with the window's background
+// colour (MsgWndBgColor). Under RenderLock.
+void RecolourChoiceRows(ScriptContext& context);
+
+// Hides the layers of every choice row on screen and waits until the
 // paint pass has taken the frame (ReleaseCallStack of the main process).
 void HideChoiceLayers(ScriptContext& context);

@@ -23,6 +23,7 @@
 #include "buttons.h"
 #include "dispatcher.h"
 #include "jumps.h"
+#include "msg_window.h"
 #include "processes.h"
 #include "script_error.h"
 #include "script_messages.h"
@@ -257,8 +258,8 @@ void LoadScenario(ScriptContext& ctx)
         ScenarioReady = 1;
         return;
     }
-    // The backlog, the message and choice windows, the fonts and the text
-    // drawers are built here by their own subsystems.
+    // The backlog is built here by its own subsystem.
+    BuildMsgWindows(ctx);
     ctx.InsKeyOn = 1;
     ctx.ProcJumpRequest = ProcJumpRequestRec{};
     PlatLocalTime now;
@@ -289,4 +290,5 @@ void UnloadScenario(ScriptContext& ctx)
     ctx.SeenList = nullptr;
     ctx.SeenNodes.clear();
     FreeVariables();
+    FreeMsgWindows(ctx);
 }

@@ -119,6 +119,8 @@ struct CommandFrame {
     u8 ArgFatal = 0;    // the operands ran off their script: the engine ends
 };
 
+struct TextDraw;
+
 struct ScriptContext {
     ScriptContext();
     ~ScriptContext();
@@ -161,6 +163,18 @@ struct ScriptContext {
     u8 InsKeyOn = 1;     // key calls and jumps and the per-pass input step run only while 1
     std::atomic<u8> MsgWaitState{0}; // read by the autoplay runner
     u8 ScriptClickPending = 0, MsgAllShow = 0, MsgInstant = 0;
+    u32 MsgLineNo = 0;          // source line of the text being typed
+    Rect GlyphEndRect;          // screen rectangle of the last glyph drawn
+    char MsgName[256] = {};     // the page's speaker name
+    char MsgText[512] = {};     // the page's text as typed
+    char MsgPageText[1000] = {}; // the page's texts for the debug text-skip search
+    // The message and name drawers (the Alt ones draw the off-screen copies
+    // MsgWndCg with the other shadow setting) and the choice drawer.
+    TextDraw* MsgTextDraw = nullptr;
+    TextDraw* MsgTextDrawAlt = nullptr;
+    TextDraw* NameTextDraw = nullptr;
+    TextDraw* NameTextDrawAlt = nullptr;
+    TextDraw* SelTextDraw = nullptr;
 
     // choices
     u8 SelRows = 0, SelShown = 0;

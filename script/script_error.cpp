@@ -9,6 +9,7 @@
 #include "../platform/plat_window.h"
 #include "../shell/config.h"
 #include "../shell/input.h"
+#include "../shell/locks.h"
 #include "../shell/threads.h"
 #include "dispatcher.h"
 #include "script_context.h"
@@ -24,6 +25,9 @@ int ScriptModalBox(const char* textCp932, PlatBoxKind kind, int defaultAnswer, c
 
 void ScriptErrorBox(ScriptContext* context, const char* textCp932)
 {
+    // The window procedure and the paint thread need RenderLock while the box
+    // is open; a drawing command that reports keeps its batch open meanwhile.
+    u32 renderHeld = CsLockLeaveAll(RenderLock);
     PlatShowMainWindow(PlatShow::Show);
     SendWindowCommand(kRequestCursorShow);
     bool debug = context && context->DebugOn;
@@ -47,4 +51,5 @@ void ScriptErrorBox(ScriptContext* context, const char* textCp932)
         PlatPostMessage(WM_CLOSE, 0, 0);
     }
     ClearKeysAndClicks(true);
+    CsLockEnterTimes(RenderLock, renderHeld);
 }

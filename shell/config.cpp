@@ -20,7 +20,25 @@ constexpr size_t SysConfigStoredSize()
     return s.Size;
 }
 
+constexpr size_t MsgWndStoredSize()
+{
+    MsgWndRec m{};
+    LeSizer s;
+    XferMsgWndRec(s, m, 0);
+    return s.Size;
+}
+
+constexpr size_t SelWndStoredSize()
+{
+    SelWndRec r{};
+    LeSizer s;
+    XferSelWndRec(s, r, 0);
+    return s.Size;
+}
+
 static_assert(SysConfigStoredSize() == kSysConfigSize, "block A is 8,596 bytes");
+static_assert(MsgWndStoredSize() == kMsgWndRecSize, "a message-window style is 716 bytes");
+static_assert(SelWndStoredSize() == kSelWndRecSize, "a choice style is 1,364 bytes");
 static_assert(kSystemDatSize == 50196, "system.dat is 50,196 bytes");
 
 } // namespace
@@ -33,8 +51,14 @@ void ParseSystemDat(const u8* data, size_t size, SysConfigRec& config, MsgWndRec
     LeReader r(image.data(), image.size());
     config = SysConfigRec{};
     XferSysConfig(r, config);
-    for (size_t i = 0; i < kStyleCount; ++i) r.Bytes(msgWnd[i].Stored, kMsgWndRecSize);
-    for (size_t i = 0; i < kStyleCount; ++i) r.Bytes(selWnd[i].Stored, kSelWndRecSize);
+    for (i32 i = 0; i < i32(kStyleCount); ++i) {
+        msgWnd[i] = MsgWndRec{};
+        XferMsgWndRec(r, msgWnd[i], i);
+    }
+    for (i32 i = 0; i < i32(kStyleCount); ++i) {
+        selWnd[i] = SelWndRec{};
+        XferSelWndRec(r, selWnd[i], i);
+    }
 }
 
 void BuildSystemDat(const SysConfigRec& config, const MsgWndRec* msgWnd, const SelWndRec* selWnd,
@@ -43,8 +67,14 @@ void BuildSystemDat(const SysConfigRec& config, const MsgWndRec* msgWnd, const S
     LeWriter w;
     SysConfigRec c = config;
     XferSysConfig(w, c);
-    for (size_t i = 0; i < kStyleCount; ++i) w.Bytes(msgWnd[i].Stored, kMsgWndRecSize);
-    for (size_t i = 0; i < kStyleCount; ++i) w.Bytes(selWnd[i].Stored, kSelWndRecSize);
+    for (i32 i = 0; i < i32(kStyleCount); ++i) {
+        MsgWndRec m = msgWnd[i];
+        XferMsgWndRec(w, m, i);
+    }
+    for (i32 i = 0; i < i32(kStyleCount); ++i) {
+        SelWndRec r = selWnd[i];
+        XferSelWndRec(w, r, i);
+    }
     out = std::move(w.Out);
 }
 

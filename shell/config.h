@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../gfx/cg_buffer.h"
 #include "byte_io.h"
 
 constexpr size_t kSysConfigSize = 8596;
@@ -101,15 +102,120 @@ struct SysConfigRec {
     char KeyCode[kNameField] = {}; // unscrambled at start-up
 };
 
-// The two style tables keep their stored bytes; the message-window and
-// choice code reads its fields from them.
+// A message-window style (block B). Positions are game-screen pixels. The
+// two pictures at the end are the run-time frame pictures, loaded once; the
+// file's bytes there are ignored.
+constexpr size_t kCgBufferStoredSize = 72;
+
 struct MsgWndRec {
-    u8 Stored[kMsgWndRecSize] = {};
+    u8 BgOn = 0;
+    i16 FrameX = 0, FrameY = 0;
+    i16 TextX = 0, TextY = 0;
+    u16 TextW = 0, TextH = 0;
+    i16 BgX = 0, BgY = 0;
+    u16 BgW = 0, BgH = 0;
+    char FrameFile[kNameField] = {}; // "" = no frame picture
+    u16 NameFontNo = 0;
+    u8 NameBgOn = 0;
+    i16 NameFrameX = 0, NameFrameY = 0;
+    i16 NameTextX = 0, NameTextY = 0;
+    u16 NameTextW = 0, NameTextH = 0;
+    i16 NameBgX = 0, NameBgY = 0;
+    u16 NameBoxW = 0, NameBoxH = 0;
+    u16 NameLayerW = 0;     // the widest the name box can grow
+    u16 NameStretchCol = 0; // the name frame's column repeated to widen it
+    u8 NameFixedW = 0;
+    char NameFrameFile[kNameField] = {}; // "" = a blank NameBoxW x NameBoxH frame
+    CgBuffer FrameCg;
+    CgBuffer NameFrameCg;
 };
 
+// A choice-window style (block C).
 struct SelWndRec {
-    u8 Stored[kSelWndRecSize] = {};
+    u8 LayoutMode = 0; // 0..5
+    u16 FontNo = 0;
+    u8 TextColor[3] = {}; // B, G, R
+    u8 BgOn = 0;
+    i16 TextOffsetX = 0, TextOffsetY = 0;
+    u16 TextW = 0, TextH = 0;
+    i16 BgOffsetX = 0, BgOffsetY = 0;
+    u16 RowBoxW = 0, RowBoxH = 0;
+    u16 RowLayerW = 0; // the widest a row can grow
+    u16 StretchCol = 0;
+    i16 RowGap = 0;
+    i16 AnchorX = 0, AnchorY = 0;
+    char FrameFile[kNameField] = {};
+    char SelFrameFile[kNameField] = {};
+    char FrameFileRead[kNameField] = {};
+    char SelFrameFileRead[kNameField] = {};
+    CgBuffer FrameCg, SelFrameCg, FrameCgRead, SelFrameCgRead;
 };
+
+template <class S> constexpr void XferMsgWndRec(S& s, MsgWndRec& m, i32 k)
+{
+    auto n = [k](const char* member) { return FieldName("MsgWndTable", k, member); };
+    s.Field(n("BgOn"), m.BgOn);
+    s.Pad(1);
+    s.Field(n("FrameX"), m.FrameX);
+    s.Field(n("FrameY"), m.FrameY);
+    s.Field(n("TextX"), m.TextX);
+    s.Field(n("TextY"), m.TextY);
+    s.Field(n("TextW"), m.TextW);
+    s.Field(n("TextH"), m.TextH);
+    s.Field(n("BgX"), m.BgX);
+    s.Field(n("BgY"), m.BgY);
+    s.Field(n("BgW"), m.BgW);
+    s.Field(n("BgH"), m.BgH);
+    s.Text(n("FrameFile"), m.FrameFile);
+    s.Field(n("NameFontNo"), m.NameFontNo);
+    s.Field(n("NameBgOn"), m.NameBgOn);
+    s.Pad(1);
+    s.Field(n("NameFrameX"), m.NameFrameX);
+    s.Field(n("NameFrameY"), m.NameFrameY);
+    s.Field(n("NameTextX"), m.NameTextX);
+    s.Field(n("NameTextY"), m.NameTextY);
+    s.Field(n("NameTextW"), m.NameTextW);
+    s.Field(n("NameTextH"), m.NameTextH);
+    s.Field(n("NameBgX"), m.NameBgX);
+    s.Field(n("NameBgY"), m.NameBgY);
+    s.Field(n("NameBoxW"), m.NameBoxW);
+    s.Field(n("NameBoxH"), m.NameBoxH);
+    s.Field(n("NameLayerW"), m.NameLayerW);
+    s.Field(n("NameStretchCol"), m.NameStretchCol);
+    s.Field(n("NameFixedW"), m.NameFixedW);
+    s.Text(n("NameFrameFile"), m.NameFrameFile);
+    s.Pad(1);
+    s.Pad(2 * kCgBufferStoredSize); // FrameCg, NameFrameCg
+}
+
+template <class S> constexpr void XferSelWndRec(S& s, SelWndRec& r, i32 k)
+{
+    auto n = [k](const char* member) { return FieldName("SelWndTable", k, member); };
+    s.Field(n("LayoutMode"), r.LayoutMode);
+    s.Pad(1);
+    s.Field(n("FontNo"), r.FontNo);
+    s.Colour(n("TextColor"), r.TextColor);
+    s.Field(n("BgOn"), r.BgOn);
+    s.Field(n("TextOffsetX"), r.TextOffsetX);
+    s.Field(n("TextOffsetY"), r.TextOffsetY);
+    s.Field(n("TextW"), r.TextW);
+    s.Field(n("TextH"), r.TextH);
+    s.Field(n("BgOffsetX"), r.BgOffsetX);
+    s.Field(n("BgOffsetY"), r.BgOffsetY);
+    s.Field(n("RowBoxW"), r.RowBoxW);
+    s.Field(n("RowBoxH"), r.RowBoxH);
+    s.Field(n("RowLayerW"), r.RowLayerW);
+    s.Field(n("StretchCol"), r.StretchCol);
+    s.Field(n("RowGap"), r.RowGap);
+    s.Field(n("AnchorX"), r.AnchorX);
+    s.Field(n("AnchorY"), r.AnchorY);
+    s.Text(n("FrameFile"), r.FrameFile);
+    s.Text(n("SelFrameFile"), r.SelFrameFile);
+    s.Text(n("FrameFileRead"), r.FrameFileRead);
+    s.Text(n("SelFrameFileRead"), r.SelFrameFileRead);
+    s.Pad(2);
+    s.Pad(4 * kCgBufferStoredSize); // FrameCg, SelFrameCg, FrameCgRead, SelFrameCgRead
+}
 
 // Block A in stored order. Colours go through s.Colour, text through s.Text.
 template <class S> constexpr void XferGameFont(S& s, GameFontRec& f, i32 i)

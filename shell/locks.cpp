@@ -15,6 +15,21 @@ void CsLockLeave(CsLock& lock)
     lock.Mutex.unlock();
 }
 
+u32 CsLockLeaveAll(CsLock& lock)
+{
+    u32 n = 0;
+    while (CsLockHeldByMe(lock)) {
+        CsLockLeave(lock);
+        ++n;
+    }
+    return n;
+}
+
+void CsLockEnterTimes(CsLock& lock, u32 times)
+{
+    for (u32 i = 0; i < times; ++i) CsLockEnter(lock);
+}
+
 bool CsLockHeldByMe(const CsLock& lock)
 {
     return lock.Owner.load(std::memory_order_relaxed) == std::this_thread::get_id() && lock.Count > 0;

@@ -21,6 +21,11 @@ struct CsLock {
 void CsLockEnter(CsLock& lock);
 void CsLockLeave(CsLock& lock);
 bool CsLockHeldByMe(const CsLock& lock);
+// Leaves every entry the calling thread holds and returns their number, so
+// that a wait or a message box can run without the lock; CsLockEnterTimes
+// takes them again.
+u32 CsLockLeaveAll(CsLock& lock);
+void CsLockEnterTimes(CsLock& lock, u32 times);
 
 // Holds a CsLock for a scope.
 struct CsHold {

@@ -221,6 +221,8 @@ bool ParseSysDatText(const std::string& text, SysDatText& out, std::string& erro
             return false;
         }
         XferSysConfig(setter, out.Config);
+        for (i32 k = 0; k < i32(kStyleCount) && !setter.Found; ++k) XferMsgWndRec(setter, out.MsgWnd[k], k);
+        for (i32 k = 0; k < i32(kStyleCount) && !setter.Found; ++k) XferSelWndRec(setter, out.SelWnd[k], k);
         if (!setter.Found) setter.Error = "unknown field " + setter.Name;
         if (!setter.Error.empty()) {
             error = "line " + std::to_string(lineNo) + ": " + setter.Error;

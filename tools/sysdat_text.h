@@ -1,6 +1,7 @@
 // Builds a system.dat image from text: one "FieldName = value" a line (the
-// record's field names; GameFontTable[3].Height and NameColorTable.Names[0]
-// for the tables), '#' starts a comment. Numbers are decimal or 0x hex,
+// record's field names; GameFontTable[3].Height, NameColorTable.Names[0],
+// MsgWndTable[0].TextW and SelWndTable[0].FrameFile for the tables), '#'
+// starts a comment. Numbers are decimal or 0x hex,
 // texts are UTF-8 (stored as CP932, quotes optional), colours are
 // "red, green, blue". KeyCode is given plain and stored scrambled. Fields
 // not named are zero.

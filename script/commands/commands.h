@@ -92,3 +92,49 @@ void CmdSetStrNum(ScriptContext& context);
 void CmdSetStrNumZ(ScriptContext& context);
 void CmdStrPrintf(ScriptContext& context);
 void CmdStrPrintfZ(ScriptContext& context);
+
+// Message text and pages (message.cpp).
+void CmdMsgWndName(ScriptContext& context);
+void CmdMsgWndText(ScriptContext& context);
+void CmdR(ScriptContext& context);
+void CmdD(ScriptContext& context);
+void CmdPause(ScriptContext& context);
+void CmdMsgTxtClear(ScriptContext& context);
+void CmdCheckMsgWait(ScriptContext& context);
+void CmdClick(ScriptContext& context);
+void CmdNoWaitR(ScriptContext& context);
+void CmdSetTextAllShow(ScriptContext& context);
+
+// Message window styles and settings (message_settings.cpp).
+void CmdSetInsStrNo(ScriptContext& context);
+void CmdSetMsgWndMode(ScriptContext& context);
+void CmdMsgWndShow(ScriptContext& context);
+void CmdMsgWndObjShow(ScriptContext& context);
+void CmdSelectMsgWnd(ScriptContext& context);
+void CmdSetFontNo(ScriptContext& context);
+void CmdSetFontTypeFace(ScriptContext& context);
+void CmdSetKaigyouToFont(ScriptContext& context);
+void CmdSetKaigyouToPixel(ScriptContext& context);
+void CmdSetTextSpeed(ScriptContext& context);
+void CmdTxtDefaultColor(ScriptContext& context);
+void CmdTxtColorLock(ScriptContext& context);
+void CmdTxtColorON(ScriptContext& context);
+void CmdTxtColorOFF(ScriptContext& context);
+void CmdMsgWndBgColor(ScriptContext& context);
+void CmdSetTxtChengeFade(ScriptContext& context);
+void CmdSetTxtPutFade(ScriptContext& context);
+void CmdSetClickOBJ(ScriptContext& context);
+void CmdTxtShadow(ScriptContext& context);
+void CmdMsgWndFrameReColor(ScriptContext& context);
+void CmdTxtKidokuSpeed(ScriptContext& context);
+void CmdSetKoeRepeatOBJ(ScriptContext& context);
+void CmdCheckMsgWndShow(ScriptContext& context);
+
+// Choices (choice.cpp).
+void CmdSelectSelWnd(ScriptContext& context);
+void CmdSEL(ScriptContext& context);
+void CmdSelEXflgparm(ScriptContext& context);
+void CmdGetSelCount(ScriptContext& context);
+void CmdGetSelObjNo(ScriptContext& context);
+void CmdGetSelObjPos(ScriptContext& context);
+void CmdGetSelKidoku(ScriptContext& context);

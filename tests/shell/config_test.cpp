@@ -120,14 +120,14 @@ TEST(SystemDat, ShortFileLeavesTheRestZero)
     c.ObjKazu = 99;
     static MsgWndRec msg[kStyleCount];
     static SelWndRec sel[kStyleCount];
-    msg[3].Stored[5] = 7;
+    msg[3].FrameY = 7;
     ParseSystemDat(shortFile.data(), shortFile.size(), c, msg, sel);
     EXPECT_STREQ(c.GameTitle, "t");
     EXPECT_EQ(c.GameScreenW, 640);
     EXPECT_EQ(c.GameScreenH, 1); // the byte the file held
     EXPECT_EQ(c.ObjKazu, 0u);
     EXPECT_EQ(c.KeyCode[0], 0);
-    EXPECT_EQ(msg[3].Stored[5], 0);
+    EXPECT_EQ(msg[3].FrameY, 0);
 }
 
 TEST(SystemDat, TextWithoutTerminatorIsCut)

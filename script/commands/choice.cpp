@@ -1,0 +1,366 @@
+// Choice commands: the choice style, SEL (the rows laid out and shown, then
+// picked with the mouse or the arrow keys and a click), the taken-before
+// marks, and the queries of the rows on screen.
+#include <cstring>
+
+#include "../../gfx/compositor.h"
+#include "../../gfx/text_string.h"
+#include "../../gfx/transform.h"
+#include "../../shell/config.h"
+#include "../../shell/input.h"
+#include "../../shell/locks.h"
+#include "../../shell/window.h"
+#include "../buttons.h"
+#include "../choice.h"
+#include "../dispatcher.h"
+#include "../frame_commit.h"
+#include "../layer_rules.h"
+#include "../msg_window.h"
+#include "../operands.h"
+#include "../script_error.h"
+#include "../script_state.h"
+#include "commands.h"
+
+namespace {
+
+const CpText MsgSelBatchOpen("直前の描画変更を処理しないまま選択肢を表示しました");
+const CpText MsgSelTextOverflow("選択肢の文字が溢れました");
+const CpText MsgSelTooMany("選択肢の数がバッファサイズをオーバーしました");
+
+constexpr i32 kSelKeyGuardPasses = 30;
+constexpr u8 kSelExNoRecord[] = {1, 3, 5};
+constexpr u8 kSelExAllTaken = 6;
+
+ObjLayer& RowLayer(u32 row, u8 part) { return TheCompositor.LayerArray[ChoiceRowLayer(row, part)]; }
+
+// Modes 0, 1 and 2 fit each frame to its text; the others keep the frame's width.
+bool WidensFrames(u8 mode) { return mode <= 2; }
+
+// A row's frame picture made again from a frame picture of the style,
+// widened by the row's extra width or copied, with its rectangles fitted.
+// Under RenderLock.
+void FitRowFrame(ScriptContext& ctx, const SelWndRec& s, u32 row, const CgBuffer& frame)
+{
+    ObjLayer& l = RowLayer(row, kRowFrame);
+    ObjHalf& h = l.Half[0];
+    Rect at = h.DestRect;
+    l.Dirty = 1;
+    if (!frame.Block || !MakeBlankPicture(&h.Cg, s.RowLayerW, u16(CgHeight(frame)), true)) return;
+    h.CgSlotNo = kSlotRendered;
+    i32 fw = i32(CgWidth(frame)), fh = i32(CgHeight(frame));
+    i32 extra = WidensFrames(s.LayoutMode) ? ctx.SelRowWiden[row] : 0;
+    i32 w = StretchWindowFrame(&ctx, &h.Cg, &frame, s.StretchCol, extra, 1) != 0 ? fw + extra : 0;
+    h.SrcRect = Rect{0, 0, w, fh};
+    h.DestRect = Rect{at.left, at.top, at.left + w, at.top + fh};
+}
+
+i32 Half(i32 v) { return v / 2; }
+
+// Positions of n rows: the common x and the row tops, and each row's offset.
+void LayOutRows(ScriptContext& ctx, const SelWndRec& s, u32 n, i32 fw, i32 fh, i32* x, i32* offsets)
+{
+    i32 m = ctx.SelWidenMax;
+    switch (s.LayoutMode) {
+    case 0:
+    case 3: *x = s.AnchorX - Half(fw + m); break;
+    case 2:
+    case 5: *x = s.AnchorX - fw - m; break;
+    default: *x = s.AnchorX; break;
+    }
+    i32 y0 = s.AnchorY - Half(fh);
+    i32 step = s.RowGap + fh;
+    for (u32 i = 0; i < n; ++i) {
+        ctx.SelRowX[i] = f32(*x);
+        ctx.SelRowY[i] = f32(y0 - Half(i32(n) * step) + step * i32(i));
+        i32 widen = ctx.SelRowWiden[i];
+        switch (s.LayoutMode) {
+        case 0: offsets[i] = Half(m - widen); break;
+        case 2: offsets[i] = m - widen; break;
+        case 3: offsets[i] = Half(m); break;
+        case 5: offsets[i] = m; break;
+        default: offsets[i] = 0; break;
+        }
+    }
+}
+
+void MoveHalfTo(ObjHalf& h, i32 x, i32 y)
+{
+    i32 w = h.SrcRect.right - h.SrcRect.left, ht = h.SrcRect.bottom - h.SrcRect.top;
+    h.DestRect = Rect{x, y, x + w, y + ht};
+}
+
+bool RecordsPick(u8 flag)
+{
+    for (u8 f : kSelExNoRecord)
+        if (flag == f) return false;
+    return true;
+}
+
+u32* SelMark(ScriptContext& ctx)
+{
+    SeenNode* node = ctx.ProcSlots[ctx.CurProc].Rec->Node;
+    return node && ctx.SelNo < node->SelKidokuTable.size() ? &node->SelKidokuTable[ctx.SelNo] : nullptr;
+}
+
+// Reads the texts and shows the rows. Returns the number of rows shown.
+u32 ShowChoice(ScriptContext& ctx)
+{
+    const SelWndRec& s = CurSelWnd(ctx);
+    i32 fw = i32(CgWidth(s.FrameCg)), fh = i32(CgHeight(s.FrameCg));
+    bool overflow[256] = {};
+    bool tooMany = false;
+    u32 n = 0;
+    char text[kNameField];
+    {
+    CsHold render(RenderLock);
+    while (HasMoreArgs(ctx)) {
+        ReadArgStr(ctx, text, sizeof text);
+        if (ctx.Cmd.ArgFatal) break;
+        if (n >= ctx.SelRows) {
+            tooMany = true;
+            continue;
+        }
+        ObjHalf& th = RowLayer(n, kRowText).Half[0];
+        TextDrawClear(ctx.SelTextDraw, &th.Cg);
+        TextExtent ext;
+        u32 colour = u32(s.TextColor[0]) | u32(s.TextColor[1]) << 8 | u32(s.TextColor[2]) << 16;
+        overflow[n] = DrawTextGdip(ctx.SelTextDraw, &th.Cg, GameFontAt(s.FontNo), colour, text, &ext) == kTextOverflow;
+        ctx.SelRowWiden[n] = overflow[n] ? 0 : ext.cx + 2 * s.TextOffsetX - fw;
+        ++n;
+    }
+    // The rows are placed once their number is known.
+    ctx.SelWidenMax = -fw;
+    for (u32 i = 0; i < n; ++i)
+        if (!overflow[i] && ctx.SelRowWiden[i] > ctx.SelWidenMax) ctx.SelWidenMax = ctx.SelRowWiden[i];
+    i32 x = 0;
+    i32 offsets[256] = {};
+    LayOutRows(ctx, s, n, fw, fh, &x, offsets);
+    u32 bgW = u32(fw);
+    for (u32 i = 0; i < n; ++i) {
+        i32 left = x + offsets[i], top = i32(ctx.SelRowY[i]);
+        ObjLayer& bg = RowLayer(i, kRowBg);
+        if (HalfHasPicture(bg.Half[0])) {
+            ObjHalf& h = bg.Half[0];
+            i32 w = i32(bgW) + ctx.SelRowWiden[i];
+            h.SrcRect.right = h.SrcRect.left + w;
+            MoveHalfTo(h, left + s.BgOffsetX, top + s.BgOffsetY);
+            SetLayerShownNow(bg, ChoiceRowLayer(i, kRowBg), 1);
+        }
+        ObjLayer& frame = RowLayer(i, kRowFrame);
+        frame.Half[0].DestRect = Rect{left, top, left, top};
+        FitRowFrame(ctx, s, i, s.FrameCg);
+        SetLayerShownNow(frame, ChoiceRowLayer(i, kRowFrame), 1);
+        ObjLayer& tl = RowLayer(i, kRowText);
+        MoveHalfTo(tl.Half[0], left + s.TextOffsetX, top + s.TextOffsetY);
+        SetLayerShownNow(tl, ChoiceRowLayer(i, kRowText), 1);
+    }
+    SelState.SelCurRow = SelState.SelPrevRow = kNoRow;
+    SelState.SelMousePos[0] = SelState.SelMousePos[1] = -1;
+    ctx.SelShown = u8(n);
+    SelWaiting = 0;
+    SelLayerCount = kChoiceRowLayers * n;
+    RequestPageFrame();
+    }
+    WaitFrameCommit();
+    for (u32 i = 0; i < n; ++i)
+        if (overflow[i]) ScriptErrorBox(&ctx, MsgSelTextOverflow.Cp());
+    if (tooMany) ScriptErrorBox(&ctx, MsgSelTooMany.Cp());
+    return n;
+}
+
+bool KeyJustPushed(u8 key)
+{
+    u8 s = KeyPushState[key].load();
+    return s == 2 || s == 4;
+}
+
+// The row under the cursor or moved to by the arrow keys.
+void TrackSelection(ScriptContext& ctx)
+{
+    SelStateRec& st = SelState;
+    if (SysMenuOpen.load()) return;
+    i32 mx = MouseGamePos[0].load(), my = MouseGamePos[1].load();
+    u8 last = u8(ctx.SelShown - 1);
+    if (mx == st.SelMousePos[0] && my == st.SelMousePos[1]) {
+        if (KeyJustPushed(VK_UP)) st.SelCurRow = (st.SelCurRow == kNoRow || st.SelCurRow == 0) ? last : u8(st.SelCurRow - 1);
+        else if (KeyJustPushed(VK_DOWN))
+            st.SelCurRow = (st.SelCurRow == kNoRow || st.SelCurRow >= last) ? 0 : u8(st.SelCurRow + 1);
+    } else {
+        st.SelMousePos[0] = mx;
+        st.SelMousePos[1] = my;
+        st.SelCurRow = kNoRow;
+        CsHold render(RenderLock);
+        for (u32 r = 0; r < ctx.SelShown; ++r) {
+            const Rect& f = RowLayer(r, kRowFrame).Half[0].DestRect;
+            if (mx >= f.left && mx < f.right && my >= f.top && my < f.bottom) st.SelCurRow = u8(r);
+        }
+    }
+    SelWaiting = st.SelCurRow != kNoRow ? 1 : 0;
+}
+
+void ShowSelectionChange(ScriptContext& ctx)
+{
+    SelStateRec& st = SelState;
+    if (st.SelCurRow == st.SelPrevRow) return;
+    const SelWndRec& s = CurSelWnd(ctx);
+    {
+        CsHold render(RenderLock);
+        if (st.SelPrevRow != kNoRow) FitRowFrame(ctx, s, st.SelPrevRow, s.FrameCg);
+        if (st.SelCurRow != kNoRow) FitRowFrame(ctx, s, st.SelCurRow, s.SelFrameCg);
+        st.SelPrevRow = st.SelCurRow;
+        RequestPageFrame();
+    }
+    WaitFrameCommit();
+}
+
+void HideRows(ScriptContext& ctx)
+{
+    {
+        CsHold render(RenderLock);
+        const u8 parts[3] = {kRowBg, kRowFrame, kRowText};
+        for (; ctx.SelShown > 0; --ctx.SelShown)
+            for (u8 p : parts) {
+                ObjLayer& l = RowLayer(ctx.SelShown - 1u, p);
+                l.Shown = l.ShownNext = l.ShownBefore = 0;
+                l.Half[0].CgSlotNo = kSlotOwned;
+                l.Dirty = 1;
+            }
+        SelLayerCount = 0;
+        RequestPageFrame();
+    }
+    WaitFrameCommit();
+}
+
+void EndChoice(ScriptContext& ctx)
+{
+    if (CurButtonSet.SelDepth > 0) --CurButtonSet.SelDepth;
+    SelWaiting = 0;
+    *ctx.Cmd.Cur.Pc = SelState.SelNextPc;
+    ctx.MsgWaitState = kMsgWaitNone;
+    if (ctx.CurProc == 0) MainProcWaiting = 0;
+    if (SkipResumeAfterSel.load()) {
+        SkipRequest = 1;
+        SkipActive = 1;
+    }
+}
+
+void StopSkip()
+{
+    SkipKeyHeld = 0;
+    SkipRequest = 0;
+    SkipActive = 0;
+}
+
+void WaitOnChoice(ScriptContext& ctx)
+{
+    *ctx.Cmd.Cur.Pc = SelState.SelStartPc;
+    ctx.CmdYield = 1;
+    if (ctx.CurProc == 0) MainProcWaiting = 1;
+}
+
+u32 FirstRowLayer() { return TheCompositor.ObjStockRanges[2] + SysConfig.SelLayerFirst; }
+
+} // namespace
+
+void CmdSelectSelWnd(ScriptContext& ctx)
+{
+    u8 style = u8(ReadArgInt(ctx));
+    if (ArgsBad(ctx) || style >= kStyleCount) return;
+    ctx.SelWndNo = style;
+    BuildChoiceRows(ctx, false);
+}
+
+void CmdSEL(ScriptContext& ctx)
+{
+    SelStateRec& st = SelState;
+    if (ctx.SelShown != 0) {
+        // One choice waits at a time; another process standing on a SEL waits.
+        if (ctx.CurProc != st.SelProc || ctx.Cmd.Cur.Seen != st.SelSeen || ctx.Cmd.OpcodePc != st.SelStartPc) {
+            CmdWaitAgain(ctx);
+            return;
+        }
+        TrackSelection(ctx);
+        ShowSelectionChange(ctx);
+        if (st.SelCurRow != kNoRow && ClickSignal.load()) {
+            *st.SelResultVar = st.SelCurRow;
+            u32* mark = SelMark(ctx);
+            if (mark && RecordsPick(ctx.SelEXflg) && st.SelCurRow < kChoiceMarkBits) *mark |= 1u << st.SelCurRow;
+            HideRows(ctx);
+        }
+        StopSkip();
+        if (ctx.SelShown != 0) WaitOnChoice(ctx);
+        else EndChoice(ctx);
+        return;
+    }
+    st.SelStartPc = ctx.Cmd.OpcodePc;
+    ctx.SelNo = ReadRawU32(ctx);
+    if (ctx.SelEXflg == kSelExAllTaken)
+        if (u32* mark = SelMark(ctx)) *mark = 0xFFFFFFFF;
+    CommitPendingBatch(ctx, MsgSelBatchOpen, false);
+    st.SelFirstLayer = u16(FirstRowLayer());
+    ++CurButtonSet.SelDepth;
+    st.SelResultVar = ReadArgIntRef(ctx);
+    u32 n = ShowChoice(ctx);
+    st.SelNextPc = *ctx.Cmd.Cur.Pc;
+    st.SelProc = ctx.CurProc;
+    st.SelSeen = ctx.Cmd.Cur.Seen;
+    StopSkip();
+    if (n == 0 || ctx.Cmd.ArgFatal) {
+        // Nothing to pick from: the command ends at once.
+        EndChoice(ctx);
+        return;
+    }
+    if (!SkipActive.load() && ctx.CurProc == 0) {
+        SkipStopGuard = kSelKeyGuardPasses;
+        WakeInputThread();
+    }
+    ctx.MsgWaitState = kMsgWaitChoice;
+    WaitOnChoice(ctx);
+}
+
+void CmdSelEXflgparm(ScriptContext& ctx)
+{
+    u8 v = u8(ReadArgInt(ctx));
+    if (ArgsBad(ctx)) return;
+    ctx.SelEXflg = v;
+}
+
+void CmdGetSelCount(ScriptContext& ctx)
+{
+    i32* var = ReadArgIntRef(ctx);
+    if (ArgsBad(ctx)) return;
+    *var = ctx.SelShown;
+}
+
+void CmdGetSelObjNo(ScriptContext& ctx)
+{
+    i32* var = ReadArgIntRef(ctx);
+    u16 choice = u16(ReadArgInt(ctx));
+    u16 part = u16(ReadArgInt(ctx));
+    if (ArgsBad(ctx)) return;
+    *var = i32(FirstRowLayer() + kChoiceRowLayers * choice + part);
+}
+
+void CmdGetSelObjPos(ScriptContext& ctx)
+{
+    i32* vx = ReadArgIntRef(ctx);
+    i32* vy = ReadArgIntRef(ctx);
+    u16 choice = u16(ReadArgInt(ctx));
+    u16 part = u16(ReadArgInt(ctx));
+    if (ArgsBad(ctx)) return;
+    u64 n = u64(FirstRowLayer()) + kChoiceRowLayers * choice + part;
+    if (n >= TheCompositor.LayerCount) return;
+    CsHold render(RenderLock);
+    const Rect& r = TheCompositor.LayerArray[n].Half[0].DestRect;
+    *vx = r.left;
+    *vy = r.top;
+}
+
+void CmdGetSelKidoku(ScriptContext& ctx)
+{
+    i32* var = ReadArgIntRef(ctx);
+    i32 choice = ReadArgInt(ctx);
+    if (ArgsBad(ctx)) return;
+    u32* mark = SelMark(ctx);
+    *var = mark && u32(choice) < kChoiceMarkBits && (*mark >> choice & 1) ? 1 : 0;
+}

@@ -1,0 +1,15 @@
+// The message commands' calls into later subsystems, doing nothing yet.
+#include "msg_standins.h"
+
+#include "auto_mode.h"
+
+AutoModeStateRec AutoModeState;
+
+void ShowTextWaitIcon(ScriptContext&, u8) {}
+void ShowKoeRepeatObj(u8) {}
+bool StopChannel(u32, u8) { return false; }
+void BakLogNoteName(ScriptContext&, u16, u32) {}
+void BakLogNoteText(ScriptContext&, u16, u32) {}
+void TextLogAdd(ScriptContext&, const char*) {}
+void TextLogAppend(const char*) {}
+bool SkipSearchWndOpen() { return false; }

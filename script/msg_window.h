@@ -1,0 +1,112 @@
+// The message window: its six layers in the message-window layer range
+// (background, frame and text, and the same three for the speaker name),
+// built from the system.dat styles at start-up and by SelectMsgWnd, the
+// engine-wide typing state of the message text, the text drawers, and the
+// passes that show and hide the window's layers.
+//
+// Layers, pictures and drawers change only under RenderLock, on the script
+// thread (or the sub-process thread while the main process sits in a box).
+#pragma once
+#include <atomic>
+
+#include "../gfx/layer.h"
+#include "../gfx/text_draw.h"
+#include "../shell/config.h"
+#include "../platform/plat_text.h"
+#include "../shell/timer.h"
+#include "script_context.h"
+
+constexpr size_t kMsgNameSize = 256;
+constexpr size_t kMsgTextSize = 512;
+constexpr size_t kMsgPageTextSize = 1000;
+constexpr size_t kMsgTypeTextSize = 260;
+
+// MsgWaitState.
+constexpr u8 kMsgWaitNone = 0, kMsgWaitPage = 1, kMsgWaitPause = 2, kMsgWaitChoice = 3;
+// MsgWndHideState.
+constexpr u8 kWndClosed = 0, kWndHidden = 1, kWndShown = 2;
+
+// The six window layers, in the order of their SysConfig fields.
+enum MsgWndPart : u8 { kWndBg, kWndFrame, kWndText, kNameBg, kNameFrame, kNameText, kWndPartCount };
+
+// Layer number of each window layer, -1 when its number lies outside the
+// message-window range or the layer array (such a layer is never touched).
+extern i32 MsgWndLayerNo[kWndPartCount];
+// The layer of a window part, or null. Under RenderLock.
+ObjLayer* MsgWndLayer(u8 part);
+
+// The typing state, one set for the whole engine: one message is typed at a
+// time, whatever process runs it (script threads).
+struct MsgTypeRec {
+    u16 MsgTypeSeen = 0xFFFF;      // script of the MSGWNDTEXT being typed
+    u32 MsgTypePc = 0xFFFFFFFF;    // its opcode position
+    u32 MsgTypeNextPc = 0;         // the position after its text
+    u32 MsgTypeIndex = 0;          // next byte of MsgTypeText
+    u8 MsgTypeResult = 0;          // result of the last glyph drawn
+    char MsgTypeText[kMsgTypeTextSize] = {};
+    u8 MsgTypeFast = 0;            // skip ran at the page start or began during it, or a Click
+    u8 MsgTypeStarted = 0;         // the command has had its first turn
+    Timer MsgTypeTimer;            // step TextSpeed
+    u8 ClickKeyAdvance = 0;        // a held click key completed the text; the next R advances
+};
+extern MsgTypeRec MsgTypeState;
+// The current page is put at once (MsgInstant's engine-wide mirror).
+extern std::atomic<u8> TextInstant;
+
+// The drawers the context's drawer pointers point at.
+extern TextDraw MsgDrawerPool[4];
+extern TextDraw SelDrawer;
+
+// The current styles; the style numbers are kept below kStyleCount.
+MsgWndRec& CurMsgWnd(const ScriptContext& context);
+SelWndRec& CurSelWnd(const ScriptContext& context);
+// The game font of a number from system.dat or checked by the command:
+// numbers outside the table draw with font 0.
+GameFontRec* GameFontAt(u32 number);
+
+// What the scenario loader sets up for the message and choice windows: the
+// colours, the layers of message style 0 and the choice rows of choice style
+// 0, the fonts, the drawers and the start values of the message state.
+void BuildMsgWindows(ScriptContext& context);
+// Releases the frame pictures of every style, the fonts and the drawers.
+void FreeMsgWindows(ScriptContext& context);
+
+// A picture file of the CG folder (packs first) into cg; false when the name
+// is empty, too long or the file cannot be loaded.
+bool LoadStylePicture(CgBuffer* cg, const char* file);
+// A blank w x h picture with a transparent mask plane (or without mask).
+bool MakeBlankPicture(CgBuffer* cg, u16 w, u16 h, bool withMask);
+// Puts a picture made by the engine into a layer state at (x, y), drawn
+// whole. Under RenderLock.
+void PlaceEnginePicture(ObjHalf& half, i32 x, i32 y);
+// Shows or hides a layer at once (Shown, ShownNext, ShownBefore), marked
+// dirty; a shown layer raises TopLayer. Under RenderLock.
+void SetLayerShownNow(ObjLayer& layer, u32 number, u8 shown);
+
+// SelectMsgWnd's build of a style (the new MsgWndNo is set).
+void BuildMsgWndStyle(ScriptContext& context, u16 oldTextW, u16 oldTextH);
+// The visibility pass of SetMsgWndMode, MsgWndShow (koeRule) and
+// MsgWndObjShow; leaves the drawing batch open. Under RenderLock.
+void MsgWndVisibilityPass(ScriptContext& context, bool koeRule);
+
+// The NameColorTable lookup of a speaker name: NameState 2, SpeakerColor
+// and (without an explicit colour) CurTextColor from the entry that matches.
+void LookUpNameColor(ScriptContext& context, const char* name);
+// Draws MsgName into the name layers' state half (0 or 1) as MSGWNDNAME does:
+// the text, the widened background and frame. False when the name did not
+// fit (the caller reports it, RenderLock released). Under RenderLock.
+bool DrawNameLayers(ScriptContext& context, int half);
+// The name layers shown at once (with a name and the window shown) or
+// hidden at once; NameFrameShown follows. Under RenderLock.
+void ShowNameLayersNow(ScriptContext& context, bool show);
+
+// The frame of a page step: FrameOpen and FrameCommit 1, the paint clock
+// expired. Under RenderLock; the caller waits with WaitFrameCommit after
+// releasing it.
+void RequestPageFrame();
+// A page's or a choice's pending drawing batch (RunOn): reported with the
+// message given, then committed as Disp does, without waiting; expire marks
+// the paint clock expired too. RenderLock not held.
+void CommitPendingBatch(ScriptContext& context, const CpText& message, bool expire);
+// "メッセージウインドウキャラ名の文字が溢れました". RenderLock not held.
+void ReportNameOverflow(ScriptContext& context);
