@@ -50,9 +50,9 @@ TEST(SysDatStyles, BadLinesAreRefused)
         const char* Line;
         const char* Error;
     } cases[] = {
-        {"MsgWndTable[20].TextX = 1", "line 1: bad style number in MsgWndTable[20].TextX"},
-        {"MsgWndTable[x].TextX = 1", "line 1: bad style number in MsgWndTable[x].TextX"},
-        {"SelWndTable[0].TextX = 1", "line 1: unknown style field SelWndTable[0].TextX"},
+        {"MsgWndTable[20].TextX = 1", "line 1: unknown field MsgWndTable[20].TextX"},
+        {"MsgWndTable[x].TextX = 1", "line 1: unknown field MsgWndTable[x].TextX"},
+        {"SelWndTable[0].TextX = 1", "line 1: unknown field SelWndTable[0].TextX"},
         {"MsgWndTable[0].TextW = -1", "line 1: not a number for MsgWndTable[0].TextW: -1"},
         {"MsgWndTable[0].BgOn = 256", "line 1: not a number for MsgWndTable[0].BgOn: 256"},
         {"SelWndTable[0].TextColor = 1, 2", "line 1: colour for SelWndTable[0].TextColor must be \"red, green, blue\""},
