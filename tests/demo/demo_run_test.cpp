@@ -193,17 +193,21 @@ void PlayDemo(DemoRun& d)
     d.Run = RunEngine(o);
 }
 
-void CheckScreenshots(const DemoRun& d)
+// Compares every screenshot taken with its reference. A run cut short by a
+// missing command has taken only the first ones.
+void CheckScreenshots(const DemoRun& d, bool cutShort)
 {
     std::vector<std::string> names = ShotNames(d.Autoplay);
     ASSERT_FALSE(names.empty());
     std::string refDir = d.Source + "/reference/";
     for (const std::string& name : names) {
+        if (cutShort && !fs::exists(d.Shots + "/" + name)) break;
         std::string problem = CompareShot(d.Shots + "/" + name, refDir + name);
         EXPECT_EQ(problem, "") << name << " (tools/demo-references.sh remakes the references)";
     }
     // Every reference belongs to a screenshot the demo still takes.
-    for (const auto& e : fs::directory_iterator(refDir))
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(refDir, ec))
         EXPECT_NE(std::find(names.begin(), names.end(), e.path().filename().string()), names.end())
             << e.path() << " is taken by no shot line of demo/autoplay.txt";
 }
@@ -257,18 +261,24 @@ TEST(DemoRun, PlaysAsItsReferencesShow)
     DemoRun d;
     PlayDemo(d);
     // Until every command the scenes use is in the command table, the
-    // engine stops at the first one missing; nothing below can be judged.
+    // engine stops at the first one missing: the screenshots taken before it
+    // are compared, and the test is marked skipped for the rest.
+    std::string missing;
     for (const std::string& m : MessageLines(d.Run.Stderr))
-        if (m.rfind(kNotImplemented, 0) == 0) GTEST_SKIP() << "the demo needs a command this build lacks: " << m;
+        if (m.rfind(kNotImplemented, 0) == 0) missing = m;
+    {
+        SCOPED_TRACE("screenshots");
+        CheckScreenshots(d, !missing.empty());
+    }
+    if (!missing.empty()) {
+        if (HasFailure()) ADD_FAILURE() << "the engine's output:\n" << d.Run.Stderr;
+        GTEST_SKIP() << "the demo needs a command this build lacks: " << missing;
+    }
     EXPECT_FALSE(d.Run.TimedOut);
     EXPECT_EQ(d.Run.Status, 0);
     // The demo shows no message box, and the autoplay runner reports nothing.
     EXPECT_EQ(MessageLines(d.Run.Stderr), std::vector<std::string>{});
     EXPECT_EQ(d.Run.Stderr.find("autoplay:"), std::string::npos);
-    {
-        SCOPED_TRACE("screenshots");
-        CheckScreenshots(d);
-    }
     {
         SCOPED_TRACE("the saved slot");
         CheckSlotHeader(d);
