@@ -64,6 +64,8 @@ enum HalfGen : u8 {
     kGenCount
 };
 constexpr size_t kTweenKinds = 6; // destination, source, opacity, colour, spin, trans window
+// KindCount's entries.
+enum TweenKind : u8 { kTweenDest, kTweenSrc, kTweenOpacity, kTweenColour, kTweenSpin, kTweenTrans };
 
 struct AniFrameEntry {
     u32 Duration = 0; // ms

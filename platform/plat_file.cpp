@@ -160,41 +160,24 @@ bool PlatCopyFile(const std::string& from, const std::string& to)
     return fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) && !ec;
 }
 
-bool PlatWriteFileSafe(const std::string& path, const void* data, size_t size)
+void (*PlatBeforeReplaceHook)(const std::string& target) = nullptr;
+
+bool PlatWriteFileSafe(const std::string& path, const void* data, size_t size, bool sync)
 {
     std::string folder = fs::path(path).parent_path().string();
     std::string temp = path + ".tmp~";
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    bool ok = WriteAll(fd, static_cast<const u8*>(data), size) && ::fsync(fd) == 0;
+    bool ok = WriteAll(fd, static_cast<const u8*>(data), size) && (!sync || ::fsync(fd) == 0);
     ok = (::close(fd) == 0) && ok;
+    if (ok && PlatBeforeReplaceHook) PlatBeforeReplaceHook(path);
     if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok) {
         ::unlink(temp.c_str());
         return false;
     }
-    SyncFolder(folder);
+    if (sync) SyncFolder(folder);
     return true;
-}
-
-bool PlatWriteFileBytesAt(const std::string& path, u64 offset, const void* data, size_t size)
-{
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_DSYNC, 0644);
-    if (fd < 0) return false;
-    const u8* p = static_cast<const u8*>(data);
-    bool ok = true;
-    while (ok && size > 0) {
-        ssize_t r = ::pwrite(fd, p, size, static_cast<off_t>(offset));
-        if (r < 0 && errno == EINTR) continue;
-        ok = r > 0;
-        if (ok) {
-            p += r;
-            size -= static_cast<size_t>(r);
-            offset += static_cast<u64>(r);
-        }
-    }
-    ok = (::close(fd) == 0) && ok;
-    return ok;
 }
 
 bool PlatDeleteFile(const std::string& path)

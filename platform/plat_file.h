@@ -36,13 +36,13 @@ bool PlatAppend(const PlatFileHandle& file, const void* data, size_t size);
 bool PlatCopyFile(const std::string& from, const std::string& to);
 
 // Writes the whole file safely: a temporary file in the same folder, flushed
-// to disk, renamed over the target and the folder synced. The old file stays
-// intact unless every byte of the new one was written.
-bool PlatWriteFileSafe(const std::string& path, const void* data, size_t size);
-
-// Writes bytes in place at an offset, creating the file when it is missing
-// and keeping the rest of it; the write reaches the disk before it returns.
-bool PlatWriteFileBytesAt(const std::string& path, u64 offset, const void* data, size_t size);
+// to disk (unless sync is false), renamed over the target and the folder
+// synced. The old file stays intact unless every byte of the new one was
+// written; a failed write leaves no temporary file.
+bool PlatWriteFileSafe(const std::string& path, const void* data, size_t size, bool sync = true);
+// A test hook: called with the target after the new bytes are written and
+// before they replace it (null: none).
+extern void (*PlatBeforeReplaceHook)(const std::string& target);
 
 // Removes a regular file (never a folder); false when nothing was removed.
 bool PlatDeleteFile(const std::string& path);

@@ -345,6 +345,7 @@ u16 RunScriptCommand(ScriptContext& ctx, u16 process)
     }
     u16 opcode = f.Opcode;
     Epilogue(ctx);
+    ctx.RetiredRecord.reset();
     return opcode;
 }
 

@@ -1,14 +1,190 @@
-// Reading the head of the global data file.
+// The global data file: written whole, read with its fixed part checked
+// against the file's length before any of it is applied, and its head read
+// alone at start-up.
 #include "global_data.h"
 
-#include <vector>
+#include <cstring>
+#include <mutex>
 
 #include "../platform/plat_file.h"
+#include "../platform/plat_text.h"
+#include "../platform/plat_window.h"
 #include "../shell/byte_io.h"
+#include "../shell/config.h"
+#include "../shell/display_mode.h"
+#include "../shell/input.h"
 #include "../shell/settings.h"
+#include "../shell/timer.h"
+#include "../shell/window.h"
+#include "local_save_image.h"
+
+u8 InstanceSetupFlag = 0;
+u8 AutoVoiceWait = 0;
 
 namespace {
+
 constexpr size_t kStartupHeadSize = 9; // DirectXMode, FrameInterval, EffectStepWait
+
+// GlobalSave and the system menu's write of the first byte.
+std::mutex GlobalFileLock;
+
+template <class S> void XferFixedPart(S& s, GlobalDataImage& g)
+{
+    for (i32& v : g.DG) s.Field("DG", v);
+    for (StrVarRec& v : g.SG) s.Text("SG", v.Text);
+    s.Raw("KoeVolumes", g.KoeVolumes.data(), g.KoeVolumes.size());
+    XferGlobalMsgSettings(s, g.Msg);
+    s.Raw("KoeVolumes", g.KoeVolumesAgain.data(), g.KoeVolumesAgain.size());
+}
+
+GlobalHead CurrentHead()
+{
+    GlobalHead h;
+    h.DirectXMode = DirectXMode.load();
+    h.FrameInterval = FrameInterval.load();
+    h.EffectStepWait = EffectStepWait.load();
+    h.InstanceSetupFlag = InstanceSetupFlag;
+    h.HighPriority = HighPriority.load();
+    h.TimerResolution = TimerResolution;
+    h.UseWindowsTimer = UseWindowsTimer.load();
+    h.GameSpeedLevel = GameSpeedLevel.load();
+    return h;
+}
+
+// The settings before the identity: stored and shown in the system menu.
+// DirectXMode takes effect only at start-up.
+void ApplyHead(const GlobalHead& h)
+{
+    FrameInterval = h.FrameInterval;
+    EffectStepWait = h.EffectStepWait;
+    InstanceSetupFlag = h.InstanceSetupFlag;
+    HighPriority = h.HighPriority;
+    TimerResolution = h.TimerResolution;
+    SetTimerResolution(h.TimerResolution);
+    SetUseWindowsTimer(h.UseWindowsTimer);
+    GameSpeedLevel = h.GameSpeedLevel;
+    if (PlatMainWindowExists()) SyncSystemMenuChecks();
+}
+
+void ApplyFixedPart(ScriptContext& ctx, const GlobalDataImage& g, i32* fullScreenState)
+{
+    Vars.DG = g.DG;
+    Vars.SG = g.SG;
+    ctx.KoeVolumes = g.KoeVolumes;
+    DisplayMode.StdSizeFullScreen = g.Msg.StdSizeFullScreen != 0 ? 1 : 0;
+    if (fullScreenState) *fullScreenState = g.Msg.FullScreenState;
+    MsgWndMode = g.Msg.MsgWndMode;
+    SkipReadOnly = g.Msg.SkipReadOnly;
+    ctx.TextSpeed = g.Msg.TextSpeed;
+    ctx.PageFadeOn = g.Msg.PageFadeOn;
+    ctx.GlyphFadeOn = g.Msg.GlyphFadeOn;
+    ctx.KoeStopAtR = g.Msg.KoeStopAtR;
+    AutoVoiceWait = g.Msg.AutoVoiceWait;
+    ctx.ReadTextInstant = g.Msg.ReadTextInstant;
+    // The second copy holds the same bytes; the first is the one kept.
+}
+
+} // namespace
+
+GlobalLimits CurrentGlobalLimits()
+{
+    GlobalLimits L;
+    L.DGKazu = u32(Vars.DG.size());
+    L.SGKazu = u32(Vars.SG.size());
+    L.KoeVolumeKazu = SysConfig.KoeVolumeKazu;
+    L.Identity = SaveIdentity(kGlobalIdPrefix);
+    return L;
+}
+
+GlobalParse ParseGlobalData(const u8* data, size_t size, const GlobalLimits& limits, GlobalDataImage& g)
+{
+    LeReader r(data, size);
+    XferGlobalHead(r, g.Head);
+    r.Field("SaveStamp", g.SaveStamp);
+    r.Text("Identity", g.Identity);
+    if (!r.Ok) return GlobalParse::Short;
+    if (limits.Identity != g.Identity) return GlobalParse::Identity;
+    u64 fixed = u64(limits.DGKazu) * 4 + u64(limits.SGKazu) * kStrVarSize + 2 * u64(limits.KoeVolumeKazu) +
+                kGlobalMsgSettingsSize;
+    if (!r.Has(size_t(fixed))) return GlobalParse::Partial;
+    g.DG.resize(limits.DGKazu);
+    g.SG.resize(limits.SGKazu);
+    g.KoeVolumes.resize(limits.KoeVolumeKazu);
+    g.KoeVolumesAgain.resize(limits.KoeVolumeKazu);
+    XferFixedPart(r, g);
+    g.Flags.assign(data + r.Pos, data + size);
+    return GlobalParse::Ok;
+}
+
+bool ApplyReadFlags(ScriptContext& ctx, const std::vector<u8>& flags)
+{
+    // The tables carry no script numbers: they follow the load order.
+    LeReader r(flags.data(), flags.size());
+    for (SeenNode* n = ctx.SeenList; n; n = n->Next) {
+        if (!r.Has(n->KidokuTable.size())) return false;
+        r.Bytes(n->KidokuTable.data(), n->KidokuTable.size());
+    }
+    for (SeenNode* n = ctx.SeenList; n; n = n->Next) {
+        if (!r.Has(4 * n->SelKidokuTable.size())) return false;
+        for (u32& v : n->SelKidokuTable) v = r.U32();
+    }
+    return true;
+}
+
+u8 WriteGlobalData(ScriptContext& ctx, const std::string& path)
+{
+    GlobalDataImage g;
+    g.Head = CurrentHead();
+    g.SaveStamp = SysConfig.SaveStamp;
+    std::string id = SaveIdentity(kGlobalIdPrefix);
+    CopyCp932(g.Identity, kNameField, id.c_str(), id.size());
+    g.DG = Vars.DG;
+    g.SG = Vars.SG;
+    g.KoeVolumes = ctx.KoeVolumes;
+    g.KoeVolumes.resize(SysConfig.KoeVolumeKazu, 100);
+    g.KoeVolumesAgain = g.KoeVolumes;
+    g.Msg.StdSizeFullScreen = DisplayMode.StdSizeFullScreen.load();
+    g.Msg.FullScreenState = DisplayMode.FullScreenState.load();
+    g.Msg.MsgWndMode = MsgWndMode.load();
+    g.Msg.SkipReadOnly = SkipReadOnly.load();
+    g.Msg.TextSpeed = ctx.TextSpeed;
+    g.Msg.PageFadeOn = ctx.PageFadeOn;
+    g.Msg.GlyphFadeOn = ctx.GlyphFadeOn;
+    g.Msg.KoeStopAtR = ctx.KoeStopAtR;
+    g.Msg.AutoVoiceWait = AutoVoiceWait;
+    g.Msg.ReadTextInstant = ctx.ReadTextInstant;
+    LeWriter w;
+    XferGlobalHead(w, g.Head);
+    w.Field("SaveStamp", g.SaveStamp);
+    w.Text("Identity", g.Identity);
+    XferFixedPart(w, g);
+    for (SeenNode* n = ctx.SeenList; n; n = n->Next) w.Bytes(n->KidokuTable.data(), n->KidokuTable.size());
+    for (SeenNode* n = ctx.SeenList; n; n = n->Next)
+        for (u32 v : n->SelKidokuTable) w.U32(v);
+    std::lock_guard<std::mutex> lock(GlobalFileLock);
+    return PlatWriteFileSafe(path, w.Out.data(), w.Out.size()) ? 1 : 0;
+}
+
+u8 ReadGlobalData(ScriptContext& ctx, const std::string& path, i32* fullScreenState)
+{
+    std::vector<u8> bytes;
+    if (!PlatReadFile(path, bytes) || bytes.size() == 1) return 1;
+    GlobalDataImage g;
+    GlobalParse p = ParseGlobalData(bytes.data(), bytes.size(), CurrentGlobalLimits(), g);
+    if (p == GlobalParse::Short || p == GlobalParse::Partial) return 0;
+    ApplyHead(g.Head);
+    if (p == GlobalParse::Identity) return 0;
+    ApplyFixedPart(ctx, g, fullScreenState);
+    return ApplyReadFlags(ctx, g.Flags) ? 1 : 0;
+}
+
+bool WriteGlobalFirstByte(const std::string& path, u8 value)
+{
+    std::lock_guard<std::mutex> lock(GlobalFileLock);
+    std::vector<u8> bytes;
+    if (!PlatReadFile(path, bytes) || bytes.empty()) bytes.assign(1, 0);
+    bytes[0] = value;
+    return PlatWriteFileSafe(path, bytes.data(), bytes.size());
 }
 
 u8 ReadStartupFlags(const std::string& path)

@@ -25,6 +25,7 @@
 #include "jumps.h"
 #include "msg_window.h"
 #include "processes.h"
+#include "save_held.h"
 #include "script_error.h"
 #include "script_messages.h"
 #include "variables.h"
@@ -238,9 +239,12 @@ void LoadScenario(ScriptContext& ctx)
 {
     ctx.EngineEnd = 0;
     ctx.EndPosted = 0;
-    ctx.TempSavePath[0] = 0;
+    ctx.TempSavePath.clear();
     ctx.DebugOn = IsDebugMode() ? 1 : 0;
-    // The sound channel presets come with the sound manager's channel settings.
+    // The voice volumes exist whatever the channel count; the channel
+    // presets and the other records a save holds start from their defaults.
+    ctx.KoeVolumes.assign(SysConfig.KoeVolumeKazu, 100);
+    ResetSaveHeld();
     bool failed = false;
     if (!BuildProcesses(ctx)) {
         ScriptModalBox(MsgConfigReadFailed.Cp(), PlatBoxKind::Ok, IDOK);
@@ -276,7 +280,7 @@ void LoadScenario(ScriptContext& ctx)
 
 void UnloadScenario(ScriptContext& ctx)
 {
-    if (ctx.TempSavePath[0]) PlatDeleteFile(ctx.TempSavePath);
+    if (!ctx.TempSavePath.empty()) PlatDeleteFile(ctx.TempSavePath);
     SoundManagerShutdown();
     // Effect threads end on QuitThreads; they are given the time they need.
     for (u32 ms = 0; EffectCountAll.load() != 0 && ms < kUnloadEffectWaitMs; ++ms) PlatSleepMs(1);

@@ -212,13 +212,16 @@ struct ScriptContext {
 
     // processes
     u16 CurProc = 0;
-    char TempSavePath[kNameField] = {};
+    std::string TempSavePath; // the temporary save of the last LocalSaveCreate (native path)
     ProcSlot ProcSlots[kProcCount];
     u8 CmdYield = 0;
     u16 SubProcCount = 0; // slots 1..255 that have a record
 
     // the command that runs now
     CommandFrame Cmd;
+    // The record of a sub-process whose command loaded a save: it lives
+    // until that command has returned (the slot holds the restored one).
+    std::unique_ptr<ProcRecord> RetiredRecord;
     // The script thread may hand the sub-processes to their own thread while
     // the main process sits in a modal question (off in the stepper).
     u8 SubProcRunnerEnabled = 0;

@@ -27,6 +27,7 @@ struct LeReader {
     size_t Size = 0;
     size_t Pos = 0;
     bool Ok = true;
+    bool Unterminated = false; // a text field held no terminator (and was cut)
 
     LeReader(const void* data, size_t size) : Data(static_cast<const u8*>(data)), Size(size) {}
 
@@ -74,6 +75,13 @@ struct LeReader {
         std::memcpy(&d, &v, sizeof d);
         return d;
     }
+    f32 F32()
+    {
+        u32 v = U32();
+        f32 d;
+        std::memcpy(&d, &v, sizeof d);
+        return d;
+    }
 
     // Transfer interface.
     void Field(const FieldName&, u8& v) { v = U8(); }
@@ -85,10 +93,13 @@ struct LeReader {
     void Field(const FieldName&, u64& v) { v = U64(); }
     void Field(const FieldName&, i64& v) { v = I64(); }
     void Field(const FieldName&, f64& v) { v = F64(); }
-    // A stored text field; one without a terminator is cut at N-1 bytes.
+    void Field(const FieldName&, f32& v) { v = F32(); }
+    // A stored text field; one without a terminator is cut at N-1 bytes and
+    // marked in Unterminated.
     template <size_t N> void Text(const FieldName&, char (&s)[N])
     {
         Bytes(s, N);
+        if (!std::memchr(s, 0, N)) Unterminated = true;
         s[N - 1] = 0;
     }
     void Raw(const FieldName&, void* p, size_t n) { Bytes(p, n); }
@@ -119,6 +130,12 @@ struct LeWriter {
         std::memcpy(&v, &d, sizeof v);
         U64(v);
     }
+    void F32(f32 d)
+    {
+        u32 v;
+        std::memcpy(&v, &d, sizeof v);
+        U32(v);
+    }
 
     void Field(const FieldName&, u8 v) { U8(v); }
     void Field(const FieldName&, i8 v) { U8(static_cast<u8>(v)); }
@@ -129,6 +146,7 @@ struct LeWriter {
     void Field(const FieldName&, u64 v) { U64(v); }
     void Field(const FieldName&, i64 v) { U64(static_cast<u64>(v)); }
     void Field(const FieldName&, f64 v) { F64(v); }
+    void Field(const FieldName&, f32 v) { F32(v); }
     template <size_t N> void Text(const FieldName&, const char (&s)[N]) { Bytes(s, N); }
     void Raw(const FieldName&, const void* p, size_t n) { Bytes(p, n); }
     void Colour(const FieldName&, const u8 (&bgr)[3]) { Bytes(bgr, 3); }

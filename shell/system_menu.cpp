@@ -12,6 +12,7 @@
 #include "../platform/plat_msgbox.h"
 #include "../platform/plat_path.h"
 #include "../platform/plat_window.h"
+#include "../script/global_data.h"
 #include "config.h"
 #include "dev_settings.h"
 #include "display_mode.h"
@@ -221,7 +222,7 @@ bool WriteSettingByte(u8 value)
     std::string path;
     if (SysConfig.GlobalDataName[0] == 0 || !ResolveGamePath(SaveFolder, SysConfig.GlobalDataName, path, false))
         return false;
-    return PlatWriteFileBytesAt(path, 0, &value, 1);
+    return WriteGlobalFirstByte(path, value);
 }
 
 intptr_t OnSysCommand(uintptr_t wParam, intptr_t lParam)

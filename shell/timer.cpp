@@ -160,6 +160,18 @@ void TimerSetRate(Timer& t, f64 rate)
     t.Rate = rate;
 }
 
+f64 TimerGetRate(Timer& t)
+{
+    std::lock_guard<std::mutex> lock(t.Lock);
+    return t.Rate;
+}
+
+void TimerSetValue(Timer& t, f64 value)
+{
+    std::lock_guard<std::mutex> lock(t.Lock);
+    t.FloatValue = value;
+}
+
 bool TimerRunning(const Timer& t)
 {
     std::lock_guard<std::mutex> lock(t.Lock);

@@ -48,6 +48,9 @@ void TimerReset(Timer& t);
 // Sets the integer value (a paint clock marked expired, a restarted count).
 void TimerSetMs(Timer& t, u32 ms);
 void TimerSetRate(Timer& t, f64 rate);
+f64 TimerGetRate(Timer& t);
+// Sets the floating-point value (a count restored from a save).
+void TimerSetValue(Timer& t, f64 value);
 bool TimerRunning(const Timer& t);
 
 // The clock settings (system menu, global data file). Written by the UI and

@@ -26,6 +26,23 @@ void CmdDebugIf(ScriptContext& context);
 void CmdDebugMessage(ScriptContext& context);
 void CmdGetSysModeNo(ScriptContext& context);
 
+// Save and load (save.cpp).
+void CmdGlobalSave(ScriptContext& context);
+void CmdGlobalLoad(ScriptContext& context);
+void CmdLocalSaveCreate(ScriptContext& context);
+void CmdLocalSave(ScriptContext& context);
+void CmdLocalLoad(ScriptContext& context);
+void CmdSetSaveComment(ScriptContext& context);
+void CmdGetSaveComment(ScriptContext& context);
+void CmdGetSaveTime(ScriptContext& context);
+void CmdGetSaveCG(ScriptContext& context);
+void CmdGetSaveHeadAll(ScriptContext& context);
+void CmdSaveFileChk(ScriptContext& context);
+void CmdGetSaveBuffCG(ScriptContext& context);
+void CmdLocalSaveEx(ScriptContext& context);
+void CmdGetSaveTextNameOBJ(ScriptContext& context);
+void CmdGetSaveTextOBJ(ScriptContext& context);
+
 // System (system.cpp, system_reset.cpp).
 void CmdSetDisplay(ScriptContext& context);
 void CmdGameEnd(ScriptContext& context);

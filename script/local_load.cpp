@@ -1,0 +1,499 @@
+// Loading a local save: the whole file is read and checked first, and the
+// pictures it names are loaded, before anything of the running game
+// changes; then, under InputLock and RenderLock, the effects are stopped,
+// the processes freed, the layers and tables torn down and every body row
+// applied in order. The window requests a load makes wait until both locks
+// are left.
+#include <cstring>
+#include <memory>
+
+#include "../effects/effects.h"
+#include "../gfx/anim_file.h"
+#include "../gfx/cg_file.h"
+#include "../gfx/compositor.h"
+#include "../gfx/data_pack.h"
+#include "../gfx/msk_file.h"
+#include "../gfx/wait_icon.h"
+#include "../platform/plat_file.h"
+#include "../platform/plat_text.h"
+#include "../shell/config.h"
+#include "../shell/display_mode.h"
+#include "../shell/input.h"
+#include "../shell/locks.h"
+#include "../shell/threads.h"
+#include "../shell/window.h"
+#include "buttons.h"
+#include "choice.h"
+#include "dispatcher.h"
+#include "layer_rules.h"
+#include "local_save.h"
+#include "local_save_image.h"
+#include "processes.h"
+#include "save_held.h"
+#include "scenario_loader.h"
+#include "script_error.h"
+#include "script_state.h"
+#include "variables.h"
+
+namespace {
+
+const CpText MsgLoadLocked("現在ロード不可能処理状態です");
+constexpr u16 kOpR = 0x0E04;
+constexpr i32 kSkipStopGuardOnLoad = 30;
+constexpr u32 kMouseCapture = 9000, kMouseRelease = 9001;
+
+// The window requests of a load, sent once both locks are left.
+struct LoadRequests {
+    u32 Ids[4] = {};
+    u32 Count = 0;
+    void Add(u32 id)
+    {
+        if (Count < 4) Ids[Count++] = id;
+    }
+};
+
+// Masks the save names, loaded before the locks are taken.
+struct PreloadedMasks {
+    std::vector<MskBuffer> Masks;
+    ~PreloadedMasks()
+    {
+        for (MskBuffer& m : Masks) ReleaseMsk(&m);
+    }
+};
+
+bool LoadNamedPicture(u8 folder, const char* folderName, const char* name, CgBuffer* out)
+{
+    std::string path;
+    u32 offset = 0, size = 0;
+    ResolveDataPathInBase(PackFlags[folder] != 0, folderName, name, path, &offset, &size);
+    return !path.empty() && LoadCgFile(out, path, offset, size);
+}
+
+// A layer picture named by the record: a frame of an animation file (its
+// last frame for a one-shot player, which then stands still) or a picture
+// file.
+bool LoadLayerPicture(SavedLayerRec& r, CgBuffer* out)
+{
+    if (!r.SourceIsAnim) return LoadNamedPicture(kFolderCg, SysConfig.CgFolder, r.FileName, out);
+    std::string path;
+    u32 offset = 0, size = 0;
+    ResolveDataPathInBase(PackFlags[kFolderAni] != 0, SysConfig.AniFolder, r.FileName, path, &offset, &size);
+    if (path.empty()) return false;
+    if (r.AniMoveMode == 1) {
+        u32 frame = 0;
+        r.AniMoveMode = 0;
+        return AnimFileLoadLast(out, path, offset, &frame);
+    }
+    return AnimFileLoadFrame(out, path, offset, r.AniMoveFrame);
+}
+
+// Every picture and mask the save names by file. False when one is missing:
+// its layer or slot stays empty and the load reports it.
+bool PreloadNamed(LocalSaveImage& img, PreloadedMasks& masks)
+{
+    bool ok = true;
+    for (SavedCgSlot& s : img.Cg)
+        if (s.Kind == kCgSlotSavedFile) ok &= LoadNamedPicture(kFolderCg, SysConfig.CgFolder, s.FileName, &s.Pic.Owned);
+    masks.Masks.assign(img.Msk.size(), MskBuffer{});
+    for (size_t i = 0; i < img.Msk.size(); ++i) {
+        if (!img.Msk[i].Text[0]) continue;
+        std::string path;
+        u32 offset = 0, size = 0;
+        ResolveDataPathInBase(PackFlags[kFolderMsk] != 0, SysConfig.MskFolder, img.Msk[i].Text, path, &offset, &size);
+        ok &= !path.empty() && LoadMskFileAt(&masks.Masks[i], path, offset, size);
+    }
+    for (SavedLayer& l : img.Layers) {
+        SavedLayerRec& r = l.Rec;
+        if (r.CgSlotNo == kSlotOwned && r.FileName[0]) ok &= LoadLayerPicture(r, &l.Pic.Owned);
+        if (r.SpinAngle != 0.0 && r.UnrotatedSlotNo == kSlotOwned && r.FileName[0])
+            ok &= LoadLayerPicture(r, &l.Unrotated.Owned);
+    }
+    return ok;
+}
+
+void Bump(Polled<u8>& gen) { gen.store(u8(gen.load() + 1)); }
+
+// Ends every effect and animation thread through its generation and waits
+// for them.
+void StopEffects()
+{
+    Compositor& c = TheCompositor;
+    for (u32 i = 0; i < c.LayerCount; ++i) {
+        ObjLayer& l = c.LayerArray[i];
+        for (ObjHalf& h : l.Half)
+            for (u32 g = 0; g < kGenCount; ++g)
+                if (g != kGenSpin) Bump(h.Gen[g]);
+        Bump(l.EFGen);
+        Bump(l.ProgEFAlphaGen);
+        Bump(l.ProgEFMskGen);
+    }
+    while (EffectCountAll.load() != 0 && !QuitThreads.load()) PlatSleepMs(1);
+    if (LoadSettleMs) WorkerSleep(LoadSettleMs);
+}
+
+void FreeProcesses(ScriptContext& ctx)
+{
+    for (u16 p = 1; p < kProcCount && ctx.SubProcCount > 0; ++p) {
+        ProcSlot& slot = ctx.ProcSlots[p];
+        if (!slot.Rec) continue;
+        if (p == ctx.CurProc) {
+            // The command that runs the load stands in this record.
+            TimerStop(slot.Rec->WaitTimer);
+            TimerStop(slot.Rec->CountTimer);
+            ctx.RetiredRecord = std::move(slot.Rec);
+            FreeCallStack(slot);
+            --ctx.SubProcCount;
+        } else {
+            ReleaseProcess(ctx, p);
+        }
+    }
+    ProcSlot& main = ctx.ProcSlots[0];
+    if (main.Rec) {
+        TimerStop(main.Rec->WaitTimer);
+        TimerStop(main.Rec->CountTimer);
+    }
+    FreeCallStack(main);
+}
+
+// A borrowed picture of a state becomes its own copy before the CG slots
+// are replaced.
+void OwnBorrowed(CgBuffer& cg, i16& slotNo, char* fileName)
+{
+    if (slotNo < 0 || !cg.Block) return;
+    const CgBuffer& slot = TheCompositor.CgTable[size_t(slotNo)].Cg;
+    CgBuffer own;
+    bool copied = CopyCg(&own, &slot);
+    cg = own;
+    if (!copied) {
+        cg = CgBuffer{};
+        slotNo = kSlotOwned;
+        return;
+    }
+    if (slot.FileName && slot.FileName[0]) {
+        slotNo = kSlotOwned;
+        if (fileName) CopyCp932(fileName, kNameField, slot.FileName, kNameField);
+    } else {
+        slotNo = kSlotRendered;
+    }
+}
+
+// Load steps 8 and 9.
+void TearDown(ScriptContext& ctx)
+{
+    Compositor& c = TheCompositor;
+    for (u32 i = c.ObjStockRanges[2]; i < c.ObjStockRanges[3] && i < c.LayerCount; ++i) {
+        ObjLayer& l = c.LayerArray[i];
+        if (!l.Shown && HalfHasPicture(l.Half[0])) l.Half[0].Opacity = 0;
+    }
+    ClearButtonsAndKeyStack();
+    if (ctx.SelShown) {
+        CurButtonSet.SelDepth = 0;
+        SelWaiting = 0;
+        ctx.SelShown = 0;
+        SelLayerCount = 0;
+    }
+    for (u32 i = 0; i < c.LayerCount; ++i) {
+        ObjLayer& l = c.LayerArray[i];
+        OwnBorrowed(l.Half[0].Cg, l.Half[0].CgSlotNo, l.Half[0].FileName);
+        // The unrotated picture too: it would point into a replaced slot.
+        OwnBorrowed(l.Half[0].UnrotatedCg, l.Half[0].UnrotatedSlotNo, nullptr);
+        ObjLayerHalfReset(&l.Half[1]);
+    }
+    for (CgBuffer& b : c.MsgWndCg) ReleaseCgBuffer(&b);
+    ClearBakLog();
+}
+
+void RestoreInputFlags(const SavedInputFlags& in, LoadRequests& req)
+{
+    if (in.MouseOn != MouseOn.load()) {
+        if (in.MouseOn) {
+            MouseOn = 1;
+            if (MouseCaptured.load() == 0) req.Add(kMouseRelease);
+            req.Add(kRequestCursorShow);
+        } else {
+            MouseOn = 0;
+            if (MouseCaptured.load() == 1) req.Add(kMouseCapture);
+            req.Add(kRequestCursorHide);
+        }
+    }
+    if (in.SkipOff) {
+        if (SkipActive.load()) SkipStopGuard = kSkipStopGuardOnLoad;
+        SkipKeyHeld = 0;
+        SkipActive = 0;
+        SkipRequest = 0;
+        SkipResumeAfterSel = 0;
+        SkipOff = 1;
+    } else {
+        SkipOff = 0;
+    }
+    ClickOnRelease = in.ClickOnRelease;
+    MsgWndHideState = in.MsgWndHideState;
+    MsgWndObjShown = in.MsgWndObjShown;
+    NameFrameShown = in.NameFrameShown;
+    WakeInputThread();
+}
+
+void RestoreCgTable(LocalSaveImage& img)
+{
+    Compositor& c = TheCompositor;
+    for (size_t i = 0; i < img.Cg.size() && i < c.CgTable.size(); ++i) {
+        SavedCgSlot& s = img.Cg[i];
+        if (s.Kind == kCgSlotSavedEmpty) continue;
+        ReleaseCgBuffer(&c.CgTable[i].Cg);
+        c.CgTable[i].Cg = s.Pic.Take();
+    }
+}
+
+void RestoreMskTable(const LocalSaveImage& img, PreloadedMasks& masks)
+{
+    Compositor& c = TheCompositor;
+    for (size_t i = 0; i < img.Msk.size() && i < c.MskTable.size(); ++i) {
+        if (!img.Msk[i].Text[0]) continue;
+        ReleaseMsk(&c.MskTable[i].Msk);
+        c.MskTable[i].Msk = masks.Masks[i];
+        masks.Masks[i] = MskBuffer{};
+    }
+}
+
+// A picture of the record's state: the stored one, a CG slot's (borrowed),
+// or the one loaded from its file.
+CgBuffer PictureFor(i16 slotNo, SavedCg& saved)
+{
+    if (slotNo >= 0) return TheCompositor.CgTable[size_t(slotNo)].Cg;
+    return saved.Take();
+}
+
+void ClearAnimation(ObjHalf& h)
+{
+    h.FrameCount = 0;
+    h.AniPlayMode = 0;
+    h.AniFrame = 0;
+    h.AniWrapped = 0;
+    h.AniMoveMode = 0;
+    h.AniMoveFrame = 0;
+    h.AniMoveLooped = 0;
+    std::memset(h.PlayRepeats, 0, sizeof h.PlayRepeats);
+    std::memset(h.Playlist, 0, sizeof h.Playlist);
+    h.PlayIndex = 0;
+    h.PlayOrder = 0;
+}
+
+void RestoreLayer(ObjLayer& l, SavedLayer& s)
+{
+    const SavedLayerRec& r = s.Rec;
+    ClearAnimation(l.Half[0]);
+    l.ShownNext = r.Shown;
+    l.Held = 1;
+    l.Joined = r.Joined;
+    l.AniSkip = r.AniSkip;
+    ObjHalf& h = l.Half[1];
+    h.AniPlayMode = r.AniPlayMode;
+    h.AniFrame = r.AniFrame;
+    std::memcpy(h.FrameTable, r.FrameTable, sizeof h.FrameTable);
+    h.FrameCount = r.FrameCount;
+    h.AniWrapped = r.AniWrapped;
+    std::memcpy(h.FileName, r.FileName, kNameField);
+    h.SourceIsAnim = r.SourceIsAnim;
+    h.CgSlotNo = r.CgSlotNo;
+    h.UnrotatedSlotNo = r.SpinAngle != 0.0 ? r.UnrotatedSlotNo : kSlotOwned;
+    h.DestRect = r.DestRect;
+    h.SrcRect = r.SrcRect;
+    h.Smooth = r.Smooth;
+    h.SpinAngle = r.SpinAngle;
+    h.Opacity = r.Opacity;
+    std::memcpy(h.Colour, r.Colour, sizeof h.Colour);
+    h.AniMoveMode = r.AniMoveMode;
+    h.AniMoveFrame = r.AniMoveFrame;
+    h.AniMoveLooped = r.AniMoveLooped;
+    std::memcpy(h.PlayRepeats, r.PlayRepeats, sizeof h.PlayRepeats);
+    std::memcpy(h.Playlist, r.Playlist, sizeof h.Playlist);
+    h.PlayIndex = r.PlayIndex;
+    h.PlayOrder = r.PlayOrder;
+    h.AniMoveSpeedAdd = r.AniMoveSpeedAdd;
+    h.AniMoveSpeed = r.AniMoveSpeed;
+    h.Xspeed = r.Xspeed;
+    h.Pouse = r.Pouse;
+    h.Trans = r.Trans;
+    h.TransSmooth = r.TransSmooth;
+    for (i16& k : h.KindCount) k = 0;
+    h.EFSCount = 0;
+    h.EFSTarget.Dest = h.DestRect;
+    h.EFSTarget.Src = h.SrcRect;
+    h.EFSTarget.Opacity = h.Opacity;
+    std::memcpy(h.EFSTarget.Colour, h.Colour, sizeof h.Colour);
+    h.EFSTarget.Spin = h.SpinAngle;
+    h.EFSTarget.Trans = h.Trans;
+    h.Cg = PictureFor(r.CgSlotNo, s.Pic);
+    if (r.SpinAngle != 0.0) h.UnrotatedCg = PictureFor(r.UnrotatedSlotNo, s.Unrotated);
+    if (!l.Shown && l.ShownNext) l.Half[0].Opacity = 0;
+    if (l.Shown || l.ShownNext) l.Dirty = 1;
+}
+
+void RestoreMsgPictures(LocalSaveImage& img)
+{
+    Compositor& c = TheCompositor;
+    c.MsgWndCg[0] = img.MsgWndCg[0].Take();
+    c.MsgWndCg[1] = img.MsgWndCg[1].Take();
+    if (img.MsgShadow == SaveHeld.MsgShadow) return;
+    // The off-screen pictures were drawn with the other shadow setting than
+    // the text layers show: they change places.
+    u32 base = SysConfig.ObjStockB;
+    u32 text = base + SysConfig.MsgWndTextLayer, name = base + SysConfig.NameTextLayer;
+    if (text < c.LayerCount) std::swap(c.MsgWndCg[0], c.LayerArray[text].Half[1].Cg);
+    if (name < c.LayerCount) std::swap(c.MsgWndCg[1], c.LayerArray[name].Half[1].Cg);
+}
+
+// A record from the file; running: the slot's running record (else one of
+// its call stack, whose wait value adds the running record's).
+void RestoreRecord(ScriptContext& ctx, ProcRecord& rec, const SavedProcRec& s, bool running, bool locked, u32 runningWaitMs)
+{
+    rec.Seen = s.Seen;
+    rec.Node = FindSeen(ctx, s.Seen);
+    rec.Pc = s.Pc;
+    rec.DebugMarker = s.DebugMarker;
+    rec.IfState = s.IfState;
+    rec.Waiting = s.Waiting;
+    rec.CountState = s.CountState;
+    rec.DispWaitFlag = s.DispWaitFlag;
+    rec.ButtonValue = s.ButtonValue;
+    rec.SavedWaitTimer = s.WaitMs;
+    rec.SavedCountTimer = s.CountValue;
+    TimerStop(rec.WaitTimer);
+    TimerStop(rec.CountTimer);
+    if (!running) TimerSetMs(rec.WaitTimer, runningWaitMs + s.WaitMs);
+    else if (rec.Waiting) TimerSetMs(rec.WaitTimer, s.WaitMs);
+    if (running && rec.Waiting && !locked) TimerStart(rec.WaitTimer, 1);
+    if (rec.CountState != 0) {
+        // A count goes on from its own stored value at its stored rate.
+        TimerSetValue(rec.CountTimer, s.CountValue);
+        TimerSetRate(rec.CountTimer, s.CountRate);
+        if (!locked && rec.CountState == 1) TimerStartF(rec.CountTimer);
+    }
+}
+
+void RestoreCallStack(ScriptContext& ctx, ProcSlot& slot, const std::vector<SavedCall>& stack, u32 runningWaitMs)
+{
+    CallStackNode** tail = &slot.CallStack;
+    bool locked = slot.LockedBy != -1;
+    for (const SavedCall& c : stack) {
+        CallStackNode* node = new CallStackNode;
+        node->Saved = NewProcRecord();
+        node->Kind = c.Node.Kind;
+        RestoreRecord(ctx, *node->Saved, c.Rec, false, locked, runningWaitMs);
+        *tail = node;
+        tail = &node->Next;
+    }
+}
+
+void RestoreProcesses(ScriptContext& ctx, const LocalSaveImage& img)
+{
+    for (u32 p = 1; p < kProcCount; ++p) {
+        const SavedProcSlot& s = img.Procs[p];
+        ProcSlot& slot = ctx.ProcSlots[p];
+        slot.LockedBy = s.LockedBy;
+        if (!s.HasRec) continue;
+        slot.Rec = NewProcRecord();
+        ++ctx.SubProcCount;
+        bool locked = slot.LockedBy != -1;
+        RestoreRecord(ctx, *slot.Rec, s.Rec, true, locked, 0);
+        RestoreCallStack(ctx, slot, s.Stack, s.Rec.WaitMs);
+    }
+    ProcSlot& main = ctx.ProcSlots[0];
+    main.LockedBy = img.Procs[0].LockedBy;
+    u32 runningWait = main.Rec ? TimerGetMs(main.Rec->WaitTimer) : 0;
+    RestoreCallStack(ctx, main, img.Procs[0].Stack, runningWait);
+}
+
+void RestoreCounters(ScriptContext& ctx, const LocalSaveImage& img)
+{
+    TimerStop(ctx.AllCountTimer);
+    TimerSetValue(ctx.AllCountTimer, img.AllCountValue);
+    TimerSetRate(ctx.AllCountTimer, img.AllCountRate);
+    ctx.AllCountState = img.AllCountState;
+    if (ctx.AllCountState == 1) TimerStartF(ctx.AllCountTimer);
+}
+
+// Rows 1 to 25 in order. Under InputLock and RenderLock.
+void ApplyBody(ScriptContext& ctx, LocalSaveImage& img, PreloadedMasks& masks, LoadRequests& req)
+{
+    Compositor& c = TheCompositor;
+    Vars.DI = img.DI;
+    Vars.SI = img.SI;
+    std::memcpy(c.ObjStockRanges, img.ObjStockRanges, sizeof c.ObjStockRanges);
+    RestoreInputFlags(img.Input, req);
+    SaveHeld.SkipReleaseLockDepth = img.SkipReleaseLockDepth;
+    RestoreKeyTable(img.KeyTable);
+    SelLayerCount = img.SelLayerCount;
+    RestoreMsgState(ctx, img.Msg);
+    u8 bg[3];
+    BgColorBytes(bg);
+    if (std::memcmp(bg, img.BgColor, 3) != 0) SetBgColor(img.BgColor[2], img.BgColor[1], img.BgColor[0]);
+    RestoreBakLog(ctx, img);
+    RestoreCounters(ctx, img);
+    RestoreButtons(img);
+    RestoreCgTable(img);
+    RestoreMskTable(img, masks);
+    for (u32 i = 0; i < c.LayerCount && i < img.Layers.size(); ++i) RestoreLayer(c.LayerArray[i], img.Layers[i]);
+    RestoreMsgPictures(img);
+    RestoreChannels(img);
+    RestoreProcesses(ctx, img);
+}
+
+// Where the restored game goes on: the newest caller of the main process.
+bool MainResumesAtR(const ScriptContext& ctx)
+{
+    const CallStackNode* top = ctx.ProcSlots[0].CallStack;
+    if (!top || !top->Saved->Node) return false;
+    const SeenNode& n = *top->Saved->Node;
+    u32 pc = top->Saved->Pc;
+    return u64(pc) + 2 <= n.Size && u16(n.Data[pc] | n.Data[pc + 1] << 8) == kOpR;
+}
+
+} // namespace
+
+u8 LoadLocalData(ScriptContext& ctx, const std::string& path)
+{
+    if (SaveLockDepth.load() > 0) {
+        ScriptErrorBox(&ctx, MsgLoadLocked.Cp());
+        return 1;
+    }
+    auto img = std::make_unique<LocalSaveImage>();
+    {
+        std::vector<u8> bytes;
+        if (!PlatReadFile(path, bytes)) return 0;
+        if (ParseLocalSave(bytes.data(), bytes.size(), CurrentSaveLimits(ctx), *img) != SaveParse::Ok) return 0;
+    }
+    PreloadedMasks masks;
+    bool ok = PreloadNamed(*img, masks);
+    LoadRequests req;
+    {
+        CsHold input(InputLock);
+        LoadKeyLock = 1;
+        InsCallLock = 1;
+        StopEffects();
+        FreeProcesses(ctx);
+        CsHold render(RenderLock);
+        OpenDrawingBatch();
+        TearDown(ctx);
+        ApplyBody(ctx, *img, masks, req);
+        Compositor& c = TheCompositor;
+        for (u32 i = 0; i < c.LayerCount; ++i) {
+            ObjLayer& l = c.LayerArray[i];
+            if (HalfHasPicture(l.Half[1]) && !l.Shown && !l.ShownNext) ObjLayerEndTransition(l);
+        }
+        Rect screen = ScreenRect();
+        AddDirtyRect(&screen);
+    }
+    for (u32 i = 0; i < req.Count; ++i) SendWindowCommand(req.Ids[i]);
+    ctx.SelEXActive = 0;
+    if (!MainResumesAtR(ctx)) {
+        std::memcpy(ctx.SpeakerColor, ctx.DefaultTextColor, 3);
+        ctx.MsgPageNew = 1;
+        ctx.MsgAfterPause = 1;
+        ctx.NameState = 0;
+        if (ctx.ColorOnSet == 0) std::memcpy(ctx.CurTextColor, ctx.DefaultTextColor, 3);
+    }
+    ClearKeysAndClicks(true);
+    ctx.MsgRestart = 1;
+    return ok ? 1 : 0;
+}

@@ -1,0 +1,288 @@
+// The records a local save stores, each with its pair of functions between
+// the engine and the save image.
+#include "save_held.h"
+
+#include <cstring>
+
+#include "../gfx/compositor.h"
+#include "../gfx/text_font.h"
+#include "../gfx/wait_icon.h"
+#include "../platform/plat_text.h"
+#include "../shell/config.h"
+#include "../shell/input.h"
+#include "buttons.h"
+#include "dispatcher.h"
+
+SaveHeldState SaveHeld;
+
+namespace {
+
+// The channel presets of start-up: every channel, then the music channel
+// and the voice channel.
+void PresetChannels(std::vector<SavedChannelRec>& channels)
+{
+    channels.assign(SysConfig.SoundChannelKazu, SavedChannelRec{});
+    for (SavedChannelRec& c : channels) {
+        c.Repeat = 0;
+        c.FadeInTicks = 0;
+        c.FadeOutTicks = -1;
+        c.FadeMode = 0;
+        c.CrossFadeStartVolume = 20;
+    }
+    if (SysConfig.BgmChannelNo < channels.size()) {
+        SavedChannelRec& c = channels[SysConfig.BgmChannelNo];
+        c.Repeat = kRepeatEndless;
+        c.FadeInTicks = -1;
+        c.CrossFadeStartVolume = 1;
+    }
+    if (SysConfig.KoeChannelNo < channels.size()) {
+        SavedChannelRec& c = channels[SysConfig.KoeChannelNo];
+        c.Repeat = 0;
+        c.FadeInTicks = 0;
+        c.FadeMode = 1;
+        c.CrossFadeStartVolume = 20;
+    }
+}
+
+void SizeHeld()
+{
+    if (SaveHeld.Buttons.size() != SysConfig.ButtonKazu) SaveHeld.Buttons.assign(SysConfig.ButtonKazu, ButtonRecStored{});
+    if (SaveHeld.BakLogTable.size() != SysConfig.BakLogKazuMax) {
+        SaveHeld.BakLogTable.assign(SysConfig.BakLogKazuMax, SavedBakLog{});
+        SaveHeld.BakLogHead = SaveHeld.BakLogCount = 0;
+    }
+    if (SaveHeld.Channels.size() != SysConfig.SoundChannelKazu) PresetChannels(SaveHeld.Channels);
+}
+
+} // namespace
+
+void ResetSaveHeld()
+{
+    SaveHeld = SaveHeldState{};
+    SizeHeld();
+}
+
+void StoreKeyTable(KeyTableStored& out)
+{
+    for (u32 k = 0; k < kKeyCount; ++k) out.Roles[k] = KeyRoles[k].load();
+    std::memcpy(out.Proc, KeyJumpTable.Proc, sizeof out.Proc);
+    std::memcpy(out.Seen, KeyJumpTable.Seen, sizeof out.Seen);
+    std::memcpy(out.Label, KeyJumpTable.Label, sizeof out.Label);
+}
+
+void RestoreKeyTable(const KeyTableStored& in)
+{
+    for (u32 k = 0; k < kKeyCount; ++k) KeyRoles[k] = in.Roles[k];
+    std::memcpy(KeyJumpTable.Proc, in.Proc, sizeof in.Proc);
+    std::memcpy(KeyJumpTable.Seen, in.Seen, sizeof in.Seen);
+    std::memcpy(KeyJumpTable.Label, in.Label, sizeof in.Label);
+}
+
+void StoreButtons(LocalSaveImage& img)
+{
+    SizeHeld();
+    img.KeyInputStack = SaveHeld.KeyInputStack;
+    img.PushedButtonSets = SaveHeld.PushedButtonSets;
+    SavedButtonSet& set = img.CurButtons;
+    set.Head.Stopped = CurButtonSet.Stopped;
+    set.Head.ButtonCount = ButtonCount;
+    set.Head.ChainCount = ChainCount.load();
+    set.Head.HoverNo = HoverNo.load();
+    set.Head.ShownHoverNo = ShownHoverNo.load();
+    set.Head.SelDepth = CurButtonSet.SelDepth;
+    set.Buttons = SaveHeld.Buttons;
+    set.Chain.assign(SysConfig.ButtonKazu, 0);
+    for (size_t i = 0; i < set.Buttons.size(); ++i) {
+        ButtonRecStored& b = set.Buttons[i];
+        if (i < Buttons.size()) {
+            const ButtonRec& live = Buttons[i];
+            if (!live.Active) b.Kind = 0;
+            else if (b.Kind == 0) b.Kind = 2;
+            b.ClickSeen = live.ClickSeen;
+            b.HoverSeen = live.HoverSeen;
+            b.LeaveSeen = live.LeaveSeen;
+        }
+        if (i < ButtonChain.size()) set.Chain[i] = ButtonChain[i];
+    }
+}
+
+void RestoreButtons(const LocalSaveImage& img)
+{
+    SaveHeld.KeyInputStack = img.KeyInputStack;
+    SaveHeld.PushedButtonSets = img.PushedButtonSets;
+    const SavedButtonSet& set = img.CurButtons;
+    CurButtonSet.Stopped = set.Head.Stopped;
+    ButtonCount = set.Head.ButtonCount;
+    ChainCount = set.Head.ChainCount;
+    ShownHoverNo = set.Head.ShownHoverNo;
+    CurButtonSet.SelDepth = set.Head.SelDepth;
+    SaveHeld.Buttons = set.Buttons;
+    for (size_t i = 0; i < set.Buttons.size(); ++i) {
+        if (i < Buttons.size()) {
+            ButtonRec& live = Buttons[i];
+            live.Active = set.Buttons[i].Kind != 0;
+            live.ClickSeen = set.Buttons[i].ClickSeen;
+            live.HoverSeen = set.Buttons[i].HoverSeen;
+            live.LeaveSeen = set.Buttons[i].LeaveSeen;
+        }
+        if (i < ButtonChain.size()) ButtonChain[i] = set.Chain[i];
+    }
+    // The cursor's button is found again by the next hit test.
+    HoverNo = -1;
+    HoverTestPos[0] = kNoPosition;
+    HoverTestPos[1] = kNoPosition;
+}
+
+void ClearButtonsAndKeyStack()
+{
+    for (ButtonRec& b : Buttons) b.Active = 0;
+    SaveHeld.Buttons.assign(SysConfig.ButtonKazu, ButtonRecStored{});
+    ButtonCount = 0;
+    ChainCount = 0;
+    CurButtonSet.SelDepth = 0;
+    SaveHeld.PushedButtonSets.clear();
+    SaveHeld.KeyInputStack.clear();
+}
+
+u32 BakLogRingIndex(u32 head, u32 count, u32 i, u32 max)
+{
+    if (max == 0) return 0;
+    i64 at = (i64(head) - i64(count) + i64(i)) % i64(max);
+    return u32(at < 0 ? at + max : at);
+}
+
+void StoreBakLog(const ScriptContext& context, LocalSaveImage& img)
+{
+    SizeHeld();
+    img.BakLogHead = SaveHeld.BakLogHead;
+    img.BakLogCount = SaveHeld.BakLogCount;
+    img.BakLogOn = context.BakLogOn;
+    u32 max = u32(SaveHeld.BakLogTable.size());
+    img.BakLog.clear();
+    for (u32 i = 0; i < img.BakLogCount && max; ++i)
+        img.BakLog.push_back(SaveHeld.BakLogTable[BakLogRingIndex(img.BakLogHead, img.BakLogCount, i, max)]);
+}
+
+void RestoreBakLog(ScriptContext& context, const LocalSaveImage& img)
+{
+    SizeHeld();
+    u32 max = u32(SaveHeld.BakLogTable.size());
+    SaveHeld.BakLogHead = img.BakLogHead;
+    SaveHeld.BakLogCount = img.BakLogCount;
+    context.BakLogOn = img.BakLogOn;
+    for (u32 i = 0; i < img.BakLog.size() && max; ++i)
+        SaveHeld.BakLogTable[BakLogRingIndex(img.BakLogHead, img.BakLogCount, i, max)] = img.BakLog[i];
+}
+
+void ClearBakLog()
+{
+    SizeHeld();
+    for (SavedBakLog& r : SaveHeld.BakLogTable) r = SavedBakLog{};
+    SaveHeld.BakLogHead = SaveHeld.BakLogCount = 0;
+}
+
+void StoreChannels(LocalSaveImage& img)
+{
+    SizeHeld();
+    img.Channels = SaveHeld.Channels;
+}
+
+void RestoreChannels(const LocalSaveImage& img)
+{
+    // A channel plays again only with an endless repeat (the music); every
+    // other channel is stopped.
+    SaveHeld.Channels = img.Channels;
+    for (SavedChannelRec& c : SaveHeld.Channels)
+        if (c.Repeat != kRepeatEndless) c.Playing = 0;
+}
+
+void StoreMsgState(const ScriptContext& ctx, SavedMsgState& m)
+{
+    m.MsgWndNo = ctx.MsgWndNo;
+    m.SelWndNo = ctx.SelWndNo;
+    m.SelShown = ctx.SelShown;
+    m.SelNo = ctx.SelNo;
+    m.SelEXflg = ctx.SelEXflg;
+    m.SelRowX = ctx.SelRowX;
+    m.SelRowY = ctx.SelRowY;
+    m.SelRowWiden = ctx.SelRowWiden;
+    m.SelWidenMax = ctx.SelWidenMax;
+    m.SelEXSeen = ctx.SelEXSeen;
+    m.MsgFontNo = ctx.MsgFontNo;
+    m.MsgLineAdvance = ctx.MsgLineAdvance;
+    std::memcpy(m.FontFaceName, ctx.FontFaceName, kNameField);
+    m.NameState = ctx.NameState;
+    std::memcpy(m.WndBgColor, ctx.WndBgColor, 3);
+    m.WndBgAlpha = ctx.WndBgAlpha;
+    m.ColorOnSet = ctx.ColorOnSet;
+    std::memcpy(m.DefaultTextColor, ctx.DefaultTextColor, 3);
+    std::memcpy(m.SpeakerColor, ctx.SpeakerColor, 3);
+    std::memcpy(m.CurTextColor, ctx.CurTextColor, 3);
+    m.ColorLockOn = ctx.ColorLockOn;
+    std::memcpy(m.ColorLockColor, ctx.ColorLockColor, 3);
+    m.InsKeyOn = ctx.InsKeyOn;
+    m.GlyphEndRect = SaveHeld.GlyphEndRect;
+    std::memcpy(m.MsgName, SaveHeld.MsgName, sizeof m.MsgName);
+    std::memcpy(m.MsgText, SaveHeld.MsgText, sizeof m.MsgText);
+    std::memcpy(m.CursorFile, ctx.CursorFile, kNameField);
+    std::memcpy(m.InsStrTable, ctx.InsStrTable, sizeof m.InsStrTable);
+    m.MsgWaitState = ctx.MsgWaitState.load();
+    m.ClickObjLayer = ClickObjLayer.load();
+    m.ClickObjMode = ClickObjMode.load();
+    m.ClickObjX = ClickObjX.load();
+    m.ClickObjY = ClickObjY.load();
+    m.ClickObjShown = ClickObjShown.load();
+    m.KoeRepeatObj = KoeRepeatObj.load();
+    m.KoeRepeatBtn = KoeRepeatBtn.load();
+    m.KoeRepeatChara = ctx.KoeRepeatChara;
+    std::memcpy(m.KoeRepeatFile, ctx.KoeRepeatFile, kNameField);
+    m.KoeRepeatShown = KoeRepeatShown.load();
+}
+
+void RestoreMsgState(ScriptContext& ctx, const SavedMsgState& m)
+{
+    ctx.MsgWndNo = m.MsgWndNo;
+    ctx.SelWndNo = m.SelWndNo;
+    ctx.SelShown = m.SelShown;
+    ctx.SelNo = m.SelNo;
+    ctx.SelEXflg = m.SelEXflg;
+    ctx.SelRowX = m.SelRowX;
+    ctx.SelRowY = m.SelRowY;
+    ctx.SelRowWiden = m.SelRowWiden;
+    ctx.SelWidenMax = m.SelWidenMax;
+    ctx.SelEXSeen = m.SelEXSeen;
+    ctx.MsgFontNo = m.MsgFontNo;
+    ctx.MsgLineAdvance = m.MsgLineAdvance;
+    if (std::strcmp(ctx.FontFaceName, m.FontFaceName) != 0) {
+        std::memcpy(ctx.FontFaceName, m.FontFaceName, kNameField);
+        for (GameFontRec& f : SysConfig.GameFontTable)
+            if (f.Height != 0) RecreateGameFont(&f.Font, f.Height, f.Width, f.Weight, ctx.FontFaceName);
+    }
+    ctx.NameState = m.NameState;
+    std::memcpy(ctx.WndBgColor, m.WndBgColor, 3);
+    ctx.WndBgAlpha = m.WndBgAlpha;
+    ctx.ColorOnSet = m.ColorOnSet;
+    std::memcpy(ctx.DefaultTextColor, m.DefaultTextColor, 3);
+    std::memcpy(ctx.SpeakerColor, m.SpeakerColor, 3);
+    std::memcpy(ctx.CurTextColor, m.CurTextColor, 3);
+    ctx.ColorLockOn = m.ColorLockOn;
+    std::memcpy(ctx.ColorLockColor, m.ColorLockColor, 3);
+    ctx.InsKeyOn = m.InsKeyOn;
+    SaveHeld.GlyphEndRect = m.GlyphEndRect;
+    std::memcpy(SaveHeld.MsgName, m.MsgName, sizeof m.MsgName);
+    std::memcpy(SaveHeld.MsgText, m.MsgText, sizeof m.MsgText);
+    // The cursor itself is made by the mouse commands from this name.
+    std::memcpy(ctx.CursorFile, m.CursorFile, kNameField);
+    std::memcpy(ctx.InsStrTable, m.InsStrTable, sizeof m.InsStrTable);
+    ctx.MsgWaitState = m.MsgWaitState;
+    ClickObjLayer = m.ClickObjLayer;
+    ClickObjMode = m.ClickObjMode;
+    ClickObjX = m.ClickObjX;
+    ClickObjY = m.ClickObjY;
+    ClickObjShown = m.ClickObjShown;
+    KoeRepeatObj = m.KoeRepeatObj;
+    KoeRepeatBtn = m.KoeRepeatBtn;
+    ctx.KoeRepeatChara = m.KoeRepeatChara;
+    std::memcpy(ctx.KoeRepeatFile, m.KoeRepeatFile, kNameField);
+    KoeRepeatShown = m.KoeRepeatShown;
+}

@@ -1,0 +1,56 @@
+// The local save's link to the records of every subsystem: one pair of
+// functions per record, from the engine into the save image and back. A
+// subsystem whose own record comes with its commands (the key-input stack,
+// the pushed button sets and the parts of a button the buttons' commands
+// own, the backlog ring, the sound channels, the message text of the
+// message window and its text drawer's shadow switch) is kept here in its
+// stored form, from its defaults, so that a save made now loads later and
+// its commands connect by replacing the pair.
+//
+// Written and read by the script threads under InputLock (the save and
+// load run there).
+#pragma once
+#include <vector>
+
+#include "local_save_image.h"
+
+struct SaveHeldState {
+    std::vector<KeyTableStored> KeyInputStack; // newest first
+    u32 SkipReleaseLockDepth = 0;
+    std::vector<SavedButtonSet> PushedButtonSets; // newest first
+    std::vector<ButtonRecStored> Buttons;         // what the button stand-ins do not hold
+    std::vector<SavedBakLog> BakLogTable;         // the ring, BakLogKazuMax records
+    u32 BakLogHead = 0, BakLogCount = 0;
+    std::vector<SavedChannelRec> Channels; // SoundChannelKazu
+    Rect GlyphEndRect;
+    char MsgName[kSaveMsgNameSize] = {};
+    char MsgText[kSaveMsgTextSize] = {};
+    u8 MsgShadow = 1;
+};
+extern SaveHeldState SaveHeld;
+
+// The held records from their defaults, sized from SysConfig (the sound
+// channels with their presets).
+void ResetSaveHeld();
+
+// Engine to image and image to engine, one pair per record.
+void StoreKeyTable(KeyTableStored& out);
+void RestoreKeyTable(const KeyTableStored& in);
+void StoreButtons(LocalSaveImage& img);
+void RestoreButtons(const LocalSaveImage& img);
+// Load step 8: every button inactive, the counts 0, the pushed sets and the
+// key-input stack freed.
+void ClearButtonsAndKeyStack();
+void StoreBakLog(const ScriptContext& context, LocalSaveImage& img);
+void RestoreBakLog(ScriptContext& context, const LocalSaveImage& img);
+// Load step 9: every record emptied, head and count 0.
+void ClearBakLog();
+void StoreChannels(LocalSaveImage& img);
+void RestoreChannels(const LocalSaveImage& img);
+void StoreMsgState(const ScriptContext& context, SavedMsgState& out);
+// Restores rows 9 to 12 and 15; a new font face makes the game fonts again.
+void RestoreMsgState(ScriptContext& context, const SavedMsgState& in);
+
+// The ring index of the i-th oldest of count complete records before head:
+// (head - count + i) modulo max, a non-negative remainder.
+u32 BakLogRingIndex(u32 head, u32 count, u32 i, u32 max);

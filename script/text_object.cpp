@@ -1,0 +1,72 @@
+// Text drawn into a layer as a fresh picture.
+#include "text_object.h"
+
+#include <cstring>
+
+#include "../gfx/compositor.h"
+#include "../gfx/text_draw.h"
+#include "../platform/plat_text.h"
+#include "../shell/locks.h"
+#include "layer_rules.h"
+
+namespace {
+
+constexpr size_t kUnicodeEscapeLength = 6; // "\U" and four digits
+
+// The state that receives the picture: Half[0] while the layer's change of
+// visibility is not complete and only Half[0] holds a picture, otherwise
+// Half[1]; the other state is left as it is.
+ObjHalf& TargetHalf(ObjLayer& l)
+{
+    if (l.Shown != l.ShownBefore && !HalfHasPicture(l.Half[1]) && HalfHasPicture(l.Half[0])) return l.Half[0];
+    return l.Half[1];
+}
+
+} // namespace
+
+size_t TextUnitLength(const char* t)
+{
+    u8 c = u8(t[0]);
+    if (c == 0) return 0;
+    if (IsCp932Lead(c) && t[1] != 0) return 2;
+    if (c != '\\') return 1;
+    char n = t[1];
+    if (n == 'U' || n == 'u') return strnlen(t, kUnicodeEscapeLength);
+    if (n == 'R' || n == 'r' || n == '\\') return 2;
+    return 1;
+}
+
+u32 DrawTextObject(u16 layer, u16 w, u16 h, u8 rules, const u8 colour[3], const GameFontRec& style, const char* text,
+                   bool stopAtOverflow)
+{
+    CsHold render(RenderLock);
+    OpenDrawingBatch();
+    ObjLayer& l = LayerAt(layer);
+    l.Dirty = 1;
+    l.AniSkip = 0;
+    ObjHalf& half = TargetHalf(l);
+    RedrawHalf(half);
+    ObjLayerHalfReset(&half);
+    half.SourceIsAnim = 0;
+    if (!CreateBlankCg(&half.Cg, w, h, true)) return 0;
+    FillCgMask(&half.Cg, 0);
+    SetFreshPictureState(half);
+    half.CgSlotNo = kSlotRendered;
+    half.EFSCount = 0;
+
+    TextDraw td;
+    TextDrawSetup(&td, w, h, i32(u16(style.Height)), true);
+    u32 overflows = 0;
+    char unit[kUnicodeEscapeLength + 1];
+    for (const char* p = text; *p;) {
+        size_t n = TextUnitLength(p);
+        std::memcpy(unit, p, n);
+        unit[n] = 0;
+        p += n;
+        if (DrawTextChar(&td, &half.Cg, &style, colour, 0, unit, nullptr, rules) != kTextOverflow) continue;
+        ++overflows;
+        if (stopAtOverflow) break;
+    }
+    TextDrawRelease(&td);
+    return overflows;
+}

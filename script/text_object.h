@@ -1,0 +1,21 @@
+// Text drawn into a layer as a fresh picture: the drawing that the text
+// object commands and the save screens' text commands share. Under
+// RenderLock with the drawing batch opened, the layer's target state is
+// reset and given a blank picture with a cleared mask, and the text is
+// handed unit by unit to a temporary text drawer.
+#pragma once
+#include "../platform/plat_types.h"
+#include "../shell/config.h"
+
+// The text's units as the drawer takes them: a double-byte character, a
+// "\U"/"\u" escape with its four digits, "\R", "\r" or "\\", or one byte.
+// A backslash before anything else (or at the end) is drawn as itself.
+size_t TextUnitLength(const char* text);
+
+// Draws text (CP932) into the layer (checked by the caller) in a w x h
+// picture; colour is B, G, R; style holds the font and the shadow, and its
+// height is the line advance. With stopAtOverflow the first unit that does
+// not fit ends the drawing; otherwise every unit is tried. Returns how many
+// units did not fit, for the caller to report outside the lock.
+u32 DrawTextObject(u16 layer, u16 w, u16 h, u8 rules, const u8 colour[3], const GameFontRec& style, const char* text,
+                   bool stopAtOverflow);
