@@ -11,6 +11,7 @@
 #include "processes.h"
 #include "script_error.h"
 #include "script_messages.h"
+#include "script_thread.h"
 
 namespace {
 
@@ -43,6 +44,8 @@ bool PointRecord(ScriptContext& ctx, u16 proc, u16 seen, const char* label)
         SetCodePc(*rec, l->CodeOffset);
     }
     ProcRecordReset(*rec);
+    // The window procedure reads the main process's DispWait from here.
+    if (proc == 0) DispWaitActive = 0;
     if (ctx.DebugOn && proc == 0) {
         rec->DebugMarker = -1;
         SetDebugSeenTitle(*rec);

@@ -1,7 +1,9 @@
 // Process records and call stacks.
 #include "processes.h"
 
+#include "../shell/window.h"
 #include "jumps.h"
+#include "script_state.h"
 
 ProcSlot::~ProcSlot() { FreeCallStack(*this); }
 
@@ -41,6 +43,22 @@ void FreeCallStack(ProcSlot& slot)
 {
     // Iteratively: a call stack has no depth limit.
     while (CallStackNode* node = slot.CallStack) {
+        slot.CallStack = node->Next;
+        delete node;
+    }
+}
+
+void DropCallStack(ProcSlot& slot, bool mainProcess)
+{
+    while (CallStackNode* node = slot.CallStack) {
+        if (slot.Rec) {
+            TimerStop(slot.Rec->WaitTimer);
+            TimerStop(slot.Rec->CountTimer);
+        }
+        if (node->Kind == kCallGameEnd && mainProcess) {
+            GameEndCallDepth = 0;
+            GameEndMode = 0;
+        }
         slot.CallStack = node->Next;
         delete node;
     }

@@ -18,6 +18,11 @@ void PushCall(ProcSlot& slot, u8 kind);
 bool PopCall(ProcSlot& slot);
 // Frees every saved record and node.
 void FreeCallStack(ProcSlot& slot);
+// Frees the call stack as a dropped stack: the running record's timers
+// stopped, and for the main process a game-end call among the nodes ends
+// the game-end state (GameEndCallDepth and GameEndMode 0) as its return
+// would.
+void DropCallStack(ProcSlot& slot, bool mainProcess);
 u32 CallDepth(const ProcSlot& slot);
 
 // Starts process proc (1..255) at the start of a script (label null) or at a label: the

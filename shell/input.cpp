@@ -302,18 +302,23 @@ void ClearKeysAndClicks(bool skipToo)
     SkipKeyHeld = 0;
 }
 
-void ResetKeyInput()
+void SetStartKeyRoles()
 {
-    for (u32 i = 0; i < kVirtualKeyCount; ++i) {
-        KeyRoles[i] = 0;
-        KeyState[i] = 0;
-        KeyPushState[i] = 0;
-        g_Acted[i] = 0;
-    }
+    for (u32 i = 0; i < kVirtualKeyCount; ++i) KeyRoles[i] = 0;
     KeyRoles[VK_LBUTTON] = kRoleClick;
     KeyRoles[VK_RETURN] = kRoleClick;
     KeyRoles[VK_CONTROL] = kRoleSkip;
     KeyRoles[VK_SPACE] = kRoleHide;
+}
+
+void ResetKeyInput()
+{
+    for (u32 i = 0; i < kVirtualKeyCount; ++i) {
+        KeyState[i] = 0;
+        KeyPushState[i] = 0;
+        g_Acted[i] = 0;
+    }
+    SetStartKeyRoles();
     for (int i = 0; i < 2; ++i) {
         MousePushPos[i] = kNoPosition;
         MouseReleasePos[i] = kNoPosition;

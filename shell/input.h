@@ -78,6 +78,9 @@ void ClearKeysAndClicks(bool skipToo);
 // The defaults WinMain gives the input state before any worker starts.
 void SetInputDefaults();
 void ResetKeyInput();
+// The start roles of the keys: left button and Enter click, Ctrl skips,
+// Space hides the window, every other key none. Under InputLock.
+void SetStartKeyRoles();
 
 // Records the cursor as the start of the speed measurement and empties the
 // trail (WinMain, before the workers start).

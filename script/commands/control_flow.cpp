@@ -191,18 +191,7 @@ void CmdFarCall(ScriptContext& ctx)
 
 void CmdReleaseCallStack(ScriptContext& ctx)
 {
-    ProcSlot& slot = CurSlot(ctx);
-    while (CallStackNode* node = slot.CallStack) {
-        TimerStop(slot.Rec->WaitTimer);
-        TimerStop(slot.Rec->CountTimer);
-        // A dropped game-end call ends the game-end state as its return would.
-        if (node->Kind == kCallGameEnd && ctx.CurProc == 0) {
-            GameEndCallDepth = 0;
-            GameEndMode = 0;
-        }
-        slot.CallStack = node->Next;
-        delete node;
-    }
+    DropCallStack(CurSlot(ctx), ctx.CurProc == 0);
     NotWaiting(ctx);
     if (ctx.CurProc == 0 && ctx.SelShown > 0) {
         HideChoiceLayers(ctx);

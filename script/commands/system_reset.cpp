@@ -1,0 +1,140 @@
+// SystemReset and SystemResetEx: the whole game state put back for a return
+// to the title. Every running effect, tween and animation thread is ended
+// first and waited for, then the processes, the frame bytes, the working
+// variables, the buttons and key roles, the choices, the layers (SystemReset
+// only) and the message state are reset in that order.
+//
+// The reset is assembled here from what the engine has; each later part of
+// the engine adds its own piece at its place in the order below: the button
+// and key-assignment stacks, the backlog, the choice rows on screen, the
+// name and message-text layers, the click-wait icon, the voice and the sound
+// channels.
+#include "../../effects/effects.h"
+#include "../../gfx/compositor.h"
+#include "../../shell/config.h"
+#include "../../shell/input.h"
+#include "../../shell/locks.h"
+#include "../../shell/threads.h"
+#include "../../shell/window.h"
+#include "../buttons.h"
+#include "../choice.h"
+#include "../layer_rules.h"
+#include "../processes.h"
+#include "../script_error.h"
+#include "../script_messages.h"
+#include "../script_state.h"
+#include "../script_thread.h"
+#include "../variables.h"
+#include "commands.h"
+
+namespace {
+
+// Every thread working on a layer state or on the whole screen sees its
+// generation byte change and ends; the wait ends early only when the engine
+// shuts down.
+void EndEveryEffect()
+{
+    Compositor& c = TheCompositor;
+    for (u32 i = 0; i < c.LayerCount; ++i)
+        for (ObjHalf& h : c.LayerArray[i].Half)
+            for (auto& g : h.Gen) g = u8(g + 1);
+    c.ScreenEffect.Gen = u8(c.ScreenEffect.Gen + 1);
+    c.ScreenEffect.ShakeGen = u8(c.ScreenEffect.ShakeGen + 1);
+    while (EffectCountAll.load() != 0 && !QuitThreads.load()) WorkerSleep(1);
+}
+
+void ResetProcesses(ScriptContext& ctx)
+{
+    for (u16 p = 1; p < kProcCount && ctx.SubProcCount != 0; ++p) {
+        if (!ctx.ProcSlots[p].Rec) continue;
+        ReleaseProcess(ctx, p);
+        ctx.ProcSlots[p].LockedBy = -1;
+    }
+    // The main process keeps its running record; a game-end call freed with
+    // its stack ends the game-end state as its return would.
+    DropCallStack(ctx.ProcSlots[0], true);
+}
+
+void ResetButtons(ScriptContext& ctx)
+{
+    ChainCount = 0;
+    CurButtonSet.SelDepth = 0;
+    ButtonCount = 0;
+    for (ButtonRec& b : Buttons) b.Active = 0;
+    SetStartKeyRoles();
+    // Choices on screen.
+    SelWaiting = 0;
+    ctx.SelShown = 0;
+    SelLayerCount = 0;
+}
+
+// The message-window layers, and the choice layers counted from the start
+// of that range.
+bool WindowLayer(u32 i)
+{
+    if (LayerSelected(2, i)) return true;
+    u32 first = TheCompositor.ObjStockRanges[2];
+    return first + SysConfig.SelLayerFirst <= i && i < first + SysConfig.SelLayerEnd;
+}
+
+// Every other layer is emptied and hidden from the next frame (a shown one
+// repainted); the window and choice layers are only hidden.
+void ResetLayers()
+{
+    for (u32 i = 0; i < TheCompositor.LayerCount; ++i) {
+        ObjLayer& l = TheCompositor.LayerArray[i];
+        l.ShownNext = 0;
+        if (WindowLayer(i)) continue;
+        if (l.Shown) {
+            l.Dirty = 1;
+            RedrawHalf(l.Half[1]);
+            RedrawHalf(l.Half[0]);
+        }
+        ObjLayerHalfReset(&l.Half[0]);
+        ObjLayerHalfReset(&l.Half[1]);
+    }
+}
+
+void ResetMessageState(ScriptContext& ctx)
+{
+    NameFrameShown = 0;
+    MsgWndHideState = 0;
+    ctx.MsgRestart = 1;
+    ctx.MsgPageNew = 1;
+    ctx.NameState = 0;
+    for (int i = 0; i < 3; ++i) ctx.SpeakerColor[i] = ctx.DefaultTextColor[i];
+    ctx.MsgWaitState = 0;
+    if (!ctx.ColorOnSet)
+        for (int i = 0; i < 3; ++i) ctx.CurTextColor[i] = ctx.SpeakerColor[i];
+    ctx.KoeCurChara = 0;
+}
+
+void SystemResetCommon(ScriptContext& ctx, bool layers)
+{
+    if (ctx.CurProc != 0) {
+        char msg[kMessageBufSize];
+        FormatMessage(msg, MsgResetInSubProcess);
+        ScriptErrorBox(&ctx, msg);
+        return;
+    }
+    {
+        CsHold input(InputLock);
+        // The effect threads do not take InputLock: waiting for them here
+        // cannot block them.
+        EndEveryEffect();
+        ResetProcesses(ctx);
+        CsHold render(RenderLock);
+        OpenDrawingBatch();
+        for (i32& v : Vars.DI) v = 0;
+        for (StrVarRec& s : Vars.SI) s.Text[0] = 0;
+        ResetButtons(ctx);
+        if (layers) ResetLayers();
+    }
+    ResetMessageState(ctx);
+    SkipReleaseLockDepth = 0;
+}
+
+} // namespace
+
+void CmdSystemReset(ScriptContext& ctx) { SystemResetCommon(ctx, true); }
+void CmdSystemResetEx(ScriptContext& ctx) { SystemResetCommon(ctx, false); }
