@@ -33,6 +33,6 @@ fi
 shots=$root/build/release/demo/shots
 rm -rf "$shots"
 mkdir -p "$shots"
-echo "demo: no display; playing headless from demo/autoplay.txt"
+if [ "${1:-}" = "--headless" ]; then echo "demo: playing headless from demo/autoplay.txt"; else echo "demo: no display; playing headless from demo/autoplay.txt"; fi
 (cd "$shots" && "$engine" --headless --timeout 300 --autoplay "$root/demo/autoplay.txt" "$game")
 echo "demo: played headless; the screenshots are in $shots"
