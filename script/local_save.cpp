@@ -41,9 +41,10 @@ bool MakeThumbnail(u16 w, u16 h, CgBuffer* out)
     if (!back || !back->Block || w == 0 || h == 0 || w == 0xFFFF || h == 0xFFFF) return false;
     CgBuffer scaled;
     u32 sw = 0, sh = 0;
+    Rect whole{0, 0, i32(w) + 1, i32(h) + 1};
     bool ok = RotateCgGdip(&scaled, back, &sw, &sh, w + 1, h + 1, 0, 0, i32(CgWidth(*back)), i32(CgHeight(*back)),
                            0.0, 2) &&
-              CreateBlankCg(out, w, h, false) && BltOpaque(out, -1, 0, &scaled, nullptr);
+              CreateBlankCg(out, w, h, false) && BltOpaque(out, -1, 0, &scaled, &whole);
     ReleaseCgBuffer(&scaled);
     if (!ok) ReleaseCgBuffer(out);
     return ok;
@@ -276,8 +277,8 @@ u8 CreateLocalSave(ScriptContext& ctx, const std::string& path, u16 thumbW, u16 
         LocalSaveImage img;
         img.Header.SaveStamp = SysConfig.SaveStamp;
         SetIdentity(img.Header.Identity, kLocalIdPrefix);
-        std::memcpy(img.Header.MsgName, SaveHeld.MsgName, sizeof img.Header.MsgName);
-        std::memcpy(img.Header.MsgText, SaveHeld.MsgText, sizeof img.Header.MsgText);
+        std::memcpy(img.Header.MsgName, ctx.MsgName, sizeof img.Header.MsgName);
+        std::memcpy(img.Header.MsgText, ctx.MsgText, sizeof img.Header.MsgText);
         if (!MakeThumbnail(thumbW, thumbH, &img.Thumb.Owned)) return 0;
         StoreRunningGame(ctx, img);
         SerializeLocalSave(img, CurrentSaveLimits(ctx), bytes);

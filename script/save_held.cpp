@@ -221,9 +221,9 @@ void StoreMsgState(const ScriptContext& ctx, SavedMsgState& m)
     m.ColorLockOn = ctx.ColorLockOn;
     std::memcpy(m.ColorLockColor, ctx.ColorLockColor, 3);
     m.InsKeyOn = ctx.InsKeyOn;
-    m.GlyphEndRect = SaveHeld.GlyphEndRect;
-    std::memcpy(m.MsgName, SaveHeld.MsgName, sizeof m.MsgName);
-    std::memcpy(m.MsgText, SaveHeld.MsgText, sizeof m.MsgText);
+    m.GlyphEndRect = ctx.GlyphEndRect;
+    std::memcpy(m.MsgName, ctx.MsgName, sizeof m.MsgName);
+    std::memcpy(m.MsgText, ctx.MsgText, sizeof m.MsgText);
     std::memcpy(m.CursorFile, ctx.CursorFile, kNameField);
     std::memcpy(m.InsStrTable, ctx.InsStrTable, sizeof m.InsStrTable);
     m.MsgWaitState = ctx.MsgWaitState.load();
@@ -268,9 +268,9 @@ void RestoreMsgState(ScriptContext& ctx, const SavedMsgState& m)
     ctx.ColorLockOn = m.ColorLockOn;
     std::memcpy(ctx.ColorLockColor, m.ColorLockColor, 3);
     ctx.InsKeyOn = m.InsKeyOn;
-    SaveHeld.GlyphEndRect = m.GlyphEndRect;
-    std::memcpy(SaveHeld.MsgName, m.MsgName, sizeof m.MsgName);
-    std::memcpy(SaveHeld.MsgText, m.MsgText, sizeof m.MsgText);
+    ctx.GlyphEndRect = m.GlyphEndRect;
+    std::memcpy(ctx.MsgName, m.MsgName, sizeof m.MsgName);
+    std::memcpy(ctx.MsgText, m.MsgText, sizeof m.MsgText);
     // The cursor itself is made by the mouse commands from this name.
     std::memcpy(ctx.CursorFile, m.CursorFile, kNameField);
     std::memcpy(ctx.InsStrTable, m.InsStrTable, sizeof m.InsStrTable);
