@@ -14,6 +14,8 @@ namespace {
 // that subsample centres (odd eighths) never fall on a shape's edge.
 constexpr i64 kSub = 4;
 constexpr i64 kUnit = 8;
+// The largest canvas side and ellipse radius; coordinates may lie up to four
+// times as far out. The ellipse test's products then stay within 64 bits.
 constexpr i32 kMaxSide = 4096;
 
 struct Rgba {
@@ -187,7 +189,7 @@ bool DrawLine(Canvas& cv, Offset& off, const std::string& cmd, Args& a, bool cut
     } else if (cmd == "ellipse") {
         i32 cx = a.X(), cy = a.Y(), rx = a.Int(), ry = a.Int();
         Rgba c = a.Colour();
-        if (!a.Done() || rx <= 0 || ry <= 0) return false;
+        if (!a.Done() || rx <= 0 || ry <= 0 || rx > kMaxSide || ry > kMaxSide) return false;
         Cover(cv, Box{cx - rx - 1, cy - ry - 1, cx + rx + 1, cy + ry + 1}, c, cut, [=](i64 px, i64 py) {
             return InEllipse(px, py, kUnit * cx, kUnit * cy, kUnit * rx, kUnit * ry);
         });

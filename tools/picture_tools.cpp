@@ -263,9 +263,11 @@ int PictureToolMain(int argc, char** argv)
         if (argc == 5) {
             std::vector<u8> png;
             if (!PlatEncodePng(pic.Image.Width, pic.Image.Height, pic.Image.Bgr.data(), pic.Image.Stride,
-                               pic.Opaque ? nullptr : pic.Alpha.data(), png) ||
-                Write(argv[4], png))
+                               pic.Opaque ? nullptr : pic.Alpha.data(), png)) {
+                std::fprintf(stderr, "vanu-picture: cannot encode the preview\n");
                 return 1;
+            }
+            if (int status = Write(argv[4], png)) return status;
         }
         return Write(argv[3], out);
     }

@@ -8,21 +8,26 @@
 // code alone. Inside them the glyphs come from the installed font library,
 // whose anti-aliasing and hinting change their edge pixels from one version
 // to the next; there a pixel counts as different only when a channel is off
-// by more than kTextChannelSlack, and at most kTextDifferShare of an area's
-// pixels may be different. A missing, wrong or moved text changes whole
-// strokes at full contrast, several times that share.
+// by more than kTextChannelSlack (a quarter of the range: edge pixels move
+// by less between renderers, strokes by far more), and at most
+// kTextDifferShare of an area's pixels may be different. A line of text
+// missing, moved or in another colour changes several times that share; a
+// single wrong character can hide inside it, which is why the slot's header
+// is compared byte for byte.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <sstream>
 
+#include "gfx/cg_buffer.h"
 #include "platform/plat_file.h"
 #include "platform/plat_image.h"
 #include "platform/plat_text.h"
-#include "gfx/cg_buffer.h"
+#include "shell/byte_io.h"
 #include "sysdat_text.h"
 #include "tests/support/run_engine.h"
 #include "tests/support/test_game.h"
@@ -163,9 +168,9 @@ std::string Field(const std::vector<u8>& file, size_t at, size_t size)
 
 u32 Le(const std::vector<u8>& b, size_t at, size_t n)
 {
-    u32 v = 0;
-    for (size_t i = n; i-- > 0;) v = v << 8 | b[at + i];
-    return v;
+    LeReader r(b.data(), b.size());
+    r.Skip(at);
+    return r.Uint<u32>(n);
 }
 
 // Plays the demo from a copy of its game folder, so that the slot it saves
