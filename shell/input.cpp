@@ -292,6 +292,11 @@ void ClearKeysAndClicks(bool skipToo)
         KeyState[k] = 0;
         KeyPushState[k] = 0;
     }
+    ClearClicks(skipToo);
+}
+
+void ClearClicks(bool skipToo)
+{
     ClickSignal = 0;
     ClickByMouse = 0;
     ClickByKey = 0;

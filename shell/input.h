@@ -74,6 +74,8 @@ extern std::atomic<u32> InputPassCount;
 // Clears what the player pressed: KeyState and KeyPushState of keys 1..145
 // and the click signals; with skipToo the skip state as well.
 void ClearKeysAndClicks(bool skipToo);
+// The click bytes, and with skipToo the skip bytes; the keys are left.
+void ClearClicks(bool skipToo);
 
 // The defaults WinMain gives the input state before any worker starts.
 void SetInputDefaults();

@@ -22,17 +22,6 @@ namespace {
 
 constexpr u32 kMsPerSecond = 1000;
 
-void ClearClicksAndSkip()
-{
-    ClickSignal = 0;
-    ClickByKey = 0;
-    ClickByMouse = 0;
-    SkipRequest = 0;
-    SkipActive = 0;
-    SkipResumeAfterSel = 0;
-    SkipKeyHeld = 0;
-}
-
 } // namespace
 
 void CmdSetDisplay(ScriptContext& ctx)
@@ -55,7 +44,7 @@ void CmdSetGameEndCall(ScriptContext& ctx)
     if (ArgsBad(ctx)) return;
     if (on != 0) {
         GameEndCallDepth.fetch_add(1);
-        ClearClicksAndSkip();
+        ClearClicks(true);
         SelWaiting = 0;
         ctx.SelEXActive = 0;
         return;

@@ -63,31 +63,40 @@ Screen RunAndShoot(const std::string& body)
     return s;
 }
 
-TEST(LayerRun, PicturesShownReplacedAndReleased)
+// Screens read at (20, 10), (12, 6) and (7, 3): inside green.cg only, inside
+// red.cg but not blue.cg, and inside all three (each drawn at (0, 0)).
+struct ScreenCase {
+    std::string Body;
+    u32 AtGreen, AtRed, AtBlue;
+};
+
+void CheckScreens(const std::vector<ScreenCase>& cases)
 {
-    struct Case {
-        const char* Body;
-        u32 TopLeft, Inside, Outside; // (0, 0), (7, 3) and (12, 6)
-    } cases[] = {
-        {"LoadOBJ 1, \"red.cg\"\nShowOBJ 1, 1\nDisp\n", kRed, kRed, kRed},
-        // Loaded but never shown.
-        {"LoadOBJ 1, \"red.cg\"\nDisp\n", kBlack, kBlack, kBlack},
-        // A new picture into a shown layer replaces the old one at the commit.
-        {"LoadOBJ 1, \"red.cg\"\nShowOBJ 1, 1\nDisp\nLoadOBJ 1, \"blue.cg\"\nDisp\n", kBlue, kBlue, kBlack},
-        // A higher layer covers a lower one.
-        {"LoadOBJ 2, \"blue.cg\"\nLoadOBJ 1, \"red.cg\"\nShowOBJ 1, 1\nShowOBJ 2, 1\nDisp\n", kBlue, kBlue, kRed},
-        {"LoadOBJ 1, \"red.cg\"\nShowOBJ 1, 1\nDisp\nShowOBJ 1, 0\nDisp\n", kBlack, kBlack, kBlack},
-        {"LoadOBJ 1, \"red.cg\"\nShowOBJ 1, 1\nDisp\nReleaseOBJ 1\nDisp\n", kBlack, kBlack, kBlack},
-    };
-    for (const Case& c : cases) {
+    for (const ScreenCase& c : cases) {
         Screen s = RunAndShoot(c.Body);
         EXPECT_EQ(s.Status, 0) << c.Body << s.Stderr;
         if (s.Image.Width == 0) continue;
-        EXPECT_EQ(s.At(0, 0), c.TopLeft) << c.Body;
-        EXPECT_EQ(s.At(7, 3), c.Inside) << c.Body;
-        EXPECT_EQ(s.At(12, 6), c.Outside) << c.Body;
-        EXPECT_EQ(s.At(16, 0), kBlack) << c.Body;
+        EXPECT_EQ(s.At(20, 10), c.AtGreen) << c.Body;
+        EXPECT_EQ(s.At(12, 6), c.AtRed) << c.Body;
+        EXPECT_EQ(s.At(7, 3), c.AtBlue) << c.Body;
     }
+}
+
+TEST(LayerRun, PicturesShownReplacedAndReleased)
+{
+    CheckScreens({
+        {"LoadOBJ 1, \"red.cg\"\nShowOBJ 1, 1\nDisp\n", kBlack, kRed, kRed},
+        // Loaded but never shown.
+        {"LoadOBJ 1, \"red.cg\"\nDisp\n", kBlack, kBlack, kBlack},
+        // A new picture into a shown layer replaces the old one at the commit.
+        {"LoadOBJ 1, \"red.cg\"\nShowOBJ 1, 1\nDisp\nLoadOBJ 1, \"blue.cg\"\nDisp\n", kBlack, kBlack, kBlue},
+        // A higher layer covers a lower one.
+        {"LoadOBJ 2, \"blue.cg\"\nLoadOBJ 1, \"red.cg\"\nShowOBJ 1, 1\nShowOBJ 2, 1\nDisp\n", kBlack, kRed, kBlue},
+        {"LoadOBJ 1, \"red.cg\"\nShowOBJ 1, 1\nDisp\nShowOBJ 1, 0\nDisp\n", kBlack, kBlack, kBlack},
+        {"LoadOBJ 1, \"red.cg\"\nShowOBJ 1, 1\nDisp\nReleaseOBJ 1\nDisp\n", kBlack, kBlack, kBlack},
+        // A show asked for an empty layer is not kept for a later picture.
+        {"ShowOBJ 1, 1\nLoadOBJ 1, \"red.cg\"\nDisp\n", kBlack, kBlack, kBlack},
+    });
 }
 
 // Runs a script of the same game to its exit question; the runner writes
@@ -211,30 +220,19 @@ TEST(LayerRun, AllLayerCommandsVisitTheSelectedRanges)
     std::string body = "ObjStock 0, 1, 2, 4, 5, 7\n"
                        "LoadOBJ 0, \"green.cg\"\nLoadOBJ 3, \"red.cg\"\nLoadOBJ 5, \"blue.cg\"\n"
                        "LoadOBJ 4, \"red.cg\"\n";
-    struct Case {
-        const char* Body;
-        u32 At1, At4, At5;
-    } cases[] = {
-        {"AllShowOBJ 7, 1\nDisp\n", kGreen, kRed, kBlue},
-        {"AllShowOBJ 7, 1\nDisp\nAllShowOBJ 2, 0\nDisp\n", kGreen, kGreen, kBlue},
+    CheckScreens({
+        {body + "AllShowOBJ 7, 1\nDisp\n", kGreen, kRed, kBlue},
+        {body + "AllShowOBJ 7, 1\nDisp\nAllShowOBJ 2, 0\nDisp\n", kGreen, kGreen, kBlue},
         // Layer 4 is the end of the second range: not touched.
-        {"ShowOBJ 4, 1\nAllShowOBJ 2, 1\nDisp\nAllShowOBJ 2, 0\nDisp\n", kBlack, kRed, kRed},
-        {"AllShowOBJ 4, 1\nDisp\n", kBlack, kBlack, kBlue},
-        {"AllShowOBJ 0, 1\nAllShowOBJ 8, 1\nDisp\n", kBlack, kBlack, kBlack},
+        {body + "ShowOBJ 4, 1\nAllShowOBJ 2, 1\nDisp\nAllShowOBJ 2, 0\nDisp\n", kBlack, kRed, kRed},
+        {body + "AllShowOBJ 4, 1\nDisp\n", kBlack, kBlack, kBlue},
+        {body + "AllShowOBJ 0, 1\nAllShowOBJ 8, 1\nDisp\n", kBlack, kBlack, kBlack},
         // Only hidden layers are emptied.
-        {"AllShowOBJ 1, 1\nDisp\nAllHideReleaseOBJ 7\nAllShowOBJ 7, 1\nDisp\n", kGreen, kGreen, kGreen},
-        {"AllShowOBJ 7, 1\nDisp\nAllHideReleaseOBJ 7\nDisp\n", kGreen, kRed, kBlue},
-        {"AllShowOBJ 7, 1\nDisp\nAllReleaseOBJ 2\nDisp\n", kGreen, kGreen, kBlue},
-        {"AllShowOBJ 7, 1\nDisp\nAllReleaseOBJ 5\nDisp\nAllShowOBJ 7, 1\nDisp\n", kBlack, kRed, kRed},
-    };
-    for (const Case& c : cases) {
-        Screen s = RunAndShoot(body + c.Body);
-        EXPECT_EQ(s.Status, 0) << c.Body << s.Stderr;
-        if (s.Image.Width == 0) continue;
-        EXPECT_EQ(s.At(20, 10), c.At1) << c.Body;
-        EXPECT_EQ(s.At(12, 6), c.At4) << c.Body;
-        EXPECT_EQ(s.At(7, 3), c.At5) << c.Body;
-    }
+        {body + "AllShowOBJ 1, 1\nDisp\nAllHideReleaseOBJ 7\nAllShowOBJ 7, 1\nDisp\n", kGreen, kGreen, kGreen},
+        {body + "AllShowOBJ 7, 1\nDisp\nAllHideReleaseOBJ 7\nDisp\n", kGreen, kRed, kBlue},
+        {body + "AllShowOBJ 7, 1\nDisp\nAllReleaseOBJ 2\nDisp\n", kGreen, kGreen, kBlue},
+        {body + "AllShowOBJ 7, 1\nDisp\nAllReleaseOBJ 5\nDisp\nAllShowOBJ 7, 1\nDisp\n", kBlack, kRed, kRed},
+    });
 }
 
 TEST(LayerRun, ACloseRequestAfterAResetInTheCloseHandlerReachesTheScript)

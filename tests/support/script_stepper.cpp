@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gfx/compositor.h"
 #include "run_engine.h"
 #include "script/dispatcher.h"
 #include "script/save_state.h"
@@ -30,6 +31,8 @@ void ResetScriptGlobals()
     MainProcWaiting = 0;
     MainProcYieldOnce = 0;
     RunOn = 0;
+    // A drawing batch left open runs its process on within a pass.
+    UpdateFrameBytes(0, kFrameOpen | kFrameCommit);
     LastPassProc = 0;
     for (u32 k = 0; k < kVirtualKeyCount; ++k) {
         KeyState[k] = 0;
