@@ -302,8 +302,11 @@ bool DrawNameLayers(ScriptContext& ctx, int half)
     i32 w = m.NameFixedW ? 0 : ext.cx;
     if (ObjLayer* bg = MsgWndLayer(kNameBg); bg && HalfHasPicture(bg->Half[half])) {
         ObjHalf& h = bg->Half[half];
-        h.DestRect.right = h.DestRect.left + m.NameBoxW + w;
-        h.SrcRect.right = h.SrcRect.left + m.NameBoxW + w;
+        // Never wider than the picture.
+        i32 wide = m.NameBoxW + w, most = i32(CgWidth(h.Cg)) - h.SrcRect.left;
+        if (wide > most) wide = most;
+        h.DestRect.right = h.DestRect.left + wide;
+        h.SrcRect.right = h.SrcRect.left + wide;
         bg->Dirty = 1;
     }
     if (ObjLayer* fr = MsgWndLayer(kNameFrame)) {

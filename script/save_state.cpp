@@ -7,6 +7,7 @@
 
 #include "../platform/plat_file.h"
 #include "../platform/plat_text.h"
+#include "../shell/input.h"
 #include "processes.h"
 #include "script_context.h"
 #include "script_state.h"
@@ -67,6 +68,17 @@ std::string SaveStateText(const ScriptContext* ctx)
         Line(out, "Main.Pc=%u", main->Rec->Pc);
         Line(out, "Main.CallDepth=%u", CallDepth(*main));
     }
+    // The read flags and the choice marks that are set, per script.
+    for (const SeenNode* n = ctx ? ctx->SeenList : nullptr; n; n = n->Next) {
+        for (size_t i = 0; i < n->KidokuTable.size(); ++i)
+            if (n->KidokuTable[i]) Line(out, "Seen%04u.Kidoku[%zu]=%u", n->Number, i, n->KidokuTable[i]);
+        for (size_t i = 0; i < n->SelKidokuTable.size(); ++i)
+            if (n->SelKidokuTable[i]) Line(out, "Seen%04u.SelKidoku[%zu]=0x%08X", n->Number, i, n->SelKidokuTable[i]);
+    }
+    // The message window's state, as the variables, when not 0.
+    if (u8 v = MsgWndHideState.load()) Line(out, "MsgWndHideState=%u", v);
+    if (u8 v = ctx ? ctx->MsgWaitState.load() : 0) Line(out, "MsgWaitState=%u", v);
+    if (u16 v = ctx ? ctx->MsgWndNo : 0) Line(out, "MsgWndNo=%u", v);
     return out;
 }
 

@@ -154,7 +154,7 @@ bool MainProcessWaitsForPlayer()
     if (!ScriptStateTryEnterFor(kStateQueryWaitMs)) return false;
     ScriptContext* ctx = ActiveScript.load();
     bool waits = ctx && !ctx->EngineEnd && ctx->MsgWaitState.load() != 0 && EffectCountAll.load() == 0 &&
-                 SkipStopGuard.load() <= 0;
+                 SkipStopGuard.load() <= 0 && ClickSignal.load() == 0; // a click not yet taken is no wait
     ScriptStateLeave();
     return waits;
 }

@@ -45,7 +45,12 @@ void FitRowFrame(ScriptContext& ctx, const SelWndRec& s, u32 row, const CgBuffer
     ObjHalf& h = l.Half[0];
     Rect at = h.DestRect;
     l.Dirty = 1;
-    if (!frame.Block || !MakeBlankPicture(&h.Cg, s.RowLayerW, u16(CgHeight(frame)), true)) return;
+    // A frame picture that could not be loaded shows nothing; the row keeps
+    // its place for the cursor.
+    if (!frame.Block || !MakeBlankPicture(&h.Cg, s.RowLayerW, u16(CgHeight(frame)), true)) {
+        ReleaseCgBuffer(&h.Cg);
+        return;
+    }
     h.CgSlotNo = kSlotRendered;
     i32 fw = i32(CgWidth(frame)), fh = i32(CgHeight(frame));
     i32 extra = WidensFrames(s.LayoutMode) ? ctx.SelRowWiden[row] : 0;
@@ -55,6 +60,12 @@ void FitRowFrame(ScriptContext& ctx, const SelWndRec& s, u32 row, const CgBuffer
 }
 
 i32 Half(i32 v) { return v / 2; }
+
+i32 ClampWidth(i32 w, const ObjHalf& h)
+{
+    i32 most = i32(CgWidth(h.Cg)) - h.SrcRect.left;
+    return w < 0 ? 0 : (w > most ? most : w);
+}
 
 // Positions of n rows: the common x and the row tops, and each row's offset.
 void LayOutRows(ScriptContext& ctx, const SelWndRec& s, u32 n, i32 fw, i32 fh, i32* x, i32* offsets)
@@ -141,7 +152,8 @@ u32 ShowChoice(ScriptContext& ctx)
         ObjLayer& bg = RowLayer(i, kRowBg);
         if (HalfHasPicture(bg.Half[0])) {
             ObjHalf& h = bg.Half[0];
-            i32 w = i32(bgW) + ctx.SelRowWiden[i];
+            // Never wider than the picture.
+            i32 w = ClampWidth(i32(bgW) + ctx.SelRowWiden[i], h);
             h.SrcRect.right = h.SrcRect.left + w;
             MoveHalfTo(h, left + s.BgOffsetX, top + s.BgOffsetY);
             SetLayerShownNow(bg, ChoiceRowLayer(i, kRowBg), 1);
@@ -273,9 +285,15 @@ void CmdSelectSelWnd(ScriptContext& ctx)
 void CmdSEL(ScriptContext& ctx)
 {
     SelStateRec& st = SelState;
+    if (ctx.SelShown != 0 && ctx.CurProc == st.SelProc &&
+        (ctx.Cmd.Cur.Seen != st.SelSeen || ctx.Cmd.OpcodePc != st.SelStartPc)) {
+        // The process left its choice by a key jump: those rows give way.
+        HideRows(ctx);
+        SelWaiting = 0;
+    }
     if (ctx.SelShown != 0) {
         // One choice waits at a time; another process standing on a SEL waits.
-        if (ctx.CurProc != st.SelProc || ctx.Cmd.Cur.Seen != st.SelSeen || ctx.Cmd.OpcodePc != st.SelStartPc) {
+        if (ctx.CurProc != st.SelProc) {
             CmdWaitAgain(ctx);
             return;
         }
@@ -304,9 +322,9 @@ void CmdSEL(ScriptContext& ctx)
     st.SelNextPc = *ctx.Cmd.Cur.Pc;
     st.SelProc = ctx.CurProc;
     st.SelSeen = ctx.Cmd.Cur.Seen;
-    StopSkip();
     if (n == 0 || ctx.Cmd.ArgFatal) {
         // Nothing to pick from: the command ends at once.
+        StopSkip();
         EndChoice(ctx);
         return;
     }
@@ -314,6 +332,7 @@ void CmdSEL(ScriptContext& ctx)
         SkipStopGuard = kSelKeyGuardPasses;
         WakeInputThread();
     }
+    StopSkip();
     ctx.MsgWaitState = kMsgWaitChoice;
     WaitOnChoice(ctx);
 }

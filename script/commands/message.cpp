@@ -3,6 +3,7 @@
 // for the player and mark the page read, the stop inside a page, and the
 // clearing of a page.
 #include <cstring>
+#include <string_view>
 
 #include "../../debug/clipboard_copy.h"
 #include "../../gfx/compositor.h"
@@ -147,6 +148,13 @@ void DebugTitle(ScriptContext& ctx)
     PlatSetMainWindowTitle(title);
 }
 
+// The debug text-skip search text occurs in the page.
+bool SkipSearchFound(const char* page)
+{
+    std::string_view needle(SkipSearchText.data(), strnlen(SkipSearchText.data(), SkipSearchText.size()));
+    return !needle.empty() && std::string_view(page).find(needle) != std::string_view::npos;
+}
+
 // Steps of a new text; false when the command ended (its operands ran off).
 bool StartText(ScriptContext& ctx)
 {
@@ -170,8 +178,7 @@ bool StartText(ScriptContext& ctx)
         AppendBounded(ctx.MsgPageText, sizeof ctx.MsgPageText, t.MsgTypeText);
     }
     bool skipping = SkipActive.load() || SkipRequest.load();
-    if (skipping && ctx.DebugOn && SkipSearchWndOpen() && !SkipSearchText.empty() && SkipSearchText[0] &&
-        std::strstr(ctx.MsgPageText, SkipSearchText.data())) {
+    if (skipping && ctx.DebugOn && SkipSearchWndOpen() && SkipSearchFound(ctx.MsgPageText)) {
         StopSkip();
         t.MsgTypeFast = 0;
     }

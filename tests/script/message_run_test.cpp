@@ -1,0 +1,257 @@
+// The message window and choices in headless runs of the engine program:
+// pages typed under a speaker name, read flags, skip, the hide key, a style
+// change, choices picked by mouse and by keys, and the reports of the
+// message and choice commands.
+#include <gtest/gtest.h>
+
+#include "platform/plat_image.h"
+#include "tests/support/run_engine.h"
+#include "tests/support/test_game.h"
+
+namespace {
+
+// A 320 x 240 game: the message window's background across the bottom
+// (y 160..240, dark blue), its text area at (16, 176) 288 x 56, the name
+// above it; three choice rows centred on (160, 80) with blue backgrounds.
+std::string StoryGameText()
+{
+    return "GameTitle = Story\n"
+           "GameIdText = vanu-test\n"
+           "GameScreenW = 320\nGameScreenH = 240\n"
+           "DIKazu = 16\nSIKazu = 4\n"
+           "ObjKazu = 40\nObjStockB = 10\nObjStockC = 40\nCgbKazu = 4\nMskKazu = 2\nButtonKazu = 4\n"
+           "GameEndHandler.Label = end\n"
+           "KeyCode = TESTKEY1\n"
+           "GameFontTable[0].Height = 16\nGameFontTable[0].Weight = 400\n"
+           "NameColorTable.Names[0] = アリス\nNameColorTable.Colors[0] = 255, 0, 0\n"
+           "TxtDefaultColorInit = 255, 255, 255\n"
+           "MsgWndBgColorInit = 0, 0, 128\nMsgWndBgAlphaInit = 255\n"
+           "MsgWndBgLayer = 0\nMsgWndFrameLayer = 1\nMsgWndTextLayer = 2\n"
+           "NameBgLayer = 3\nNameFrameLayer = 4\nNameTextLayer = 5\n"
+           "SelLayerFirst = 10\nSelLayerEnd = 22\n"
+           "MsgWndTable[0].BgOn = 1\nMsgWndTable[0].BgY = 160\nMsgWndTable[0].BgW = 320\nMsgWndTable[0].BgH = 80\n"
+           "MsgWndTable[0].TextX = 16\nMsgWndTable[0].TextY = 176\n"
+           "MsgWndTable[0].TextW = 288\nMsgWndTable[0].TextH = 56\n"
+           "MsgWndTable[0].NameTextX = 16\nMsgWndTable[0].NameTextY = 136\n"
+           "MsgWndTable[0].NameTextW = 120\nMsgWndTable[0].NameTextH = 20\n"
+           "MsgWndTable[0].NameBoxW = 20\nMsgWndTable[0].NameBoxH = 20\nMsgWndTable[0].NameLayerW = 160\n"
+           // Style 1: the same sizes, the background at the top.
+           "MsgWndTable[1].BgOn = 1\nMsgWndTable[1].BgY = 0\nMsgWndTable[1].BgW = 320\nMsgWndTable[1].BgH = 80\n"
+           "MsgWndTable[1].TextX = 16\nMsgWndTable[1].TextY = 16\n"
+           "MsgWndTable[1].TextW = 288\nMsgWndTable[1].TextH = 56\n"
+           "MsgWndTable[1].NameTextW = 120\nMsgWndTable[1].NameTextH = 20\n"
+           "SelWndTable[0].TextColor = 255, 255, 0\nSelWndTable[0].BgOn = 1\n"
+           "SelWndTable[0].TextOffsetX = 8\nSelWndTable[0].TextOffsetY = 2\n"
+           "SelWndTable[0].TextW = 200\nSelWndTable[0].TextH = 20\n"
+           "SelWndTable[0].RowBoxW = 40\nSelWndTable[0].RowBoxH = 24\nSelWndTable[0].RowLayerW = 240\n"
+           "SelWndTable[0].StretchCol = 4\nSelWndTable[0].RowGap = 4\n"
+           "SelWndTable[0].AnchorX = 160\nSelWndTable[0].AnchorY = 80\n";
+}
+
+struct Shot {
+    PlatImage Img;
+    bool Ok = false;
+    // 0x00RRGGBB at (x, y) from the top.
+    u32 At(u32 x, u32 y) const
+    {
+        const u8* p = &Img.Bgr[size_t(Img.Height - 1 - y) * Img.Stride + size_t(x) * 3];
+        return u32(p[2]) << 16 | u32(p[1]) << 8 | p[0];
+    }
+    // Pixels of the rectangle whose red or green is above 128 (text, not the
+    // window's dark blue).
+    size_t Bright(u32 x0, u32 y0, u32 x1, u32 y1) const
+    {
+        size_t n = 0;
+        for (u32 y = y0; y < y1; ++y)
+            for (u32 x = x0; x < x1; ++x) n += ((At(x, y) >> 16 & 0xFF) > 128) || ((At(x, y) >> 8 & 0xFF) > 128);
+        return n;
+    }
+};
+
+Shot ReadShot(const std::string& path)
+{
+    Shot s;
+    std::string bytes = ReadTextFile(path);
+    s.Ok = PlatDecodeImage(reinterpret_cast<const u8*>(bytes.data()), bytes.size(), s.Img) && s.Img.Width == 320 &&
+           s.Img.Height == 240;
+    return s;
+}
+
+constexpr u32 kWindowBlue = 0x000080;
+
+// Runs the story game with the script and the autoplay lines.
+EngineRun RunStory(const TempDir& game, const TempDir& work, const std::string& script, const std::string& autoplay)
+{
+    WriteSystemDat(game.Path, StoryGameText());
+    WriteScript(game.Path, script);
+    EngineRunOptions o;
+    o.Args = {"--timeout", "60", game.Path};
+    o.Autoplay = autoplay;
+    o.WorkDir = work.Path;
+    EngineRun r = RunEngine(o);
+    return r;
+}
+
+const char* const kStoryScript = ".seen 0\n"
+                                 "MsgWndShow 2\n"
+                                 "Disp\n"
+                                 "SetTextSpeed 5\n"
+                                 "MSGWNDNAME \"アリス\"\n"
+                                 "MSGWNDTEXT 1, \"こんにちは、世界。\"\n"
+                                 "R\n"
+                                 "MSGWNDTEXT 2, \"二ページ目です。\"\n"
+                                 "R\n"
+                                 "SEL DI[0], \"はい\", \"いいえ\", \"たぶん\"\n"
+                                 "if{ DI[0] == 1\n"
+                                 "[] = Num DI[1], 11\n"
+                                 "}\n"
+                                 "if{ DI[0] != 1\n"
+                                 "[] = Num DI[1], 22\n"
+                                 "}\n"
+                                 "GetSelKidoku DI[2], 1\n"
+                                 "MSGWNDTEXT 3, \"おしまい。\"\n"
+                                 "R\n"
+                                 "@park:\nGOTO @park\n"
+                                 "@end:\nGameEnd 0\nGOTO @end\n";
+
+TEST(MessageRun, StoryPlaysWithNamesPagesAndAChoice)
+{
+    TempDir game, work;
+    // The middle row of three: frames 24 high a step of 28 apart from
+    // y0 - 3 * 28 / 2 = 26, so row 1 spans y 54..78; x at the anchor.
+    EngineRun r = RunStory(game, work, kStoryScript,
+                           "wait-input\nshot page1.png\nsave-state s1.txt\nclick\n"
+                           "wait-input\nsave-state s2.txt\nclick\n"
+                           "wait-input\nshot choice.png\nclick 160 66\n"
+                           "wait-input\nsave-state s3.txt\nquit\n");
+    EXPECT_EQ(r.Status, 0) << r.Stderr;
+    EXPECT_TRUE(MessageLines(r.Stderr).empty()) << r.Stderr;
+
+    Shot page1 = ReadShot(work / "page1.png");
+    ASSERT_TRUE(page1.Ok) << r.Stderr;
+    EXPECT_EQ(page1.At(300, 230), kWindowBlue) << "the window's background";
+    EXPECT_GT(page1.Bright(16, 176, 304, 232), 50u) << "the text in the text area";
+    EXPECT_GT(page1.Bright(16, 136, 136, 156), 20u) << "the speaker name";
+    EXPECT_EQ(page1.Bright(0, 0, 320, 130), 0u) << "nothing above the window";
+    // The listed speaker colours the name and the page's text red.
+    size_t red = 0;
+    for (u32 y = 176; y < 232; ++y)
+        for (u32 x = 16; x < 304; ++x) {
+            u32 c = page1.At(x, y);
+            red += (c >> 16) > 200 && (c >> 8 & 0xFF) < 60 && (c & 0xFF) < 60;
+        }
+    EXPECT_GT(red, 10u);
+
+    std::string s1 = ReadTextFile(work / "s1.txt");
+    EXPECT_NE(s1.find("MsgWaitState=1\n"), std::string::npos) << s1;
+    EXPECT_EQ(s1.find("Kidoku[0]"), std::string::npos) << s1;
+    std::string s2 = ReadTextFile(work / "s2.txt");
+    EXPECT_NE(s2.find("Seen0000.Kidoku[0]=1\n"), std::string::npos) << s2;
+    EXPECT_EQ(s2.find("Seen0000.Kidoku[1]"), std::string::npos) << s2;
+
+    Shot choice = ReadShot(work / "choice.png");
+    ASSERT_TRUE(choice.Ok);
+    EXPECT_GT(choice.Bright(100, 26, 220, 106), 30u) << "the choice texts";
+    EXPECT_EQ(choice.At(160, 55), kWindowBlue) << "a row's background above its text";
+
+    std::string s3 = ReadTextFile(work / "s3.txt");
+    EXPECT_NE(s3.find("DI[0]=1\nDI[1]=11\nDI[2]=1\n"), std::string::npos) << s3;
+    EXPECT_NE(s3.find("Seen0000.Kidoku[1]=1\n"), std::string::npos) << s3;
+    EXPECT_NE(s3.find("Seen0000.SelKidoku[0]=0x00000002\n"), std::string::npos) << s3;
+}
+
+TEST(MessageRun, ChoiceByKeysAndSkipTypesAtOnce)
+{
+    TempDir game, work;
+    // At 60 s a character the pages end only because skip puts them at once;
+    // the choice stops skip and is then picked with the arrow keys.
+    std::string script = kStoryScript;
+    script.replace(script.find("SetTextSpeed 5"), 14, "SetTextSpeed 60000");
+    EngineRun r = RunStory(game, work, script,
+                           "keydown Left Ctrl\nwait-input\nkeyup Left Ctrl\nsave-state s1.txt\nwait 100\n"
+                           // Presses within one pass of the script count once.
+                           "key Down\nwait 100\nkey Down\nwait 100\nkey Down\nwait 100\nkey Up\nwait 100\n"
+                           "key Return\nwait 300\nsave-state s2.txt\nquit\n");
+    EXPECT_EQ(r.Status, 0) << r.Stderr;
+    std::string s1 = ReadTextFile(work / "s1.txt");
+    EXPECT_NE(s1.find("Seen0000.Kidoku[0]=1\nSeen0000.Kidoku[1]=1\n"), std::string::npos) << s1;
+    EXPECT_NE(s1.find("MsgWaitState=3\n"), std::string::npos) << s1;
+    // Down from no row: 0, 1, 2; Up: 1.
+    std::string s2 = ReadTextFile(work / "s2.txt");
+    EXPECT_NE(s2.find("DI[0]=1\nDI[1]=11\n"), std::string::npos) << s2;
+}
+
+TEST(MessageRun, HideKeyAndStyleChange)
+{
+    TempDir game, work;
+    EngineRun r = RunStory(game, work,
+                           ".seen 0\n"
+                           "MsgWndShow 2\nDisp\nSetTextSpeed 0\n"
+                           "MSGWNDTEXT 1, \"かくれんぼ\"\nR\n"
+                           "SelectMsgWnd 1\nDisp\n"
+                           "MSGWNDTEXT 2, \"上の窓\"\nR\n"
+                           "@park:\nGOTO @park\n@end:\nGameEnd 0\nGOTO @end\n",
+                           "wait-input\nkey Space\nwait 100\nshot hidden.png\nsave-state hidden.txt\n"
+                           "key Space\nwait 100\nshot shown.png\nclick\n"
+                           "wait-input\nshot top.png\nsave-state top.txt\nquit\n");
+    EXPECT_EQ(r.Status, 0) << r.Stderr;
+    Shot hidden = ReadShot(work / "hidden.png"), shown = ReadShot(work / "shown.png"), top = ReadShot(work / "top.png");
+    ASSERT_TRUE(hidden.Ok && shown.Ok && top.Ok) << r.Stderr;
+    EXPECT_EQ(hidden.At(300, 230), 0u) << "hidden by the player";
+    EXPECT_EQ(hidden.Bright(16, 176, 304, 232), 0u);
+    EXPECT_NE(ReadTextFile(work / "hidden.txt").find("MsgWndHideState=1\n"), std::string::npos);
+    EXPECT_EQ(shown.At(300, 230), kWindowBlue);
+    EXPECT_GT(shown.Bright(16, 176, 304, 232), 20u);
+    // Style 1 puts the background and the text at the top.
+    EXPECT_EQ(top.At(300, 70), kWindowBlue);
+    EXPECT_EQ(top.At(300, 230), 0u);
+    EXPECT_GT(top.Bright(16, 16, 304, 72), 20u);
+    EXPECT_NE(ReadTextFile(work / "top.txt").find("MsgWndNo=1\n"), std::string::npos);
+}
+
+TEST(MessageRun, ReportsAndOutOfRangeOperands)
+{
+    TempDir game, work;
+    // Each command that must change nothing is followed by a probe of what it
+    // would have changed.
+    EngineRun r = RunStory(game, work,
+                           ".seen 0\n"
+                           ".selkidoku 1\n"
+                           "MsgWndShow 2\nDisp\nSetTextSpeed 0\n"
+                           "SetMsgWndMode 0\nMsgWndShow 1\nCheckMsgWndShow DI[7]\n"
+                           "SetMsgWndMode 1\nMsgWndShow 2\nDisp\n"
+                           "SelectMsgWnd 20\n"
+                           "SetFontNo 50\n"
+                           "SetKaigyouToFont@0E0E 255\n"
+                           "SetInsStrNo 26, SI[0]\n"
+                           "SetInsStrNo 0, DI[0]\n"
+                           "MSGWNDNAME \"アリス\"\n"
+                           "MSGWNDTEXT 1, \"名前の後\"\nR\n"
+                           "MsgTxtClear\n"
+                           "MSGWNDTEXT 2, \"消去の後\"\nR\n"
+                           "SEL 7, DI[3], \"ひとつ\"\n"
+                           "GetSelKidoku DI[4], 0\n"
+                           "SelEXflgparm 6\n"
+                           "SEL 0, DI[5], \"ふたつ\", \"みっつ\"\n"
+                           "GetSelKidoku DI[6], 1\n"
+                           "@park:\nGOTO @park\n@end:\nGameEnd 0\nGOTO @end\n",
+                           "wait-input\nwait-input\nwait-input\nclick\n"
+                           "wait-input\nwait-input\nclick\n"
+                           "wait-input\nclick 160 66\n" // one row: y 54..78
+                           "wait-input\nclick 160 50\n" // two rows: y 40..64 and 68..92
+                           "wait 300\nsave-state s.txt\nquit\n");
+    EXPECT_EQ(r.Status, 0) << r.Stderr;
+    EXPECT_EQ(MessageLines(r.Stderr),
+              (std::vector<std::string>{"「SetInsStrNo()」でエラー", "「SetInsStrNo()」でエラー",
+                                        "直前の描画変更を処理しないままテキストを表示しました"}))
+        << r.Stderr;
+    std::string s = ReadTextFile(work / "s.txt");
+    // The choice beyond the script's choice points records no mark; the one
+    // set up under flag 6 shows every choice as taken.
+    EXPECT_NE(s.find("DI[6]=1\nDI[7]=2\n"), std::string::npos) << s << "window mode 0 keeps the window shown";
+    EXPECT_EQ(s.find("DI[4]="), std::string::npos) << s;
+    EXPECT_NE(s.find("Seen0000.SelKidoku[0]=0xFFFFFFFF\n"), std::string::npos) << s;
+    EXPECT_EQ(s.find("MsgWndNo="), std::string::npos) << s;
+}
+
+} // namespace
