@@ -28,6 +28,7 @@
 #include "layer_rules.h"
 #include "local_save.h"
 #include "local_save_image.h"
+#include "msg_standins.h"
 #include "processes.h"
 #include "save_held.h"
 #include "scenario_loader.h"
@@ -187,6 +188,14 @@ void TearDown(ScriptContext& ctx)
     }
     ClearButtonsAndKeyStack();
     if (ctx.SelShown) {
+        for (u32 r = 0; r < ctx.SelShown && r < ctx.SelRows; ++r)
+            for (u8 k = 0; k < kChoiceRowLayers; ++k) {
+                u32 n = ChoiceRowLayer(r, k);
+                if (n >= c.LayerCount) continue;
+                ObjLayer& l = c.LayerArray[n];
+                l.Shown = l.ShownNext = l.ShownBefore = 0;
+                l.Dirty = 1;
+            }
         CurButtonSet.SelDepth = 0;
         SelWaiting = 0;
         ctx.SelShown = 0;
@@ -329,12 +338,12 @@ void RestoreLayer(ObjLayer& l, SavedLayer& s)
     if (l.Shown || l.ShownNext) l.Dirty = 1;
 }
 
-void RestoreMsgPictures(LocalSaveImage& img)
+void RestoreMsgPictures(const ScriptContext& ctx, LocalSaveImage& img)
 {
     Compositor& c = TheCompositor;
     c.MsgWndCg[0] = img.MsgWndCg[0].Take();
     c.MsgWndCg[1] = img.MsgWndCg[1].Take();
-    if (img.MsgShadow == SaveHeld.MsgShadow) return;
+    if (img.MsgShadow == MsgShadowOf(ctx)) return;
     // The off-screen pictures were drawn with the other shadow setting than
     // the text layers show: they change places.
     u32 base = SysConfig.ObjStockB;
@@ -434,7 +443,7 @@ void ApplyBody(ScriptContext& ctx, LocalSaveImage& img, PreloadedMasks& masks, L
     RestoreCgTable(img);
     RestoreMskTable(img, masks);
     for (u32 i = 0; i < c.LayerCount && i < img.Layers.size(); ++i) RestoreLayer(c.LayerArray[i], img.Layers[i]);
-    RestoreMsgPictures(img);
+    RestoreMsgPictures(ctx, img);
     RestoreChannels(img);
     RestoreProcesses(ctx, img);
 }
@@ -493,6 +502,7 @@ u8 LoadLocalData(ScriptContext& ctx, const std::string& path)
         ctx.NameState = 0;
         if (ctx.ColorOnSet == 0) std::memcpy(ctx.CurTextColor, ctx.DefaultTextColor, 3);
     }
+    ShowTextWaitIcon(ctx, 2);
     ClearKeysAndClicks(true);
     ctx.MsgRestart = 1;
     return ok ? 1 : 0;

@@ -41,10 +41,11 @@ bool MakeThumbnail(u16 w, u16 h, CgBuffer* out)
     if (!back || !back->Block || w == 0 || h == 0 || w == 0xFFFF || h == 0xFFFF) return false;
     CgBuffer scaled;
     u32 sw = 0, sh = 0;
-    Rect whole{0, 0, i32(w) + 1, i32(h) + 1};
     bool ok = RotateCgGdip(&scaled, back, &sw, &sh, w + 1, h + 1, 0, 0, i32(CgWidth(*back)), i32(CgHeight(*back)),
                            0.0, 2) &&
-              CreateBlankCg(out, w, h, false) && BltOpaque(out, -1, 0, &scaled, &whole);
+              CreateBlankCg(out, w, h, false);
+    Rect whole{0, 0, i32(sw), i32(sh)};
+    ok = ok && BltOpaque(out, -1, 0, &scaled, &whole);
     ReleaseCgBuffer(&scaled);
     if (!ok) ReleaseCgBuffer(out);
     return ok;
@@ -204,7 +205,7 @@ void StoreRunningGame(ScriptContext& ctx, LocalSaveImage& img)
     img.AllCountRate = TimerGetRate(ctx.AllCountTimer);
     StoreButtons(img);
     StoreCompositor(img);
-    img.MsgShadow = SaveHeld.MsgShadow;
+    img.MsgShadow = MsgShadowOf(ctx);
     StoreChannels(img);
     StoreProcesses(ctx, img);
 }
@@ -241,7 +242,7 @@ LocalSaveLimits CurrentSaveLimits(const ScriptContext& ctx)
     L.ButtonKazu = SysConfig.ButtonKazu;
     L.BakLogKazuMax = SysConfig.BakLogKazuMax;
     L.ChannelCount = SysConfig.SoundChannelKazu;
-    L.SelRows = SelRowsOf(SysConfig);
+    L.SelRows = ctx.SelRows;
     L.Identity = SaveIdentity(kLocalIdPrefix);
     L.ScriptSize = [&ctx](u16 seen) -> u32 {
         const SeenNode* n = FindSeen(ctx, seen);
@@ -249,8 +250,6 @@ LocalSaveLimits CurrentSaveLimits(const ScriptContext& ctx)
     };
     return L;
 }
-
-u32 SelRowsOf(const SysConfigRec& config) { return u8(u8(config.SelLayerEnd - config.SelLayerFirst) / 4); }
 
 bool SaveFilePath(const char* name, std::string& out)
 {

@@ -164,7 +164,7 @@ struct LocalSaveLimits {
     u32 DIKazu = 0, SIKazu = 0;
     u32 CgCount = 0, MskCount = 0, LayerCount = 0;
     u32 ButtonKazu = 0, BakLogKazuMax = 0, ChannelCount = 0;
-    u32 SelRows = 0;
+    u32 SelRows = 0; // the choice rows the game built
     std::string Identity; // "l" and GameIdText
     // The size of the first loaded script of that number; 0 when none is.
     std::function<u32(u16)> ScriptSize;
@@ -184,9 +184,6 @@ void SerializeLocalSave(const LocalSaveImage& image, const LocalSaveLimits& limi
 std::string SaveIdentity(char prefix);
 // The limits of the running game.
 LocalSaveLimits CurrentSaveLimits(const ScriptContext& context);
-// The choice rows of the game: (SelLayerEnd - SelLayerFirst) / 4 in 8 bits.
-struct SysConfigRec;
-u32 SelRowsOf(const SysConfigRec& config);
 
 // A picture as a VANUCG00 block (header, bitmap info, rows, the spare bytes,
 // an 8-bit mask), whatever its backing; nothing for an empty picture.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "../gfx/compositor.h"
+#include "../gfx/text_draw.h"
 #include "../gfx/text_font.h"
 #include "../gfx/wait_icon.h"
 #include "../platform/plat_text.h"
@@ -286,3 +287,5 @@ void RestoreMsgState(ScriptContext& ctx, const SavedMsgState& m)
     std::memcpy(ctx.KoeRepeatFile, m.KoeRepeatFile, kNameField);
     KoeRepeatShown = m.KoeRepeatShown;
 }
+
+u8 MsgShadowOf(const ScriptContext& ctx) { return ctx.MsgTextDraw ? ctx.MsgTextDraw->ShadowOn : 1; }

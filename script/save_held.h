@@ -2,8 +2,7 @@
 // functions per record, from the engine into the save image and back. A
 // subsystem whose own record comes with its commands (the key-input stack,
 // the pushed button sets and the parts of a button the buttons' commands
-// own, the backlog ring, the sound channels, the message text of the
-// message window and its text drawer's shadow switch) is kept here in its
+// own, the backlog ring, the sound channels) is kept here in its
 // stored form, from its defaults, so that a save made now loads later and
 // its commands connect by replacing the pair.
 //
@@ -22,10 +21,6 @@ struct SaveHeldState {
     std::vector<SavedBakLog> BakLogTable;         // the ring, BakLogKazuMax records
     u32 BakLogHead = 0, BakLogCount = 0;
     std::vector<SavedChannelRec> Channels; // SoundChannelKazu
-    Rect GlyphEndRect;
-    char MsgName[kSaveMsgNameSize] = {};
-    char MsgText[kSaveMsgTextSize] = {};
-    u8 MsgShadow = 1;
 };
 extern SaveHeldState SaveHeld;
 
@@ -50,6 +45,8 @@ void RestoreChannels(const LocalSaveImage& img);
 void StoreMsgState(const ScriptContext& context, SavedMsgState& out);
 // Restores rows 9 to 12 and 15; a new font face makes the game fonts again.
 void RestoreMsgState(ScriptContext& context, const SavedMsgState& in);
+// The message drawer's shadow switch (1 while there is no drawer).
+u8 MsgShadowOf(const ScriptContext& context);
 
 // The ring index of the i-th oldest of count complete records before head:
 // (head - count + i) modulo max, a non-negative remainder.
