@@ -5,6 +5,10 @@
 // Tables, layers and pictures are touched under RenderLock (the paint pass
 // holds RenderLock and then PaintLock for a whole frame); the atomics below
 // are polled by other threads without it.
+//
+// The effect and animation code also knows some fields by other names:
+// ScreenEffectComposed = LayersComposedForEffect, ComposedRect = FrameDrawn,
+// AniFrameDrawn = AnimFrameRequest, ScreenSize = ScreenW and ScreenH.
 #pragma once
 #include <atomic>
 #include <memory>

@@ -112,6 +112,11 @@ void ComposeGroup(u32 first, u32 last, bool effect)
             if (HalfHasPicture(l.Half[0]) && l.Half[0].EFSCount && l.EFMode == kEfNone)
                 DrawInto(c.WorkCg, l, 0, &c.FrameDrawn, &c.GroupArea);
             DrawInto(c.WorkCg, l, 1, &c.FrameDrawn, &c.GroupArea);
+        } else if (!effect && l.Shown && HalfHasPicture(l.Half[0])) {
+            // A shown member without a changed state looks as it does on
+            // screen; left out of the work buffer, the group's copy onto the
+            // back buffer would wipe it out.
+            DrawInto(c.WorkCg, l, 0, &c.FrameDrawn, &c.GroupArea);
         }
     }
     for (u32 m = first; m <= last; ++m)

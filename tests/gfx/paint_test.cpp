@@ -1,8 +1,9 @@
 // Scenes composed by the paint pass: single layers with masks, opacity,
 // colours, origins and scaling; stacks; hidden layers and the background;
-// the changed state promoted into Half[0]; layer and group transitions; the
-// update area; TopLayer; every whole-screen mode; DISPLock; the hide key's
-// layer pass. Expected pixels follow the blend arithmetic.
+// the changed state promoted into Half[0]; layer and group transitions, and
+// joined groups without one; the update area; TopLayer; every whole-screen
+// mode; DISPLock; the hide key's layer pass. Expected pixels follow the
+// blend arithmetic.
 #include <gtest/gtest.h>
 
 #include "effects/effects.h"
@@ -199,42 +200,95 @@ TEST(PaintScene, ANewlyShownLayerFadesInByItsTransition)
     }
 }
 
-TEST(PaintScene, AJoinedGroupFadesAsOne)
+namespace {
+
+// Layers 1 (kA) and 2 (kB) joined over a background of kC, to be shown at
+// the next commit.
+void JoinedGroupOverC(TestScene& s)
 {
-    TestScene s;
     s.Put(0, 0, 32, 24, kC, 0, 0);
     s.Show(0);
     ASSERT_TRUE(s.Frame());
     s.Put(1, 0, 16, 12, kA, 0, 0);
     s.Put(2, 0, 16, 12, kB, 8, 6);
-    ObjLayer& start = s.Layer(1);
     s.Layer(2).Joined = 1;
-    start.EFMode = kEfFade;
-    start.EFAlpha = 128;
     s.Show(1);
     s.Show(2);
-    ASSERT_TRUE(s.Frame());
-    ExpectPixels(s, {{2, 2, Toward(kC, kA, 128)}, {10, 8, Toward(kC, kB, 128)}, {20, 14, Toward(kC, kB, 128)},
-                     {28, 2, kC}},
-                 "group at 128");
-    EXPECT_EQ(s.Layer(2).Joined, 1);
-    // The blend reports every pixel at its target: the group dissolves.
-    start.EFAlpha = 255;
+}
+
+} // namespace
+
+TEST(PaintScene, AJoinedGroupFadesAsOne)
+{
+    struct Case {
+        const char* Name;
+        u8 Mode;
+        u16 MskNo;
+        bool SlotHasMask;
+        std::vector<Probe> At128;
+    } cases[] = {
+        {"opacity", kEfFade, 0, false,
+         {{2, 2, Toward(kC, kA, 128)}, {10, 8, Toward(kC, kB, 128)}, {20, 14, Toward(kC, kB, 128)}, {28, 2, kC}}},
+        // Softness 0 at progress 128: alpha = rule + 1.
+        {"rule", kEfRule, 0, true, {{2, 2, Toward(kC, kA, 1)}, {10, 8, Toward(kC, kB, 1)}, {20, 14, kB}, {28, 2, kC}}},
+        {"rule beyond the mask table: by opacity", kEfRule, 9, false,
+         {{2, 2, Toward(kC, kA, 128)}, {20, 14, Toward(kC, kB, 128)}}},
+    };
+    for (const Case& c : cases) {
+        TestScene s;
+        if (c.SlotHasMask) LeftDarkRule(&s.Mask(c.MskNo), 32, 24);
+        JoinedGroupOverC(s);
+        ObjLayer& start = s.Layer(1);
+        start.EFMode = c.Mode;
+        start.EFMskNo = c.MskNo;
+        start.EFAlpha = 128;
+        ASSERT_TRUE(s.Frame()) << c.Name;
+        ExpectPixels(s, c.At128, c.Name);
+        EXPECT_EQ(s.Layer(2).Joined, 1) << c.Name;
+        // The blend reports every pixel at its target: the group dissolves.
+        start.EFAlpha = 255;
+        start.Dirty = 1;
+        ASSERT_TRUE(s.Frame()) << c.Name;
+        ExpectPixels(s, {{2, 2, kA}, {10, 8, kB}, {28, 2, kC}}, std::string(c.Name) + " at 255");
+        EXPECT_EQ(s.Layer(2).Joined, 0) << c.Name;
+        EXPECT_EQ(start.EFAlpha, 255) << c.Name;
+        // The thread ends; the new states are promoted.
+        start.EFMode = kEfNone;
+        start.Dirty = s.Layer(2).Dirty = 1;
+        ASSERT_TRUE(s.Frame()) << c.Name;
+        ExpectPixels(s, {{2, 2, kA}, {10, 8, kB}, {28, 2, kC}}, std::string(c.Name) + " ended");
+        for (u32 n : {1u, 2u}) {
+            EXPECT_TRUE(HalfHasPicture(s.Layer(n).Half[0])) << c.Name << " " << n;
+            EXPECT_FALSE(HalfHasPicture(s.Layer(n).Half[1])) << c.Name << " " << n;
+            EXPECT_EQ(s.Layer(n).ShownBefore, 1) << c.Name << " " << n;
+        }
+    }
+}
+
+TEST(PaintScene, AGroupTransitionKeepsTheMembersThatDidNotChange)
+{
+    constexpr u32 kD = 0x40C040;
+    TestScene s;
+    JoinedGroupOverC(s);
+    ASSERT_TRUE(s.Frame()); // no transition: shown at once, the group dissolved
+    // A second group transition in which only layer 2 changes.
+    s.Layer(2).Joined = 1;
+    s.Put(2, 1, 16, 12, kD, 8, 6);
+    ObjLayer& start = s.Layer(1);
+    start.EFMode = kEfFade;
+    start.EFAlpha = 128;
     start.Dirty = 1;
     ASSERT_TRUE(s.Frame());
-    ExpectPixels(s, {{2, 2, kA}, {10, 8, kB}, {28, 2, kC}}, "group at 255");
-    EXPECT_EQ(s.Layer(2).Joined, 0);
-    EXPECT_EQ(start.EFAlpha, 255);
-    // The thread ends; the new states are promoted.
+    ExpectPixels(s, {{2, 2, kA}, {10, 8, Toward(kB, kD, 128)}, {28, 2, kC}}, "at 128");
+    ASSERT_TRUE(HalfHasPicture(start.Half[1])) << "the unchanged member's new look is a copy of its old one";
+    EXPECT_NE(start.Half[1].Cg.Block, start.Half[0].Cg.Block);
+    start.EFAlpha = 255;
     start.EFMode = kEfNone;
-    start.Dirty = s.Layer(2).Dirty = 1;
+    start.Dirty = 1;
     ASSERT_TRUE(s.Frame());
-    ExpectPixels(s, {{2, 2, kA}, {10, 8, kB}, {28, 2, kC}}, "ended");
-    for (u32 n : {1u, 2u}) {
-        EXPECT_TRUE(HalfHasPicture(s.Layer(n).Half[0])) << n;
-        EXPECT_FALSE(HalfHasPicture(s.Layer(n).Half[1])) << n;
-        EXPECT_EQ(s.Layer(n).ShownBefore, 1) << n;
-    }
+    ExpectPixels(s, {{2, 2, kA}, {10, 8, kD}, {28, 2, kC}}, "ended");
+    EXPECT_FALSE(HalfHasPicture(start.Half[1]));
+    EXPECT_EQ(PixelAt(start.Half[0].Cg, 0, 0), kA);
 }
 
 TEST(PaintScene, OnlyTheUpdateAreaIsRecomposed)
@@ -317,25 +371,32 @@ struct ScreenCase {
     u8 Done = 0;
 };
 
-// The old screen A, a new screen B composed under a whole-screen effect of
-// the plain form, one frame.
+// The screen shows A; layer 0's new state B waits under a whole-screen
+// effect that the commit takes over (of the plain form, the snapshot of A).
+void ScreenEffectFromAToB(TestScene& s, u8 on, u8 mode, u8 alpha)
+{
+    s.Put(0, 0, 32, 24, kA, 0, 0);
+    s.Show(0);
+    ASSERT_TRUE(s.Frame());
+    s.Put(0, 1, 32, 24, kB, 0, 0);
+    CsHold render(RenderLock);
+    Compositor& k = TheCompositor;
+    if (on == kScreenEffectPlain) CopyCgPixels(&k.ScreenSnapshotCg, k.BackBufferCg);
+    k.ScreenEffectOn = on;
+    k.LayersComposedForEffect = 0;
+    k.ScreenEffect.Mode = mode;
+    k.ScreenEffect.Alpha = alpha;
+}
+
+// One frame of a whole-screen effect of the plain form from A to B.
 void RunScreenEffect(const ScreenCase& c)
 {
     TestScene s;
     if (c.Rule) LeftDarkRule(&s.Mask(0), 32, 24);
-    s.Put(0, 0, 32, 24, kA, 0, 0);
-    s.Show(0);
-    ASSERT_TRUE(s.Frame()) << c.Name;
-    s.Put(0, 1, 32, 24, kB, 0, 0);
+    ScreenEffectFromAToB(s, kScreenEffectPlain, c.Mode, c.Alpha);
     {
         CsHold render(RenderLock);
-        Compositor& k = TheCompositor;
-        CopyCgPixels(&k.ScreenSnapshotCg, k.BackBufferCg);
-        k.ScreenEffectOn = kScreenEffectPlain;
-        k.LayersComposedForEffect = 0;
-        ScreenEffectRec& e = k.ScreenEffect;
-        e.Mode = c.Mode;
-        e.Alpha = c.Alpha;
+        ScreenEffectRec& e = TheCompositor.ScreenEffect;
         e.MskNo = c.MskNo;
         e.Color[3] = c.AddRed;
         e.ZoomRect = c.Zoom;
@@ -386,18 +447,8 @@ TEST(PaintScene, TheBFormBlendsOntoTheLastFrameAndLayersAreComposedOnce)
 {
     for (u8 allEf : {1, 0}) {
         TestScene s;
-        s.Put(0, 0, 32, 24, kA, 0, 0);
-        s.Show(0);
-        ASSERT_TRUE(s.Frame());
-        s.Put(0, 1, 32, 24, kB, 0, 0);
-        {
-            CsHold render(RenderLock);
-            TheCompositor.ScreenEffectOn = kScreenEffectB;
-            TheCompositor.LayersComposedForEffect = 0;
-            TheCompositor.AllEFMode = allEf;
-            TheCompositor.ScreenEffect.Mode = kScreenFade;
-            TheCompositor.ScreenEffect.Alpha = 128;
-        }
+        ScreenEffectFromAToB(s, kScreenEffectB, kScreenFade, 128);
+        TheCompositor.AllEFMode = allEf;
         ASSERT_TRUE(s.Frame());
         u32 first = Toward(kA, kB, 128);
         EXPECT_EQ(s.At(1, 1), first) << int(allEf);
@@ -411,18 +462,7 @@ TEST(PaintScene, TheBFormBlendsOntoTheLastFrameAndLayersAreComposedOnce)
 TEST(PaintScene, ABlendStillPresentsItsAreaWhenNothingChanged)
 {
     TestScene s;
-    s.Put(0, 0, 32, 24, kA, 0, 0);
-    s.Show(0);
-    ASSERT_TRUE(s.Frame());
-    s.Put(0, 1, 32, 24, kB, 0, 0);
-    {
-        CsHold render(RenderLock);
-        CopyCgPixels(&TheCompositor.ScreenSnapshotCg, TheCompositor.BackBufferCg);
-        TheCompositor.ScreenEffectOn = kScreenEffectPlain;
-        TheCompositor.LayersComposedForEffect = 0;
-        TheCompositor.ScreenEffect.Mode = kScreenFade;
-        TheCompositor.ScreenEffect.Alpha = 64;
-    }
+    ScreenEffectFromAToB(s, kScreenEffectPlain, kScreenFade, 64);
     ASSERT_TRUE(s.Frame());
     s.Window.Pump();
     TheCompositor.ScreenEffect.Alpha = 200;
@@ -518,4 +558,20 @@ TEST(PaintScene, TheHideKeysLayerPass)
     SelLayerCount = 0;
     ClickObjLayer = 0;
     ClickObjMode = ClickObjShown = 0;
+}
+
+TEST(PaintScene, AJoinedGroupWithoutATransitionShowsItsMembersAtOnce)
+{
+    TestScene s;
+    JoinedGroupOverC(s);
+    s.Put(3, 0, 8, 8, kA, 24, 16);
+    s.Layer(3).Joined = 1;
+    ASSERT_TRUE(s.Frame());
+    // Layer 3 is joined but not shown.
+    ExpectPixels(s, {{2, 2, kA}, {10, 8, kB}, {20, 14, kB}, {28, 2, kC}, {26, 18, kC}}, "shown at once");
+    EXPECT_EQ(s.Layer(2).Joined, 0) << "the group dissolves";
+    for (u32 n : {1u, 2u}) {
+        EXPECT_TRUE(HalfHasPicture(s.Layer(n).Half[0])) << n << ": keeps its picture";
+        EXPECT_EQ(s.Layer(n).ShownBefore, 1) << n;
+    }
 }

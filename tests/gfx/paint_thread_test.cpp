@@ -42,14 +42,6 @@ bool Await(const std::function<bool()>& done)
     return true;
 }
 
-bool EndThreads()
-{
-    SetQuitThreads();
-    PlatTimerQueueShutdown();
-    std::vector<std::string> stuck;
-    return PlatJoinThreads(2000, &stuck, PlatServeSentMessages);
-}
-
 // A commit as the message commands make it: the paint clock expired, then
 // the wait for the paint pass.
 void CommitAndWait(TestScene& s)
@@ -106,7 +98,7 @@ TEST(PaintThread, ScenesCommittedThroughThePaintThreadAndTheShot)
                 CommitAndWait(s);
                 ok = ok && WriteScreenShot((dir / "b.png").c_str()) && shot.Read(dir / "b.png");
                 ok = ok && shot.At(2, 2) == Toward(kA, kB, 100);
-                ok = EndThreads() && ok;
+                ok = EndWorkerThreads() && ok;
             }
             _exit(ok ? 0 : 1);
         },
@@ -134,7 +126,7 @@ TEST(PaintThread, ADispUnderDispLockReturnsAndTheOwedFrameFollowsTheLift)
                 s.Window.Clock.AdvanceMs(20); // past the frame interval
                 SetDispLock(false);
                 ok = ok && WriteScreenShot((dir / "b.png").c_str()) && shot.Read(dir / "b.png") && shot.At(2, 2) == kB;
-                ok = EndThreads() && ok;
+                ok = EndWorkerThreads() && ok;
             }
             _exit(ok ? 0 : 1);
         },
@@ -154,8 +146,18 @@ TEST(PaintThread, TheFrameClockTurnsAnEffectsDirtyMarkIntoAFrame)
                 s.Put(1, 0, 8, 8, kA, 0, 0);
                 s.Show(1);
                 CommitAndWait(s);
-                auto painted = [] { return TheCompositor.FrameComposed.exchange(0) != 0; };
-                painted();
+                // The frame taken is composed once RenderLock is free again.
+                auto frames = [] {
+                    CsHold render(RenderLock);
+                    return TheCompositor.FramesComposed.load();
+                };
+                u32 seen = frames();
+                auto painted = [&] {
+                    u32 now = frames();
+                    bool more = now > seen;
+                    seen = now;
+                    return more;
+                };
                 // The driven clock goes on as a real one would, a ms a poll.
                 auto ticking = [&](const std::function<bool()>& done) {
                     return Await([&] {
@@ -182,7 +184,7 @@ TEST(PaintThread, TheFrameClockTurnsAnEffectsDirtyMarkIntoAFrame)
                 ok = ok && FrameFlag(kFrameDirty) && !FrameFlag(kFrameCommit) && s.At(2, 2) == kB;
                 UpdateFrameBytes(0, kFrameOpen);
                 ok = ok && ticking(painted) && s.At(2, 2) == kA && !FrameFlag(kFrameDirty);
-                ok = EndThreads() && ok;
+                ok = EndWorkerThreads() && ok;
             }
             _exit(ok ? 0 : 1);
         },
@@ -208,7 +210,7 @@ TEST(PaintThread, QuitEndsTheWaitForAFrameAndTheWaitAtTheGate)
                 });
                 PlatSleepMs(30);
                 ok = ok && !returned.load() && FrameFlag(kFrameCommit);
-                ok = EndThreads() && ok && returned.load();
+                ok = EndWorkerThreads() && ok && returned.load();
                 EffectGateWaiters = 0;
             }
             _exit(ok ? 0 : 1);
@@ -238,7 +240,7 @@ TEST(PaintThread, TheHideKeyWaitsForItsRepaint)
                 s.Window.Passes(1);           // returns once the frame is taken
                 ok = ok && MsgWndHideState.load() == 1 && !FrameFlag(kFrameCommit) && s.At(2, 2) == kBg;
                 s.Window.Key("Space", false);
-                ok = EndThreads() && ok;
+                ok = EndWorkerThreads() && ok;
             }
             _exit(ok ? 0 : 1);
         },

@@ -37,15 +37,6 @@ bool PumpUntil(TestWindow& w, const std::function<bool()>& done)
     return true;
 }
 
-// Ends the workers; false when one of them did not end.
-bool EndThreads()
-{
-    SetQuitThreads();
-    PlatTimerQueueShutdown();
-    std::vector<std::string> stuck;
-    return PlatJoinThreads(2000, &stuck, PlatServeSentMessages);
-}
-
 } // namespace
 
 TEST(WindowWatch, TheDeferredRepaintComesAfter300Ms)
@@ -63,7 +54,7 @@ TEST(WindowWatch, TheDeferredRepaintComesAfter300Ms)
             w.Clock.AdvanceMs(2);
             ok = ok && PumpUntil(w, [] { return D3dPresenter.SkipDrawing.load() == 0; });
             ok = ok && RepaintDueTime.load() == 0;
-            ok = EndThreads() && ok;
+            ok = EndWorkerThreads() && ok;
             _exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
@@ -82,7 +73,7 @@ TEST(WindowWatch, ADisplayChangeRefitsTheWindowLater)
             ok = ok && PlatRealMs() - start >= 500;
             Rect r = PlatGetWindowRect();
             ok = ok && r.left == (1280 - (r.right - r.left)) / 2 && r.top == (984 - (r.bottom - r.top)) / 2;
-            ok = EndThreads() && ok;
+            ok = EndWorkerThreads() && ok;
             _exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
@@ -104,7 +95,7 @@ TEST(MenuBarHover, TheTopOfTheStretchedScreenShowsTheTitleStrip)
             ok = ok && PumpUntil(w, [] { return PlatStripExists(); });
             LeaveStretchScreen();
             ok = ok && !PlatStripExists();
-            ok = EndThreads() && ok;
+            ok = EndWorkerThreads() && ok;
             _exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
@@ -130,7 +121,7 @@ TEST(InputThread, WaitsWhileIdleAndWakesForInput)
             ok = ok && PumpUntil(w, [] { return SkipStopGuard.load() == 0; });
             w.Mouse(PlatEventKind::MouseMove, 0, p.x, p.y);
             ok = ok && PumpUntil(w, [] { return MouseGamePos[0].load() == 10; });
-            ok = EndThreads() && ok;
+            ok = EndWorkerThreads() && ok;
             _exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

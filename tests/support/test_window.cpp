@@ -9,6 +9,8 @@
 #include "platform/plat_display.h"
 #include "platform/plat_driver.h"
 #include "platform/plat_keys.h"
+#include "platform/plat_thread.h"
+#include "platform/plat_timerqueue.h"
 #include "script/buttons.h"
 #include "script/script_thread.h"
 #include "shell/config.h"
@@ -176,3 +178,11 @@ void TestWindow::Passes(int n)
 }
 
 Point TestWindow::Client(i32 gameX, i32 gameY) { return GameToClient(Point{gameX, gameY}); }
+
+bool EndWorkerThreads()
+{
+    SetQuitThreads();
+    PlatTimerQueueShutdown();
+    std::vector<std::string> stuck;
+    return PlatJoinThreads(2000, &stuck, PlatServeSentMessages);
+}

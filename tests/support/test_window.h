@@ -34,3 +34,7 @@ struct TestWindow {
 
     FakeClock Clock;
 };
+
+// Ends the worker threads a test started: QuitThreads, the timer queue and
+// the joins; false when one of them did not end.
+bool EndWorkerThreads();
