@@ -94,6 +94,10 @@ TEST(LayerRun, PicturesShownReplacedAndReleased)
         {"LoadOBJ 2, \"blue.cg\"\nLoadOBJ 1, \"red.cg\"\nShowOBJ 1, 1\nShowOBJ 2, 1\nDisp\n", kBlack, kRed, kBlue},
         {"LoadOBJ 1, \"red.cg\"\nShowOBJ 1, 1\nDisp\nShowOBJ 1, 0\nDisp\n", kBlack, kBlack, kBlack},
         {"LoadOBJ 1, \"red.cg\"\nShowOBJ 1, 1\nDisp\nReleaseOBJ 1\nDisp\n", kBlack, kBlack, kBlack},
+        // The reset empties the layers; the lighter one keeps them.
+        {"LoadOBJ 1, \"red.cg\"\nShowOBJ 1, 1\nDisp\nSystemResetEx\nDisp\n", kBlack, kRed, kRed},
+        {"LoadOBJ 1, \"red.cg\"\nShowOBJ 1, 1\nDisp\nSystemReset\nDisp\nShowOBJ 1, 1\nDisp\n", kBlack, kBlack,
+         kBlack},
         // A show asked for an empty layer is not kept for a later picture.
         {"ShowOBJ 1, 1\nLoadOBJ 1, \"red.cg\"\nDisp\n", kBlack, kBlack, kBlack},
     });
