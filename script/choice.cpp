@@ -43,8 +43,6 @@ void MakeRowFramePicture(const SelWndRec& s, ObjHalf& h, const CgBuffer& frame)
     h.SrcRect = h.DestRect = Rect{0, 0, fw, fh};
 }
 
-u32 ColourWord(const u8 bgr[3]) { return u32(bgr[0]) | u32(bgr[1]) << 8 | u32(bgr[2]) << 16; }
-
 } // namespace
 
 u32 ChoiceRowLayer(u32 row, u8 part) { return SelState.SelFirstLayer + kChoiceRowLayers * row + part; }

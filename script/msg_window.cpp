@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "../debug/clipboard_copy.h"
 #include "../gfx/cg_file.h"
 #include "../gfx/compositor.h"
 #include "../gfx/data_pack.h"
@@ -35,8 +36,6 @@ const CpText MsgFrameLoadFailed("メッセージウインドウ枠画像の読�
 const CpText MsgNameFrameLoadFailed("メッセージウインドウ名前枠画像の読み込みに失敗しました");
 const CpText MsgNameOverflow("メッセージウインドウキャラ名の文字が溢れました");
 
-u32 ColourWord(const u8 bgr[3]) { return u32(bgr[0]) | u32(bgr[1]) << 8 | u32(bgr[2]) << 16; }
-
 // The window's layer numbers, each inside the message-window range and the
 // layer array, or -1.
 void NumberWindowLayers()
@@ -49,11 +48,6 @@ void NumberWindowLayers()
         u64 n = u64(start) + rel[p];
         MsgWndLayerNo[p] = n < end ? i32(n) : -1;
     }
-}
-
-void HideLayer(ObjLayer& l)
-{
-    l.Shown = l.ShownNext = l.ShownBefore = 0;
 }
 
 // A picture of the engine filled with the window's background colour.
@@ -116,7 +110,8 @@ u8 BuildStyleZero(ScriptContext& ctx)
         failed |= 1;
     }
     if (ObjLayer* l = MsgWndLayer(kWndBg); l && m.BgOn) MakeFilledPicture(ctx, l->Half[0], m.BgW, m.BgH, m.BgX, m.BgY);
-    if (ObjLayer* l = MsgWndLayer(kWndText)) MakeTextPictures(l->Half[0], &c.MsgWndCg[0], m.TextW, m.TextH, m.TextX, m.TextY);
+    if (ObjLayer* l = MsgWndLayer(kWndText))
+        MakeTextPictures(l->Half[0], &c.MsgWndCg[0], m.TextW, m.TextH, m.TextX, m.TextY);
     bool nameFrame = true;
     if (m.NameFrameFile[0]) nameFrame = LoadStylePicture(&m.NameFrameCg, m.NameFrameFile);
     else MakeBlankPicture(&m.NameFrameCg, m.NameBoxW, m.NameBoxH, true);
@@ -127,7 +122,7 @@ u8 BuildStyleZero(ScriptContext& ctx)
     if (ObjLayer* l = MsgWndLayer(kNameText))
         MakeTextPictures(l->Half[0], &c.MsgWndCg[1], m.NameTextW, m.NameTextH, m.NameTextX, m.NameTextY);
     for (u8 p = 0; p < kWndPartCount; ++p)
-        if (ObjLayer* l = MsgWndLayer(p)) HideLayer(*l);
+        if (ObjLayer* l = MsgWndLayer(p)) SetLayerShownNow(*l, u32(MsgWndLayerNo[p]), 0);
     return failed;
 }
 

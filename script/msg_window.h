@@ -57,6 +57,10 @@ extern std::atomic<u8> TextInstant;
 extern TextDraw MsgDrawerPool[4];
 extern TextDraw SelDrawer;
 
+// A stored colour (blue, green, red) as the word FillCgRect and
+// DrawTextGdip take.
+inline u32 ColourWord(const u8 bgr[3]) { return u32(bgr[0]) | u32(bgr[1]) << 8 | u32(bgr[2]) << 16; }
+
 // The current styles; the style numbers are kept below kStyleCount.
 MsgWndRec& CurMsgWnd(const ScriptContext& context);
 SelWndRec& CurSelWnd(const ScriptContext& context);

@@ -113,48 +113,49 @@ u32* SelMark(ScriptContext& ctx)
     return node && ctx.SelNo < node->SelKidokuTable.size() ? &node->SelKidokuTable[ctx.SelNo] : nullptr;
 }
 
-// Reads the texts and shows the rows. Returns the number of rows shown.
-u32 ShowChoice(ScriptContext& ctx)
+// What drawing the texts left to report.
+struct ChoiceReports {
+    bool Overflow[256] = {};
+    bool TooMany = false;
+};
+
+// Reads the texts into the rows, lays the rows out and shows them. Returns
+// the number of rows shown. Under RenderLock.
+u32 DrawChoiceRows(ScriptContext& ctx, ChoiceReports& rep)
 {
     const SelWndRec& s = CurSelWnd(ctx);
     i32 fw = i32(CgWidth(s.FrameCg)), fh = i32(CgHeight(s.FrameCg));
-    bool overflow[256] = {};
-    bool tooMany = false;
+    u32 colour = ColourWord(s.TextColor);
     u32 n = 0;
     char text[kNameField];
-    {
-    CsHold render(RenderLock);
     while (HasMoreArgs(ctx)) {
         ReadArgStr(ctx, text, sizeof text);
         if (ctx.Cmd.ArgFatal) break;
         if (n >= ctx.SelRows) {
-            tooMany = true;
+            rep.TooMany = true;
             continue;
         }
         ObjHalf& th = RowLayer(n, kRowText).Half[0];
         TextDrawClear(ctx.SelTextDraw, &th.Cg);
         TextExtent ext;
-        u32 colour = u32(s.TextColor[0]) | u32(s.TextColor[1]) << 8 | u32(s.TextColor[2]) << 16;
-        overflow[n] = DrawTextGdip(ctx.SelTextDraw, &th.Cg, GameFontAt(s.FontNo), colour, text, &ext) == kTextOverflow;
-        ctx.SelRowWiden[n] = overflow[n] ? 0 : ext.cx + 2 * s.TextOffsetX - fw;
+        rep.Overflow[n] =
+            DrawTextGdip(ctx.SelTextDraw, &th.Cg, GameFontAt(s.FontNo), colour, text, &ext) == kTextOverflow;
+        ctx.SelRowWiden[n] = rep.Overflow[n] ? 0 : ext.cx + 2 * s.TextOffsetX - fw;
         ++n;
     }
     // The rows are placed once their number is known.
     ctx.SelWidenMax = -fw;
     for (u32 i = 0; i < n; ++i)
-        if (!overflow[i] && ctx.SelRowWiden[i] > ctx.SelWidenMax) ctx.SelWidenMax = ctx.SelRowWiden[i];
+        if (!rep.Overflow[i] && ctx.SelRowWiden[i] > ctx.SelWidenMax) ctx.SelWidenMax = ctx.SelRowWiden[i];
     i32 x = 0;
     i32 offsets[256] = {};
     LayOutRows(ctx, s, n, fw, fh, &x, offsets);
-    u32 bgW = u32(fw);
     for (u32 i = 0; i < n; ++i) {
         i32 left = x + offsets[i], top = i32(ctx.SelRowY[i]);
         ObjLayer& bg = RowLayer(i, kRowBg);
         if (HalfHasPicture(bg.Half[0])) {
             ObjHalf& h = bg.Half[0];
-            // Never wider than the picture.
-            i32 w = ClampWidth(i32(bgW) + ctx.SelRowWiden[i], h);
-            h.SrcRect.right = h.SrcRect.left + w;
+            h.SrcRect.right = h.SrcRect.left + ClampWidth(fw + ctx.SelRowWiden[i], h);
             MoveHalfTo(h, left + s.BgOffsetX, top + s.BgOffsetY);
             SetLayerShownNow(bg, ChoiceRowLayer(i, kRowBg), 1);
         }
@@ -172,11 +173,22 @@ u32 ShowChoice(ScriptContext& ctx)
     SelWaiting = 0;
     SelLayerCount = kChoiceRowLayers * n;
     RequestPageFrame();
+    return n;
+}
+
+// Shows the choice and waits for its frame; then the reports.
+u32 ShowChoice(ScriptContext& ctx)
+{
+    ChoiceReports rep;
+    u32 n;
+    {
+        CsHold render(RenderLock);
+        n = DrawChoiceRows(ctx, rep);
     }
     WaitFrameCommit();
     for (u32 i = 0; i < n; ++i)
-        if (overflow[i]) ScriptErrorBox(&ctx, MsgSelTextOverflow.Cp());
-    if (tooMany) ScriptErrorBox(&ctx, MsgSelTooMany.Cp());
+        if (rep.Overflow[i]) ScriptErrorBox(&ctx, MsgSelTextOverflow.Cp());
+    if (rep.TooMany) ScriptErrorBox(&ctx, MsgSelTooMany.Cp());
     return n;
 }
 
@@ -194,7 +206,8 @@ void TrackSelection(ScriptContext& ctx)
     i32 mx = MouseGamePos[0].load(), my = MouseGamePos[1].load();
     u8 last = u8(ctx.SelShown - 1);
     if (mx == st.SelMousePos[0] && my == st.SelMousePos[1]) {
-        if (KeyJustPushed(VK_UP)) st.SelCurRow = (st.SelCurRow == kNoRow || st.SelCurRow == 0) ? last : u8(st.SelCurRow - 1);
+        if (KeyJustPushed(VK_UP))
+            st.SelCurRow = (st.SelCurRow == kNoRow || st.SelCurRow == 0) ? last : u8(st.SelCurRow - 1);
         else if (KeyJustPushed(VK_DOWN))
             st.SelCurRow = (st.SelCurRow == kNoRow || st.SelCurRow >= last) ? 0 : u8(st.SelCurRow + 1);
     } else {

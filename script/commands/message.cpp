@@ -9,6 +9,7 @@
 #include "../../gfx/compositor.h"
 #include "../../gfx/text_fade.h"
 #include "../../platform/plat_window.h"
+#include "../../shell/byte_io.h"
 #include "../../shell/config.h"
 #include "../../shell/dev_settings.h"
 #include "../../shell/input.h"
@@ -55,12 +56,10 @@ void StopSkip()
 
 // The click used up at a page step, under InputLock (never inside
 // RenderLock).
-void ClearClicks()
+void UseUpClick()
 {
     CsHold input(InputLock);
-    ClickSignal = 0;
-    ClickByKey = 0;
-    ClickByMouse = 0;
+    ClearClicks(false);
 }
 
 // The next character of a text: a CP932 double-byte character, a "\U"
@@ -100,9 +99,9 @@ bool PageReadBefore(const ScriptContext& ctx)
     const ScriptCursor& cur = ctx.Cmd.Cur;
     const SeenNode* node = cur.Node;
     for (u64 p = *cur.Pc; p + kPageEndBytes <= cur.Size; ++p) {
-        const u8* b = cur.Data + p;
-        if (u16(b[0] | b[1] << 8) != kOpR || u16(b[2] | b[3] << 8) != kMessageMarker) continue;
-        u32 index = u32(b[4]) | u32(b[5]) << 8 | u32(b[6]) << 16 | u32(b[7]) << 24;
+        LeReader r(cur.Data + p, kPageEndBytes);
+        if (r.U16() != kOpR || r.U16() != kMessageMarker) continue;
+        u32 index = r.U32();
         return node && index < node->KidokuTable.size() && node->KidokuTable[index] != 0;
     }
     return false;
@@ -328,7 +327,7 @@ void AdvancePage(ScriptContext& ctx, u32 index)
     ctx.NameState = 0;
     std::memcpy(ctx.SpeakerColor, ctx.DefaultTextColor, 3);
     if (!ctx.ColorOnSet) std::memcpy(ctx.CurTextColor, ctx.DefaultTextColor, 3);
-    if (!SkipActive.load()) ClearClicks();
+    if (!SkipActive.load()) UseUpClick();
     ctx.MsgWaitState = kMsgWaitNone;
     ctx.ScriptClickPending = 0;
     if (IsMain(ctx)) MainProcWaiting = 0;
@@ -475,7 +474,7 @@ void CmdPause(ScriptContext& ctx)
     ShowTextWaitIcon(ctx, 0);
     ctx.MsgWaitState = kMsgWaitNone;
     ctx.ScriptClickPending = 0;
-    if (!SkipActive.load()) ClearClicks();
+    if (!SkipActive.load()) UseUpClick();
     ctx.MsgInstant = 0;
     ctx.MsgAllShow = 0;
     rec.Waiting = 0;

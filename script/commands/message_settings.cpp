@@ -34,8 +34,6 @@ void StoreColour(u8 bgr[3], const i32 rgb[3])
     bgr[2] = u8(rgb[0]);
 }
 
-u32 ColourWord(const u8 bgr[3]) { return u32(bgr[0]) | u32(bgr[1]) << 8 | u32(bgr[2]) << 16; }
-
 void VisibilityPass(ScriptContext& ctx, bool koeRule)
 {
     CsHold render(RenderLock);

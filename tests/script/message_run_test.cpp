@@ -118,11 +118,12 @@ TEST(MessageRun, StoryPlaysWithNamesPagesAndAChoice)
 {
     TempDir game, work;
     // The middle row of three: frames 24 high a step of 28 apart from
-    // y0 - 3 * 28 / 2 = 26, so row 1 spans y 54..78; x at the anchor.
+    // y0 - 3 * 28 / 2 = 26, so row 1 spans y 54..78; x at the anchor. The
+    // player points at the row before clicking.
     EngineRun r = RunStory(game, work, kStoryScript,
                            "wait-input\nshot page1.png\nsave-state s1.txt\nclick\n"
                            "wait-input\nsave-state s2.txt\nclick\n"
-                           "wait-input\nshot choice.png\nclick 160 66\n"
+                           "wait-input\nshot choice.png\nmove 160 66\nwait 100\nclick 160 66\n"
                            "wait-input\nsave-state s3.txt\nquit\n");
     EXPECT_EQ(r.Status, 0) << r.Stderr;
     EXPECT_TRUE(MessageLines(r.Stderr).empty()) << r.Stderr;
@@ -237,8 +238,8 @@ TEST(MessageRun, ReportsAndOutOfRangeOperands)
                            "@park:\nGOTO @park\n@end:\nGameEnd 0\nGOTO @end\n",
                            "wait-input\nwait-input\nwait-input\nclick\n"
                            "wait-input\nwait-input\nclick\n"
-                           "wait-input\nclick 160 66\n" // one row: y 54..78
-                           "wait-input\nclick 160 50\n" // two rows: y 40..64 and 68..92
+                           "wait-input\nmove 160 66\nwait 100\nclick 160 66\n" // one row: y 54..78
+                           "wait-input\nmove 160 50\nwait 100\nclick 160 50\n" // two rows: y 40..64 and 68..92
                            "wait 300\nsave-state s.txt\nquit\n");
     EXPECT_EQ(r.Status, 0) << r.Stderr;
     EXPECT_EQ(MessageLines(r.Stderr),
@@ -252,6 +253,31 @@ TEST(MessageRun, ReportsAndOutOfRangeOperands)
     EXPECT_EQ(s.find("DI[4]="), std::string::npos) << s;
     EXPECT_NE(s.find("Seen0000.SelKidoku[0]=0xFFFFFFFF\n"), std::string::npos) << s;
     EXPECT_EQ(s.find("MsgWndNo="), std::string::npos) << s;
+}
+
+TEST(MessageRun, ReadPagesAtOnceAndAPauseInsideAPage)
+{
+    TempDir game, work;
+    // The page is read once at speed 0, then again at 60 s a character: only
+    // its read flag lets it appear at once. A PAUSE waits inside the page.
+    EngineRun r = RunStory(game, work,
+                           ".seen 0\n"
+                           "MsgWndShow 2\nDisp\nTxtKidokuSpeed 1\nSetTextSpeed 0\n"
+                           "@page:\n"
+                           "MSGWNDTEXT 1, \"前半\"\nPAUSE\nMSGWNDTEXT 2, \"後半\"\nR\n"
+                           "Num + Num DI[0], DI[0], 1\n"
+                           "SetTextSpeed 60000\n"
+                           "if{ DI[0] < 2\nGOTO @page\n}\n"
+                           "@park:\nGOTO @park\n@end:\nGameEnd 0\nGOTO @end\n",
+                           "wait-input\nsave-state pause.txt\nclick\nwait-input\nsave-state page.txt\nclick\n"
+                           "wait-input\nsave-state again.txt\nquit\n");
+    EXPECT_EQ(r.Status, 0) << r.Stderr;
+    EXPECT_NE(ReadTextFile(work / "pause.txt").find("MsgWaitState=2\n"), std::string::npos);
+    EXPECT_NE(ReadTextFile(work / "page.txt").find("MsgWaitState=1\n"), std::string::npos);
+    // The second time the PAUSE's wait comes at once too.
+    std::string again = ReadTextFile(work / "again.txt");
+    EXPECT_NE(again.find("DI[0]=1\n"), std::string::npos) << again;
+    EXPECT_NE(again.find("MsgWaitState=2\n"), std::string::npos) << again;
 }
 
 } // namespace

@@ -35,7 +35,8 @@ TEST(MessageSettings, ValuesAndOperandsOutsideTheTables)
         {"font number 50 changes nothing", "SetFontNo 50", [](auto& c, auto n) { EXPECT_EQ(c.MsgFontNo, 1) << n; }},
         {"font number from its low 16 bits", "SetFontNo 65538",
          [](auto& c, auto n) { EXPECT_EQ(c.MsgFontNo, 2) << n; }},
-        {"line advance from system.dat's first font", "", [](auto& c, auto n) { EXPECT_EQ(c.MsgLineAdvance, 24) << n; }},
+        {"line advance from system.dat's first font", "",
+         [](auto& c, auto n) { EXPECT_EQ(c.MsgLineAdvance, 24) << n; }},
         {"line advance of a font", "SetKaigyouToFont@0E0E 0",
          [](auto& c, auto n) { EXPECT_EQ(c.MsgLineAdvance, 16) << n; }},
         {"line advance of font 50 changes nothing", "SetKaigyouToFont@0E0E 50",
@@ -49,13 +50,16 @@ TEST(MessageSettings, ValuesAndOperandsOutsideTheTables)
              EXPECT_EQ(c.InsStrTable[25].Kind, 1) << n;
              EXPECT_EQ(c.InsStrTable[25].Index, 3u) << n;
          }},
-        {"insertion slot 26", "SetInsStrNo 26, SI[1]",
+        {"insertion slot 26",
+         "SetInsStrNo 26, SI[1]",
          [](auto& c, auto n) {
              for (const InsStrSlot& s : c.InsStrTable) EXPECT_EQ(s.Index, 0u) << n;
          },
          {"「SetInsStrNo()」でエラー"}},
-        {"insertion slot bound to a number", "SetInsStrNo 0, DI[2]",
-         [](auto& c, auto n) { EXPECT_EQ(c.InsStrTable[0].Index, 0u) << n; }, {"「SetInsStrNo()」でエラー"}},
+        {"insertion slot bound to a number",
+         "SetInsStrNo 0, DI[2]",
+         [](auto& c, auto n) { EXPECT_EQ(c.InsStrTable[0].Index, 0u) << n; },
+         {"「SetInsStrNo()」でエラー"}},
         {"colour lock on", "TxtColorLock 1, 2, 3",
          [](auto& c, auto n) {
              EXPECT_EQ(c.ColorLockOn, 1) << n;
@@ -88,8 +92,7 @@ TEST(MessageSettings, ValuesAndOperandsOutsideTheTables)
              EXPECT_EQ(c.GlyphFadeOn, 1) << n;
          }},
         {"choice flag from the low 8 bits", "SelEXflgparm 262", [](auto& c, auto n) { EXPECT_EQ(c.SelEXflg, 6) << n; }},
-        {"a choice bit of 32 or more reads 0", "[] = Num DI[0], 5\nGetSelKidoku DI[0], 32",
-         [](auto&, auto) {}},
+        {"a choice bit of 32 or more reads 0", "[] = Num DI[0], 5\nGetSelKidoku DI[0], 32", [](auto&, auto) {}},
         {"click and show-all requests", "Click\nSetTextAllShow",
          [](auto& c, auto n) {
              EXPECT_EQ(c.ScriptClickPending, 1) << n;
