@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../platform/plat_types.h"
+#include "save_layout.h"
 #include "variables.h"
 
 // The stored settings head: bytes 0..19.
@@ -60,7 +61,9 @@ template <class S, class M> constexpr void XferGlobalMsgSettings(S& s, M& m)
     s.Field("AutoVoiceWait", m.AutoVoiceWait);
     s.Field("ReadTextInstant", m.ReadTextInstant);
 }
-constexpr size_t kGlobalMsgSettingsSize = 12;
+constexpr size_t kGlobalMsgSettingsSize = 13;
+static_assert(StoredSize<GlobalMsgSettings>(XferGlobalMsgSettings) == kGlobalMsgSettingsSize);
+static_assert(StoredSize<GlobalHead>(XferGlobalHead) == kGlobalHeadSize);
 
 // The file as read: what it holds, in stored order. The read flags stay in
 // their stored bytes, matched to the scripts by load order when applied.

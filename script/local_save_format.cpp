@@ -51,6 +51,15 @@ template <class S, class T> void Resize(std::vector<T>& v, size_t n)
     if constexpr (kReading<S>) v.resize(n);
 }
 
+// Item i of a table the file holds as many of as the game has: the reader
+// has sized the vector; the writer writes defaults for items an image lacks.
+template <class S, class T> T& Item(std::vector<T>& v, size_t i)
+{
+    if (i < v.size()) return v[i];
+    static thread_local T spare{};
+    return spare;
+}
+
 template <class S> void XferPicture(BodyPass<S>& b, SavedCg& pic)
 {
     if constexpr (kReading<S>) {
@@ -125,12 +134,14 @@ template <class S> void XferButtonSet(BodyPass<S>& b, SavedButtonSet& set)
     Resize<S>(set.Buttons, n);
     Resize<S>(set.Chain, n);
     for (u32 i = 0; i < n; ++i) {
-        XferButtonRec(b.s, set.Buttons[i]);
-        b.Check(set.Buttons[i].Kind <= 2 && set.Buttons[i].ClickMode <= 1);
+        ButtonRecStored& button = Item<S>(set.Buttons, i);
+        XferButtonRec(b.s, button);
+        b.Check(button.Kind <= 2 && button.ClickMode <= 1);
     }
     for (u32 i = 0; i < n; ++i) {
-        b.s.Field("Chain", set.Chain[i]);
-        if (i < set.Head.ChainCount) b.Check(set.Chain[i] < n);
+        u32& entry = Item<S>(set.Chain, i);
+        b.s.Field("Chain", entry);
+        if (i < set.Head.ChainCount) b.Check(entry < n);
     }
 }
 
@@ -168,9 +179,9 @@ template <class S> void XferMsgState(BodyPass<S>& b, SavedMsgState& m)
     Resize<S>(m.SelRowX, rows);
     Resize<S>(m.SelRowY, rows);
     Resize<S>(m.SelRowWiden, rows);
-    for (u32 i = 0; i < rows; ++i) s.Field("SelRowX", m.SelRowX[i]);
-    for (u32 i = 0; i < rows; ++i) s.Field("SelRowY", m.SelRowY[i]);
-    for (u32 i = 0; i < rows; ++i) s.Field("SelRowWiden", m.SelRowWiden[i]);
+    for (u32 i = 0; i < rows; ++i) s.Field("SelRowX", Item<S>(m.SelRowX, i));
+    for (u32 i = 0; i < rows; ++i) s.Field("SelRowY", Item<S>(m.SelRowY, i));
+    for (u32 i = 0; i < rows; ++i) s.Field("SelRowWiden", Item<S>(m.SelRowWiden, i));
     s.Field("SelWidenMax", m.SelWidenMax);
     s.Field("SelEXSeen", m.SelEXSeen);
     // Row 10.
@@ -261,8 +272,8 @@ template <class S> void XferBody(BodyPass<S>& b, LocalSaveImage& img)
     Resize<S>(img.DI, L.DIKazu);
     Resize<S>(img.SI, L.SIKazu);
     if (!b.Holds(size_t(L.DIKazu) * 4 + size_t(L.SIKazu) * kStrVarSize)) return b.Check(false);
-    for (i32& v : img.DI) s.Field("DI", v);
-    for (StrVarRec& v : img.SI) s.Text("SI", v.Text);
+    for (u32 i = 0; i < L.DIKazu; ++i) s.Field("DI", Item<S>(img.DI, i));
+    for (u32 i = 0; i < L.SIKazu; ++i) s.Text("SI", Item<S>(img.SI, i).Text);
     // Rows 3 to 5.
     for (u32& v : img.ObjStockRanges) s.Field("ObjStockRanges", v);
     SavedInputFlags& in = img.Input;
@@ -311,7 +322,8 @@ template <class S> void XferBody(BodyPass<S>& b, LocalSaveImage& img)
     if (b.Failed()) return;
     // Row 19.
     Resize<S>(img.Cg, L.CgCount);
-    for (SavedCgSlot& slot : img.Cg) {
+    for (u32 i = 0; i < L.CgCount; ++i) {
+        SavedCgSlot& slot = Item<S>(img.Cg, i);
         s.Field("CgSlotKind", slot.Kind);
         b.Check(slot.Kind <= kCgSlotSavedPicture);
         if (slot.Kind == kCgSlotSavedFile) s.Text("CgSlotFile", slot.FileName);
@@ -321,12 +333,12 @@ template <class S> void XferBody(BodyPass<S>& b, LocalSaveImage& img)
     // Row 20.
     if (!b.Holds(size_t(L.MskCount) * kNameField)) return b.Check(false);
     Resize<S>(img.Msk, L.MskCount);
-    for (SavedName& n : img.Msk) s.Text("MskFile", n.Text);
+    for (u32 i = 0; i < L.MskCount; ++i) s.Text("MskFile", Item<S>(img.Msk, i).Text);
     // Row 21.
     if (!b.Holds(size_t(L.LayerCount) * kSaveLayerRecSize)) return b.Check(false);
     Resize<S>(img.Layers, L.LayerCount);
-    for (SavedLayer& layer : img.Layers) {
-        XferLayer(b, layer);
+    for (u32 i = 0; i < L.LayerCount; ++i) {
+        XferLayer(b, Item<S>(img.Layers, i));
         if (b.Failed()) return;
     }
     // Row 22: the name picture first.
@@ -337,7 +349,7 @@ template <class S> void XferBody(BodyPass<S>& b, LocalSaveImage& img)
     // Row 23.
     if (!b.Holds(size_t(L.ChannelCount) * kSaveChannelRecSize)) return b.Check(false);
     Resize<S>(img.Channels, L.ChannelCount);
-    for (SavedChannelRec& c : img.Channels) XferSavedChannel(s, c);
+    for (u32 i = 0; i < L.ChannelCount; ++i) XferSavedChannel(s, Item<S>(img.Channels, i));
     // Row 24.
     for (u32 p = 1; p < kProcCount; ++p) {
         SavedProcSlot& slot = img.Procs[p];

@@ -197,37 +197,51 @@ void RestoreChannels(const LocalSaveImage& img)
         if (c.Repeat != kRepeatEndless) c.Playing = 0;
 }
 
+namespace {
+
+// The message, choice and colour fields the script context and the saved
+// rows share, copied either way.
+template <class D, class S> void CopyMsgFields(D& d, const S& s)
+{
+    d.MsgWndNo = s.MsgWndNo;
+    d.SelWndNo = s.SelWndNo;
+    d.SelShown = s.SelShown;
+    d.SelNo = s.SelNo;
+    d.SelEXflg = s.SelEXflg;
+    d.SelRowX = s.SelRowX;
+    d.SelRowY = s.SelRowY;
+    d.SelRowWiden = s.SelRowWiden;
+    d.SelWidenMax = s.SelWidenMax;
+    d.SelEXSeen = s.SelEXSeen;
+    d.MsgFontNo = s.MsgFontNo;
+    d.MsgLineAdvance = s.MsgLineAdvance;
+    std::memcpy(d.FontFaceName, s.FontFaceName, kNameField);
+    d.NameState = s.NameState;
+    std::memcpy(d.WndBgColor, s.WndBgColor, 3);
+    d.WndBgAlpha = s.WndBgAlpha;
+    d.ColorOnSet = s.ColorOnSet;
+    std::memcpy(d.DefaultTextColor, s.DefaultTextColor, 3);
+    std::memcpy(d.SpeakerColor, s.SpeakerColor, 3);
+    std::memcpy(d.CurTextColor, s.CurTextColor, 3);
+    d.ColorLockOn = s.ColorLockOn;
+    std::memcpy(d.ColorLockColor, s.ColorLockColor, 3);
+    d.InsKeyOn = s.InsKeyOn;
+    d.GlyphEndRect = s.GlyphEndRect;
+    static_assert(sizeof d.MsgName == kSaveMsgNameSize && sizeof d.MsgText == kSaveMsgTextSize);
+    std::memcpy(d.MsgName, s.MsgName, kSaveMsgNameSize);
+    std::memcpy(d.MsgText, s.MsgText, kSaveMsgTextSize);
+    std::memcpy(d.CursorFile, s.CursorFile, kNameField);
+    std::memcpy(d.InsStrTable, s.InsStrTable, sizeof d.InsStrTable);
+    d.MsgWaitState = u8(s.MsgWaitState);
+    d.KoeRepeatChara = s.KoeRepeatChara;
+    std::memcpy(d.KoeRepeatFile, s.KoeRepeatFile, kNameField);
+}
+
+} // namespace
+
 void StoreMsgState(const ScriptContext& ctx, SavedMsgState& m)
 {
-    m.MsgWndNo = ctx.MsgWndNo;
-    m.SelWndNo = ctx.SelWndNo;
-    m.SelShown = ctx.SelShown;
-    m.SelNo = ctx.SelNo;
-    m.SelEXflg = ctx.SelEXflg;
-    m.SelRowX = ctx.SelRowX;
-    m.SelRowY = ctx.SelRowY;
-    m.SelRowWiden = ctx.SelRowWiden;
-    m.SelWidenMax = ctx.SelWidenMax;
-    m.SelEXSeen = ctx.SelEXSeen;
-    m.MsgFontNo = ctx.MsgFontNo;
-    m.MsgLineAdvance = ctx.MsgLineAdvance;
-    std::memcpy(m.FontFaceName, ctx.FontFaceName, kNameField);
-    m.NameState = ctx.NameState;
-    std::memcpy(m.WndBgColor, ctx.WndBgColor, 3);
-    m.WndBgAlpha = ctx.WndBgAlpha;
-    m.ColorOnSet = ctx.ColorOnSet;
-    std::memcpy(m.DefaultTextColor, ctx.DefaultTextColor, 3);
-    std::memcpy(m.SpeakerColor, ctx.SpeakerColor, 3);
-    std::memcpy(m.CurTextColor, ctx.CurTextColor, 3);
-    m.ColorLockOn = ctx.ColorLockOn;
-    std::memcpy(m.ColorLockColor, ctx.ColorLockColor, 3);
-    m.InsKeyOn = ctx.InsKeyOn;
-    m.GlyphEndRect = ctx.GlyphEndRect;
-    std::memcpy(m.MsgName, ctx.MsgName, sizeof m.MsgName);
-    std::memcpy(m.MsgText, ctx.MsgText, sizeof m.MsgText);
-    std::memcpy(m.CursorFile, ctx.CursorFile, kNameField);
-    std::memcpy(m.InsStrTable, ctx.InsStrTable, sizeof m.InsStrTable);
-    m.MsgWaitState = ctx.MsgWaitState.load();
+    CopyMsgFields(m, ctx);
     m.ClickObjLayer = ClickObjLayer.load();
     m.ClickObjMode = ClickObjMode.load();
     m.ClickObjX = ClickObjX.load();
@@ -235,47 +249,18 @@ void StoreMsgState(const ScriptContext& ctx, SavedMsgState& m)
     m.ClickObjShown = ClickObjShown.load();
     m.KoeRepeatObj = KoeRepeatObj.load();
     m.KoeRepeatBtn = KoeRepeatBtn.load();
-    m.KoeRepeatChara = ctx.KoeRepeatChara;
-    std::memcpy(m.KoeRepeatFile, ctx.KoeRepeatFile, kNameField);
     m.KoeRepeatShown = KoeRepeatShown.load();
 }
 
 void RestoreMsgState(ScriptContext& ctx, const SavedMsgState& m)
 {
-    ctx.MsgWndNo = m.MsgWndNo;
-    ctx.SelWndNo = m.SelWndNo;
-    ctx.SelShown = m.SelShown;
-    ctx.SelNo = m.SelNo;
-    ctx.SelEXflg = m.SelEXflg;
-    ctx.SelRowX = m.SelRowX;
-    ctx.SelRowY = m.SelRowY;
-    ctx.SelRowWiden = m.SelRowWiden;
-    ctx.SelWidenMax = m.SelWidenMax;
-    ctx.SelEXSeen = m.SelEXSeen;
-    ctx.MsgFontNo = m.MsgFontNo;
-    ctx.MsgLineAdvance = m.MsgLineAdvance;
-    if (std::strcmp(ctx.FontFaceName, m.FontFaceName) != 0) {
-        std::memcpy(ctx.FontFaceName, m.FontFaceName, kNameField);
+    // Another face makes every game font again; the cursor itself is made by
+    // the mouse commands from its name.
+    bool newFace = std::strcmp(ctx.FontFaceName, m.FontFaceName) != 0;
+    CopyMsgFields(ctx, m);
+    if (newFace)
         for (GameFontRec& f : SysConfig.GameFontTable)
             if (f.Height != 0) RecreateGameFont(&f.Font, f.Height, f.Width, f.Weight, ctx.FontFaceName);
-    }
-    ctx.NameState = m.NameState;
-    std::memcpy(ctx.WndBgColor, m.WndBgColor, 3);
-    ctx.WndBgAlpha = m.WndBgAlpha;
-    ctx.ColorOnSet = m.ColorOnSet;
-    std::memcpy(ctx.DefaultTextColor, m.DefaultTextColor, 3);
-    std::memcpy(ctx.SpeakerColor, m.SpeakerColor, 3);
-    std::memcpy(ctx.CurTextColor, m.CurTextColor, 3);
-    ctx.ColorLockOn = m.ColorLockOn;
-    std::memcpy(ctx.ColorLockColor, m.ColorLockColor, 3);
-    ctx.InsKeyOn = m.InsKeyOn;
-    ctx.GlyphEndRect = m.GlyphEndRect;
-    std::memcpy(ctx.MsgName, m.MsgName, sizeof m.MsgName);
-    std::memcpy(ctx.MsgText, m.MsgText, sizeof m.MsgText);
-    // The cursor itself is made by the mouse commands from this name.
-    std::memcpy(ctx.CursorFile, m.CursorFile, kNameField);
-    std::memcpy(ctx.InsStrTable, m.InsStrTable, sizeof m.InsStrTable);
-    ctx.MsgWaitState = m.MsgWaitState;
     ClickObjLayer = m.ClickObjLayer;
     ClickObjMode = m.ClickObjMode;
     ClickObjX = m.ClickObjX;
@@ -283,8 +268,6 @@ void RestoreMsgState(ScriptContext& ctx, const SavedMsgState& m)
     ClickObjShown = m.ClickObjShown;
     KoeRepeatObj = m.KoeRepeatObj;
     KoeRepeatBtn = m.KoeRepeatBtn;
-    ctx.KoeRepeatChara = m.KoeRepeatChara;
-    std::memcpy(ctx.KoeRepeatFile, m.KoeRepeatFile, kNameField);
     KoeRepeatShown = m.KoeRepeatShown;
 }
 

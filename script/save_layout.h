@@ -7,6 +7,10 @@
 // skipped when read. Offsets follow the 32-bit layout the files were first
 // written with: each field at a multiple of its own size, at most 4.
 #pragma once
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
 #include "../gfx/layer.h"
 #include "../platform/plat_clock.h"
 #include "../shell/byte_io.h"
@@ -361,93 +365,56 @@ template <class S, class E> constexpr void XferInsStrEntry(S& s, E& e)
 }
 
 // Stored sizes, counted over the transfer functions.
-constexpr size_t SavedLayerStoredSize()
+template <class R> constexpr size_t StoredSize(void (*xfer)(LeSizer&, R&))
 {
     LeSizer s;
-    SavedLayerRec r{};
-    XferSavedLayer(s, r);
-    return s.Size;
-}
-constexpr size_t SaveHeaderStoredSize()
-{
-    LeSizer s;
-    LocalDataHeader r{};
-    XferLocalDataHeader(s, r);
-    return s.Size;
-}
-constexpr size_t SavedChannelStoredSize()
-{
-    LeSizer s;
-    SavedChannelRec r{};
-    XferSavedChannel(s, r);
-    return s.Size;
-}
-constexpr size_t SavedProcStoredSize()
-{
-    LeSizer s;
-    SavedProcRec r{};
-    XferSavedProc(s, r);
-    return s.Size;
-}
-constexpr size_t SavedCallNodeStoredSize()
-{
-    LeSizer s;
-    SavedCallNode r{};
-    XferSavedCallNode(s, r);
-    return s.Size;
-}
-constexpr size_t ButtonRecStoredSize()
-{
-    LeSizer s;
-    ButtonRecStored r{};
-    XferButtonRec(s, r);
-    return s.Size;
-}
-constexpr size_t ButtonSetHeadStoredSize()
-{
-    LeSizer s;
-    ButtonSetHeadStored r{};
-    XferButtonSetHead(s, r);
-    return s.Size;
-}
-constexpr size_t BakLogRecStoredSize()
-{
-    LeSizer s;
-    BakLogRecStored r{};
-    XferBakLogRec(s, r);
-    return s.Size;
-}
-constexpr size_t InsStrEntryStoredSize()
-{
-    LeSizer s;
-    InsStrSlot r{};
-    XferInsStrEntry(s, r);
-    return s.Size;
-}
-constexpr size_t SaveTimeStoredSize()
-{
-    LeSizer s;
-    PlatLocalTime r{};
-    XferSaveTime(s, r);
+    R r{};
+    xfer(s, r);
     return s.Size;
 }
 
-static_assert(SaveHeaderStoredSize() == kSaveHeaderSize);
-static_assert(SaveTimeStoredSize() == kSaveTimeSize);
-static_assert(SavedLayerStoredSize() == kSaveLayerRecSize);
-static_assert(SavedChannelStoredSize() == kSaveChannelRecSize);
-static_assert(SavedProcStoredSize() == kSaveProcRecSize);
-static_assert(SavedCallNodeStoredSize() == kSaveCallNodeSize);
-static_assert(ButtonRecStoredSize() == kSaveButtonRecSize);
-static_assert(ButtonSetHeadStoredSize() == kSaveButtonSetHeadSize);
-static_assert(BakLogRecStoredSize() == kSaveBakLogRecSize);
-static_assert(InsStrEntryStoredSize() == kSaveInsStrEntrySize);
-constexpr size_t KeyTableStoredSize()
-{
-    LeSizer s;
-    KeyTableStored r{};
-    XferKeyTable(s, r);
-    return s.Size;
-}
-static_assert(KeyTableStoredSize() == kSaveKeyTableSize);
+static_assert(StoredSize<LocalDataHeader>(XferLocalDataHeader) == kSaveHeaderSize);
+static_assert(StoredSize<PlatLocalTime>(XferSaveTime) == kSaveTimeSize);
+static_assert(StoredSize<SavedLayerRec>(XferSavedLayer) == kSaveLayerRecSize);
+static_assert(StoredSize<SavedChannelRec>(XferSavedChannel) == kSaveChannelRecSize);
+static_assert(StoredSize<SavedProcRec>(XferSavedProc) == kSaveProcRecSize);
+static_assert(StoredSize<SavedCallNode>(XferSavedCallNode) == kSaveCallNodeSize);
+static_assert(StoredSize<ButtonRecStored>(XferButtonRec) == kSaveButtonRecSize);
+static_assert(StoredSize<ButtonSetHeadStored>(XferButtonSetHead) == kSaveButtonSetHeadSize);
+static_assert(StoredSize<BakLogRecStored>(XferBakLogRec) == kSaveBakLogRecSize);
+static_assert(StoredSize<InsStrSlot>(XferInsStrEntry) == kSaveInsStrEntrySize);
+static_assert(StoredSize<KeyTableStored>(XferKeyTable) == kSaveKeyTableSize);
 static_assert(kSaveKeyStackNodeSize == kSaveKeyTableSize + 2 + 4);
+
+// The fields a layer state and its stored record share, copied either way.
+template <class D, class S> void CopyLayerStateFields(D& d, const S& s)
+{
+    d.AniPlayMode = s.AniPlayMode;
+    d.AniFrame = s.AniFrame;
+    std::copy(std::begin(s.FrameTable), std::end(s.FrameTable), std::begin(d.FrameTable));
+    d.FrameCount = s.FrameCount;
+    d.AniWrapped = s.AniWrapped;
+    std::memcpy(d.FileName, s.FileName, kNameField);
+    d.SourceIsAnim = s.SourceIsAnim;
+    d.CgSlotNo = s.CgSlotNo;
+    d.UnrotatedSlotNo = s.UnrotatedSlotNo;
+    d.DestRect = s.DestRect;
+    d.SrcRect = s.SrcRect;
+    d.Smooth = s.Smooth;
+    d.SpinAngle = s.SpinAngle;
+    d.Opacity = s.Opacity;
+    std::copy(std::begin(s.Colour), std::end(s.Colour), std::begin(d.Colour));
+    d.AniMoveMode = s.AniMoveMode;
+    d.AniMoveFrame = s.AniMoveFrame;
+    d.AniMoveLooped = s.AniMoveLooped;
+    std::copy(std::begin(s.PlayRepeats), std::end(s.PlayRepeats), std::begin(d.PlayRepeats));
+    std::memcpy(d.Playlist, s.Playlist, sizeof d.Playlist);
+    d.PlayIndex = s.PlayIndex;
+    d.PlayOrder = s.PlayOrder;
+    d.AniMoveSpeedAdd = s.AniMoveSpeedAdd;
+    d.AniMoveSpeed = s.AniMoveSpeed;
+    d.Xspeed = s.Xspeed;
+    d.Pouse = s.Pouse;
+    d.Trans = s.Trans;
+    d.TransSmooth = s.TransSmooth;
+}

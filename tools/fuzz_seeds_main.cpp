@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "fuzz/fuzz_limits.h"
 #include "picture_tools.h"
 #include "platform/plat_file.h"
 
@@ -14,6 +15,56 @@ bool Seed(const std::string& dir, const std::string& target, const std::string& 
     std::string folder = dir + "/" + target;
     std::filesystem::create_directories(folder);
     return PlatWriteFileSafe(folder + "/" + name, bytes.data(), bytes.size());
+}
+
+// A save of the fuzz targets' game: a layer with a picture the engine made,
+// a CG slot with one, a backlog record with a voice name, a pushed button
+// set, a sub-process with a caller, and the main process's caller.
+std::vector<u8> LocalSaveSeed()
+{
+    LocalSaveLimits L = FuzzLocalSaveLimits();
+    auto img = std::make_unique<LocalSaveImage>();
+    std::snprintf(img->Header.Identity, sizeof img->Header.Identity, "%s", L.Identity.c_str());
+    CreateBlankCg(&img->Thumb.Owned, 4, 3, false);
+    img->Layers.resize(L.LayerCount);
+    img->Layers[0].Rec.CgSlotNo = kSlotRendered;
+    img->Layers[0].Rec.FrameCount = 2;
+    CreateBlankCg(&img->Layers[0].Pic.Owned, 3, 2, true);
+    img->Cg.resize(L.CgCount);
+    img->Cg[1].Kind = kCgSlotSavedPicture;
+    CreateBlankCg(&img->Cg[1].Pic.Owned, 2, 2, false);
+    img->BakLogHead = 2;
+    img->BakLogCount = 1;
+    img->BakLog.resize(1);
+    img->BakLog[0].Rec.VoiceFileMark = 1;
+    std::snprintf(img->BakLog[0].VoiceFile, sizeof img->BakLog[0].VoiceFile, "v001.ogg");
+    img->PushedButtonSets.resize(1);
+    img->Procs[1].HasRec = 1;
+    img->Procs[1].Rec.Pc = 10;
+    img->Procs[1].Stack.resize(1);
+    img->Procs[0].Stack.resize(1);
+    img->Procs[0].Stack[0].Rec.Pc = 20;
+    std::vector<u8> out;
+    SerializeLocalSave(*img, L, out);
+    return out;
+}
+
+// A global data file of the fuzz targets' game with its read flags.
+std::vector<u8> GlobalDataSeed()
+{
+    GlobalLimits L = FuzzGlobalLimits();
+    LeWriter w;
+    GlobalHead head;
+    XferGlobalHead(w, head);
+    w.U32(0);
+    char id[kNameField] = {};
+    std::snprintf(id, sizeof id, "%s", L.Identity.c_str());
+    w.Text("Identity", id);
+    w.Pad(L.DGKazu * 4 + L.SGKazu * kStrVarSize + L.KoeVolumeKazu);
+    GlobalMsgSettings msg;
+    XferGlobalMsgSettings(w, msg);
+    w.Pad(L.KoeVolumeKazu + 8 + 4 * 5);
+    return w.Out;
 }
 
 } // namespace
@@ -44,7 +95,8 @@ int main(int argc, char** argv)
     ok = ok && Seed(dir, "dev_settings", "lists", std::vector<u8>(dev.begin(), dev.end()));
     ok = ok && Seed(dir, "cg00", "plain", cg00) && Seed(dir, "cg00", "masked", cg00m) &&
          Seed(dir, "cg01", "png", cg01) && Seed(dir, "cg01", "jpeg_png_mask", cg01m) && Seed(dir, "msk", "rule", msk) &&
-         Seed(dir, "anim", "two", anim) && Seed(dir, "pack_index", "three", pack);
+         Seed(dir, "anim", "two", anim) && Seed(dir, "pack_index", "three", pack) &&
+         Seed(dir, "local_save", "rows", LocalSaveSeed()) && Seed(dir, "global_data", "flags", GlobalDataSeed());
     if (!ok) {
         std::fprintf(stderr, "vanu-fuzz-seeds: cannot write the seeds into %s\n", dir.c_str());
         return 1;

@@ -24,7 +24,9 @@ void WritePicture(const std::string& path, u32 w, u32 h, u32 colour)
     WriteBytesFile(path, file);
 }
 
-SceneConfig SaveScene()
+} // namespace
+
+SceneConfig SaveGameScene()
 {
     SceneConfig c;
     c.W = 64;
@@ -37,14 +39,12 @@ SceneConfig SaveScene()
     return c;
 }
 
-} // namespace
-
-SaveGame::SaveGame(const std::string& extraSysDat) : Stepper(kSaveGameLines + extraSysDat)
+SaveGame::SaveGame(const std::string& extraSysDat, const SceneConfig& scene) : Stepper(kSaveGameLines + extraSysDat)
 {
     // The scene's window starts from a configuration of its own; the game's
     // is put back once the screen is set up for the same sizes.
     SysConfigRec game = SysConfig;
-    Scene = std::make_unique<TestScene>(SaveScene());
+    Scene = std::make_unique<TestScene>(scene);
     SysConfig = game;
     Painter = std::make_unique<PaintRunner>();
     SaveFolder = Stepper.Game.Path;

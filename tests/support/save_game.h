@@ -12,8 +12,13 @@
 #include "tests/support/scene.h"
 #include "tests/support/script_stepper.h"
 
+// The test scene of the save game.
+SceneConfig SaveGameScene();
+
 struct SaveGame {
-    explicit SaveGame(const std::string& extraSysDat = "");
+    // extraSysDat: more system.dat lines; scene: the screen and tables they
+    // describe.
+    explicit SaveGame(const std::string& extraSysDat = "", const SceneConfig& scene = SaveGameScene());
     ~SaveGame();
 
     ScriptContext& Ctx() { return *Stepper.Ctx; }

@@ -1,0 +1,211 @@
+// The global data file: its layout, a write and read back of the variables
+// and the read flags, another game's file (its head applied, nothing else),
+// a file from a game with fewer scripts, the one-byte file of the system
+// menu, and the start-up read of its head.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/plat_file.h"
+#include "script/global_data.h"
+#include "script/local_save_image.h"
+#include "script/variables.h"
+#include "shell/input.h"
+#include "shell/settings.h"
+#include "shell/startup.h"
+#include "shell/timer.h"
+#include "tests/support/script_stepper.h"
+
+namespace {
+
+const char* const kGlobalLines = "KoeVolumeKazu = 4\n";
+
+// Two scripts with 3 and 2 read flags and 1 and 2 choice points.
+void AddTwoScripts(ScriptStepper& s)
+{
+    s.Add(".seen 0\n.kidoku 3\n.selkidoku 1\n@park:\nGOTO @park\n");
+    s.Add(".seen 5\n.kidoku 2\n.selkidoku 2\nGOTO @x\n@x:\n");
+}
+
+SeenNode& Script(ScriptStepper& s, u16 n) { return *s.Ctx->SeenByNumber[n]; }
+
+void MarkFlags(ScriptStepper& s)
+{
+    Script(s, 0).KidokuTable = {1, 0, 1};
+    Script(s, 0).SelKidokuTable = {0x80000001u};
+    Script(s, 5).KidokuTable = {0, 1};
+    Script(s, 5).SelKidokuTable = {2, 0xFFFFFFFFu};
+}
+
+TEST(GlobalData, LayoutInStoredOrder)
+{
+    ScriptStepper s(kGlobalLines);
+    AddTwoScripts(s);
+    s.Load();
+    MarkFlags(s);
+    Vars.DG[0] = 0x01020304;
+    SetStrVar(Vars.SG[1].Text, "sg");
+    s.Ctx->KoeVolumes = {10, 20, 30, 40};
+    s.Ctx->TextSpeed = 77;
+    std::string path = s.Game / "global.dat";
+    ASSERT_EQ(WriteGlobalData(*s.Ctx, path), 1);
+    std::vector<u8> b;
+    ASSERT_TRUE(PlatReadFile(path, b));
+    size_t sg = kGlobalOffDG + 16 * 4, koe = sg + 16 * kStrVarSize, msg = koe + 4, again = msg + kGlobalMsgSettingsSize,
+           flags = again + 4;
+    ASSERT_EQ(b.size(), flags + 3 + 2 + 4 + 8);
+    EXPECT_EQ(b[0], DirectXMode.load());
+    EXPECT_STREQ(reinterpret_cast<const char*>(b.data() + kGlobalOffIdentity), "gvanu-test");
+    EXPECT_EQ(LeReader(b.data() + kGlobalOffDG, 4).U32(), 0x01020304u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(b.data() + sg + kStrVarSize), "sg");
+    EXPECT_EQ(std::vector<u8>(b.begin() + koe, b.begin() + koe + 4), (std::vector<u8>{10, 20, 30, 40}));
+    EXPECT_EQ(LeReader(b.data() + msg + 4, 4).U32(), 77u); // TextSpeed
+    EXPECT_EQ(std::vector<u8>(b.begin() + again, b.begin() + again + 4), (std::vector<u8>{10, 20, 30, 40}));
+    // The read flags in load order, then the choice marks in load order.
+    EXPECT_EQ(std::vector<u8>(b.begin() + flags, b.begin() + flags + 5), (std::vector<u8>{1, 0, 1, 0, 1}));
+    EXPECT_EQ(LeReader(b.data() + flags + 5, 4).U32(), 0x80000001u);
+    EXPECT_EQ(LeReader(b.data() + flags + 9, 4).U32(), 2u);
+    EXPECT_EQ(LeReader(b.data() + flags + 13, 4).U32(), 0xFFFFFFFFu);
+
+    // Read back into a fresh state.
+    Vars.DG[0] = 0;
+    Vars.SG[1] = StrVarRec{};
+    Script(s, 0).KidokuTable.assign(3, 0);
+    Script(s, 5).SelKidokuTable.assign(2, 0);
+    i32 fullScreen = -1;
+    ASSERT_EQ(ReadGlobalData(*s.Ctx, path, &fullScreen), 1);
+    EXPECT_EQ(Vars.DG[0], 0x01020304);
+    EXPECT_STREQ(Vars.SG[1].Text, "sg");
+    EXPECT_EQ(Script(s, 0).KidokuTable, (std::vector<u8>{1, 0, 1}));
+    EXPECT_EQ(Script(s, 5).SelKidokuTable, (std::vector<u32>{2, 0xFFFFFFFFu}));
+    EXPECT_EQ(fullScreen, 2); // never switched
+}
+
+TEST(GlobalData, AnotherGamesFileGivesOnlyItsHead)
+{
+    ScriptStepper s(kGlobalLines);
+    AddTwoScripts(s);
+    s.Load();
+    std::string path = s.Game / "global.dat";
+    Vars.DG[0] = 5;
+    ASSERT_EQ(WriteGlobalData(*s.Ctx, path), 1);
+    std::vector<u8> b;
+    ASSERT_TRUE(PlatReadFile(path, b));
+    b[kGlobalOffIdentity + 1] = 'x';
+    b[1] = 33; // FrameInterval
+    b[16] = 2; // GameSpeedLevel
+    WriteBytesFile(path, b);
+    u32 interval = FrameInterval.load(), speed = GameSpeedLevel.load();
+    Vars.DG[0] = 9;
+    EXPECT_EQ(ReadGlobalData(*s.Ctx, path, nullptr), 0);
+    EXPECT_EQ(FrameInterval.load(), 33u);
+    EXPECT_EQ(GameSpeedLevel.load(), 2u);
+    EXPECT_EQ(Vars.DG[0], 9);
+    FrameInterval = interval;
+    GameSpeedLevel = speed;
+}
+
+TEST(GlobalData, AFileOfAGameWithFewerScriptsKeepsWhatItHolds)
+{
+    TempDir keep;
+    std::string path = keep / "global.dat";
+    {
+        ScriptStepper one(kGlobalLines);
+        one.Add(".seen 0\n.kidoku 3\n@park:\nGOTO @park\n");
+        one.Load();
+        Script(one, 0).KidokuTable = {1, 1, 0};
+        Vars.DG[3] = 42;
+        SetStrVar(Vars.SG[0].Text, "kept");
+        ASSERT_EQ(WriteGlobalData(*one.Ctx, path), 1);
+    }
+    ScriptStepper two(kGlobalLines);
+    AddTwoScripts(two);
+    two.Load();
+    // The second script's flags and the choice marks are more than the file
+    // holds: a short read, after the rest was applied.
+    EXPECT_EQ(ReadGlobalData(*two.Ctx, path, nullptr), 0);
+    EXPECT_EQ(Vars.DG[3], 42);
+    EXPECT_STREQ(Vars.SG[0].Text, "kept");
+    EXPECT_EQ(Script(two, 0).KidokuTable, (std::vector<u8>{1, 1, 0}));
+    EXPECT_EQ(Script(two, 5).KidokuTable, (std::vector<u8>{0, 0}));
+}
+
+TEST(GlobalData, ShortFilesChangeNothing)
+{
+    ScriptStepper s(kGlobalLines);
+    AddTwoScripts(s);
+    s.Load();
+    std::string path = s.Game / "global.dat";
+    ASSERT_EQ(WriteGlobalData(*s.Ctx, path), 1);
+    std::vector<u8> whole;
+    ASSERT_TRUE(PlatReadFile(path, whole));
+    u32 interval = FrameInterval.load();
+    struct Case {
+        const char* Name;
+        size_t Size;
+        u8 Result;
+    } cases[] = {
+        {"the system menu's one byte", 1, 1},
+        {"inside the head", 12, 0},
+        {"inside the identity", 100, 0},
+        {"inside DG", kGlobalOffDG + 10, 0},
+        {"inside the message settings", whole.size() - 5 - 12 - 4 - 3, 0},
+        {"without the second voice volumes", whole.size() - 5 - 12 - 1, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<u8> b(whole.begin(), whole.begin() + c.Size);
+        b[0] = 0;
+        if (c.Size > 1) b[1] = 99;
+        WriteBytesFile(path, b);
+        Vars.DG[0] = 9;
+        EXPECT_EQ(ReadGlobalData(*s.Ctx, path, nullptr), c.Result) << c.Name;
+        EXPECT_EQ(Vars.DG[0], 9) << c.Name;
+        EXPECT_EQ(FrameInterval.load(), interval) << c.Name;
+    }
+    EXPECT_EQ(ReadGlobalData(*s.Ctx, s.Game / "missing.dat", nullptr), 1);
+}
+
+TEST(GlobalData, TheFirstByteAloneIsRewrittenAndReadAtStartUp)
+{
+    TempDir dir;
+    std::string path = dir / "g.dat";
+    // A missing file becomes the one byte.
+    ASSERT_TRUE(WriteGlobalFirstByte(path, 0));
+    std::vector<u8> b;
+    ASSERT_TRUE(PlatReadFile(path, b));
+    EXPECT_EQ(b, std::vector<u8>{0});
+    EXPECT_EQ(ReadStartupFlags(path), 0);
+    // A whole file keeps everything after its first byte.
+    std::vector<u8> file(40, 7);
+    file[1] = 20; // FrameInterval 20
+    file[5] = 4;  // EffectStepWait 4
+    WriteBytesFile(path, file);
+    ASSERT_TRUE(WriteGlobalFirstByte(path, 2));
+    ASSERT_TRUE(PlatReadFile(path, b));
+    file[0] = 2;
+    EXPECT_EQ(b, file);
+    u32 interval = FrameInterval.load(), wait = EffectStepWait.load();
+    EXPECT_EQ(ReadStartupFlags(path), 2);
+    EXPECT_EQ(FrameInterval.load(), 0x07070714u);
+    EXPECT_EQ(EffectStepWait.load(), 0x07070704u);
+    FrameInterval = interval;
+    EffectStepWait = wait;
+    EXPECT_EQ(ReadStartupFlags(dir / "none.dat"), 1);
+}
+
+TEST(GlobalData, CommandsSaveAndLoadAndReport)
+{
+    ScriptStepper s(kGlobalLines);
+    s.Add(".seen 0\n[] = Num DG[2], 8\nGlobalSave \"g.dat\"\n[] = Num DG[2], 0\nGlobalLoad \"g.dat\", DI[0]\n"
+          "GlobalSave \"..\\\\g.dat\"\nGlobalLoad \"bad.dat\", DI[1]\n@park:\nGOTO @park\n");
+    SaveFolder = s.Game.Path;
+    WriteBytesFile(s.Game / "bad.dat", std::vector<u8>(30, 1));
+    s.Load();
+    s.RunToPark();
+    EXPECT_EQ(s.TakeMessages(),
+              (std::vector<std::string>{"グローバルデータのセーブに失敗しました", "グローバルデータのロードに失敗しました"}));
+    EXPECT_EQ(Vars.DG[2], 8);
+    EXPECT_EQ(Vars.DI[0], 2);
+}
+
+} // namespace
