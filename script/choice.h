@@ -24,7 +24,10 @@ struct SelStateRec {
     u16 SelFirstLayer = 0;         // first layer of row 0
     u8 SelCurRow = kNoRow, SelPrevRow = kNoRow;
     i32 SelMousePos[2] = {-1, -1}; // the mouse position of the last turn
-    i32* SelResultVar = nullptr;   // receives the number of the row picked
+    // The integer variable that receives the number of the row picked, by
+    // store and index (SelResultSet 0: a bad operand, nothing receives it).
+    u8 SelResultSet = 0, SelResultKind = 0;
+    u32 SelResultIndex = 0;
     u32 SelStartPc = 0, SelNextPc = 0;
     u16 SelProc = 0, SelSeen = 0;  // the process and script that showed the choice
 };

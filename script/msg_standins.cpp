@@ -1,10 +1,6 @@
 // The message commands' calls into later subsystems, doing nothing yet.
 #include "msg_standins.h"
 
-#include "auto_mode.h"
-
-AutoModeStateRec AutoModeState;
-
 void ShowTextWaitIcon(ScriptContext&, u8) {}
 void ShowKoeRepeatObj(u8) {}
 bool StopChannel(u32, u8) { return false; }

@@ -130,12 +130,27 @@ void CreateFonts(ScriptContext& ctx)
 {
     CopyCp932(ctx.FontFaceName, sizeof ctx.FontFaceName, SysConfig.FontFace, sizeof SysConfig.FontFace);
     for (GameFontRec& f : SysConfig.GameFontTable)
-        if (f.Height != 0) f.Font = CreateGameFont(f.Height, f.Width, f.Weight, ctx.FontFaceName);
+        if (f.Height != 0) RecreateGameFont(&f.Font, f.Height, f.Width, f.Weight, ctx.FontFaceName);
     ctx.MsgFontNo = SysConfig.FontNoInit < kFontCount ? SysConfig.FontNoInit : 0;
     ctx.MsgLineAdvance = u16(GameFontAt(ctx.MsgFontNo)->Height);
 }
 
 void CopyColour(u8 dst[3], const u8 src[3]) { std::memcpy(dst, src, 3); }
+
+// The frame pictures the styles loaded (none yet after system.dat is read).
+void ReleaseStylePictures()
+{
+    for (MsgWndRec& m : MsgWndTable) {
+        ReleaseCgBuffer(&m.FrameCg);
+        ReleaseCgBuffer(&m.NameFrameCg);
+    }
+    for (SelWndRec& s : SelWndTable) {
+        ReleaseCgBuffer(&s.FrameCg);
+        ReleaseCgBuffer(&s.SelFrameCg);
+        ReleaseCgBuffer(&s.FrameCgRead);
+        ReleaseCgBuffer(&s.SelFrameCgRead);
+    }
+}
 
 } // namespace
 
@@ -183,8 +198,7 @@ void BuildMsgWindows(ScriptContext& ctx)
 {
     CopyColour(ctx.WndBgColor, SysConfig.MsgWndBgColorInit);
     ctx.WndBgAlpha = SysConfig.MsgWndBgAlphaInit;
-    for (MsgWndRec& m : MsgWndTable) m.FrameCg = m.NameFrameCg = CgBuffer{};
-    for (SelWndRec& s : SelWndTable) s.FrameCg = s.SelFrameCg = s.FrameCgRead = s.SelFrameCgRead = CgBuffer{};
+    ReleaseStylePictures();
     ctx.MsgWndNo = 0;
     ctx.SelWndNo = 0;
     NumberWindowLayers();
@@ -247,16 +261,7 @@ void FreeMsgWindows(ScriptContext& ctx)
         f.Font = nullptr;
     }
     CsHold render(RenderLock);
-    for (MsgWndRec& m : MsgWndTable) {
-        ReleaseCgBuffer(&m.FrameCg);
-        ReleaseCgBuffer(&m.NameFrameCg);
-    }
-    for (SelWndRec& s : SelWndTable) {
-        ReleaseCgBuffer(&s.FrameCg);
-        ReleaseCgBuffer(&s.SelFrameCg);
-        ReleaseCgBuffer(&s.FrameCgRead);
-        ReleaseCgBuffer(&s.SelFrameCgRead);
-    }
+    ReleaseStylePictures();
     for (TextDraw& td : MsgDrawerPool) TextDrawRelease(&td);
     TextDrawRelease(&SelDrawer);
     ctx.MsgTextDraw = ctx.MsgTextDrawAlt = ctx.NameTextDraw = ctx.NameTextDrawAlt = nullptr;

@@ -19,6 +19,7 @@
 #include "../operands.h"
 #include "../script_error.h"
 #include "../script_state.h"
+#include "../variables.h"
 #include "commands.h"
 
 namespace {
@@ -313,7 +314,8 @@ void CmdSEL(ScriptContext& ctx)
         TrackSelection(ctx);
         ShowSelectionChange(ctx);
         if (st.SelCurRow != kNoRow && ClickSignal.load()) {
-            *st.SelResultVar = st.SelCurRow;
+            if (i32* var = st.SelResultSet ? IntVar(st.SelResultKind, st.SelResultIndex) : nullptr)
+                *var = st.SelCurRow;
             u32* mark = SelMark(ctx);
             if (mark && RecordsPick(ctx.SelEXflg) && st.SelCurRow < kChoiceMarkBits) *mark |= 1u << st.SelCurRow;
             HideRows(ctx);
@@ -330,7 +332,7 @@ void CmdSEL(ScriptContext& ctx)
     CommitPendingBatch(ctx, MsgSelBatchOpen, false);
     st.SelFirstLayer = u16(FirstRowLayer());
     ++CurButtonSet.SelDepth;
-    st.SelResultVar = ReadArgIntRef(ctx);
+    st.SelResultSet = IntVarPlace(ReadArgIntRef(ctx), &st.SelResultKind, &st.SelResultIndex) ? 1 : 0;
     u32 n = ShowChoice(ctx);
     st.SelNextPc = *ctx.Cmd.Cur.Pc;
     st.SelProc = ctx.CurProc;

@@ -87,6 +87,7 @@ void AppendBounded(char* dst, size_t size, const char* text)
     if (have + add < size) std::memcpy(dst + have, text, add + 1);
 }
 
+// The text layer's state the message is drawn into.
 ObjHalf* TextHalf0()
 {
     ObjLayer* l = MsgWndLayer(kWndText);
@@ -235,7 +236,8 @@ void TypingStep(ScriptContext& ctx)
     {
         CsHold render(RenderLock);
         ObjLayer* layer = MsgWndLayer(kWndText);
-        CgBuffer* target = layer ? &layer->Half[0].Cg : nullptr;
+        ObjHalf* half = TextHalf0();
+        CgBuffer* target = half ? &half->Cg : nullptr;
         CgBuffer* twin = &TheCompositor.MsgWndCg[0];
         for (;;) {
             if (TimerGetMs(t.MsgTypeTimer) != 0 || ctx.MsgInstant) {

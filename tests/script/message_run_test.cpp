@@ -227,9 +227,9 @@ TEST(MessageRun, ReportsAndOutOfRangeOperands)
                            "SetInsStrNo 26, SI[0]\n"
                            "SetInsStrNo 0, DI[0]\n"
                            "MSGWNDNAME \"アリス\"\n"
-                           "MSGWNDTEXT 1, \"名前の後\"\nR\n"
+                           "MSGWNDTEXT 1, \"名前の後の長い長い一行\"\nR\n"
                            "MsgTxtClear\n"
-                           "MSGWNDTEXT 2, \"消去の後\"\nR\n"
+                           "MSGWNDTEXT 2, \"消去\"\nR\n"
                            "SEL 7, DI[3], \"ひとつ\"\n"
                            "GetSelKidoku DI[4], 0\n"
                            "SelEXflgparm 6\n"
@@ -237,7 +237,7 @@ TEST(MessageRun, ReportsAndOutOfRangeOperands)
                            "GetSelKidoku DI[6], 1\n"
                            "@park:\nGOTO @park\n@end:\nGameEnd 0\nGOTO @end\n",
                            "wait-input\nwait-input\nwait-input\nclick\n"
-                           "wait-input\nwait-input\nclick\n"
+                           "wait-input\nwait-input\nshot cleared.png\nclick\n"
                            "wait-input\nmove 160 66\nwait 100\nclick 160 66\n" // one row: y 54..78
                            "wait-input\nmove 160 50\nwait 100\nclick 160 50\n" // two rows: y 40..64 and 68..92
                            "wait 300\nsave-state s.txt\nquit\n");
@@ -246,6 +246,16 @@ TEST(MessageRun, ReportsAndOutOfRangeOperands)
               (std::vector<std::string>{"「SetInsStrNo()」でエラー", "「SetInsStrNo()」でエラー",
                                         "直前の描画変更を処理しないままテキストを表示しました"}))
         << r.Stderr;
+    // The page cleared without a commit still starts at the text area's left.
+    Shot cleared = ReadShot(work / "cleared.png");
+    ASSERT_TRUE(cleared.Ok);
+    u32 left = 320;
+    for (u32 y = 176; y < 232; ++y)
+        for (u32 x = 16; x < left; ++x)
+            if (cleared.Bright(x, y, x + 1, y + 1)) left = x;
+    EXPECT_LT(left, 24u) << "the first character is shown";
+    EXPECT_EQ(cleared.Bright(80, 176, 304, 232), 0u) << "the old page's longer text is gone";
+    EXPECT_EQ(cleared.Bright(16, 136, 136, 156), 0u) << "the name is cleared";
     std::string s = ReadTextFile(work / "s.txt");
     // The choice beyond the script's choice points records no mark; the one
     // set up under flag 6 shows every choice as taken.
@@ -278,6 +288,37 @@ TEST(MessageRun, ReadPagesAtOnceAndAPauseInsideAPage)
     std::string again = ReadTextFile(work / "again.txt");
     EXPECT_NE(again.find("DI[0]=1\n"), std::string::npos) << again;
     EXPECT_NE(again.find("MsgWaitState=2\n"), std::string::npos) << again;
+}
+
+TEST(MessageRun, WindowLayersHiddenAndTheNameOnlyOnItsPage)
+{
+    TempDir game, work;
+    EngineRun r = RunStory(game, work,
+                           ".seen 0\n"
+                           "MsgWndShow 2\nDisp\nSetTextSpeed 0\n"
+                           "MSGWNDNAME \"ボブ\"\nMSGWNDTEXT 1, \"白い文字です\"\nR\n"
+                           "MsgWndObjShow 0\nDisp\nMSGWNDTEXT 2, \"二\"\nR\n"
+                           "MsgWndObjShow 1\nDisp\nMSGWNDTEXT 3, \"三\"\nR\n"
+                           "@park:\nGOTO @park\n@end:\nGameEnd 0\nGOTO @end\n",
+                           "wait-input\nshot named.png\nclick\nwait-input\nshot off.png\nclick\n"
+                           "wait-input\nshot back.png\nquit\n");
+    EXPECT_EQ(r.Status, 0) << r.Stderr;
+    Shot named = ReadShot(work / "named.png"), off = ReadShot(work / "off.png"), back = ReadShot(work / "back.png");
+    ASSERT_TRUE(named.Ok && off.Ok && back.Ok) << r.Stderr;
+    EXPECT_GT(named.Bright(16, 136, 136, 156), 20u) << "the speaker name";
+    // A name not in the colour table leaves the text in the default white.
+    size_t white = 0;
+    for (u32 y = 176; y < 232; ++y)
+        for (u32 x = 16; x < 304; ++x) {
+            u32 c = named.At(x, y);
+            white += (c >> 16) > 200 && (c >> 8 & 0xFF) > 200;
+        }
+    EXPECT_GT(white, 5u);
+    EXPECT_EQ(off.At(300, 230), 0u) << "every layer of the window range hidden";
+    EXPECT_EQ(off.Bright(0, 0, 320, 240), 0u);
+    EXPECT_EQ(back.At(300, 230), kWindowBlue);
+    EXPECT_GT(back.Bright(16, 176, 304, 232), 20u);
+    EXPECT_EQ(back.Bright(16, 136, 136, 156), 0u) << "a page without a name shows none";
 }
 
 } // namespace
