@@ -93,7 +93,7 @@ template <class S> void XferLockedBy(BodyPass<S>& b, i32& lockedBy)
 }
 
 // A call stack from its newest node; every node says whether another
-// follows. minNodes: process 0 has at least one.
+// follows, so a stored stack holds at least one.
 template <class S> void XferCallStack(BodyPass<S>& b, std::vector<SavedCall>& stack)
 {
     constexpr size_t kNodeBytes = kSaveCallNodeSize + kSaveProcRecSize;

@@ -21,10 +21,10 @@ extern std::atomic<u16> MainSeenNo;       // the main process's script, refreshe
 
 // Counters raised and lowered in pairs by the commands that open and close them.
 extern u32 JumpLockDepth;    // while above 0 key and requested jumps wait
-extern std::atomic<u32> GameEndCallDepth;
+extern std::atomic<u32> GameEndCallDepth; // a game-end handler call is running (the input thread reads it)
 // Raised while a window the script opened (a text box, the font list, the
 // movie window) is open: saving and loading are refused meanwhile.
-extern std::atomic<u32> SaveLockDepth; // a game-end handler call is running (the input thread reads it)
+extern std::atomic<u32> SaveLockDepth;
 
 // The context of the running scenario, or null before it is loaded and after
 // it is freed. Set and cleared under ScriptStateLock.

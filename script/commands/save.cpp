@@ -39,10 +39,6 @@ const CpText MsgTextReadFailed("ローカルセーブデータのテキスト読
 
 void Report(ScriptContext& ctx, const CpText& msg) { ScriptErrorBox(&ctx, msg.Cp()); }
 
-// The path of a slot name; false (nothing to do) for a name that would
-// leave the save folder.
-bool SlotPath(const char* name, std::string& path) { return SaveFilePath(name, path); }
-
 std::string TempSavePathOf() { return JoinPath(SaveFolder, kTempSaveName); }
 
 struct TimeVars {
@@ -109,7 +105,7 @@ void SaveTextIntoLayer(ScriptContext& ctx, bool speakerName)
     if (ArgsBad(ctx)) return;
     char stored[kSaveMsgTextSize] = {};
     std::string path;
-    bool read = SlotPath(name, path);
+    bool read = SaveFilePath(name, path);
     if (read && speakerName) {
         char nameText[kSaveMsgNameSize];
         read = ReadSaveTextName(path, nameText) != 0;
@@ -134,7 +130,7 @@ void CmdGlobalSave(ScriptContext& ctx)
     ReadArgStr(ctx, name, sizeof name);
     if (ArgsBad(ctx)) return;
     std::string path;
-    if (!SlotPath(name, path) || !WriteGlobalData(ctx, path)) Report(ctx, MsgGlobalSaveFailed);
+    if (!SaveFilePath(name, path) || !WriteGlobalData(ctx, path)) Report(ctx, MsgGlobalSaveFailed);
 }
 
 void CmdGlobalLoad(ScriptContext& ctx)
@@ -144,7 +140,7 @@ void CmdGlobalLoad(ScriptContext& ctx)
     i32* var = ReadArgIntRef(ctx);
     if (ArgsBad(ctx)) return;
     std::string path;
-    if (!SlotPath(name, path) || !ReadGlobalData(ctx, path, var)) Report(ctx, MsgGlobalLoadFailed);
+    if (!SaveFilePath(name, path) || !ReadGlobalData(ctx, path, var)) Report(ctx, MsgGlobalLoadFailed);
 }
 
 void CmdLocalSaveCreate(ScriptContext& ctx)
@@ -161,7 +157,7 @@ void CmdLocalSave(ScriptContext& ctx)
     ReadArgStr(ctx, name, sizeof name);
     if (ArgsBad(ctx)) return;
     std::string path;
-    if (!SlotPath(name, path) || !CopySaveSnapshot(ctx, path)) Report(ctx, MsgLocalSaveFailed);
+    if (!SaveFilePath(name, path) || !CopySaveSnapshot(ctx, path)) Report(ctx, MsgLocalSaveFailed);
 }
 
 void CmdLocalSaveEx(ScriptContext& ctx)
@@ -171,7 +167,7 @@ void CmdLocalSaveEx(ScriptContext& ctx)
     TimeVars t = ReadTimeVars(ctx);
     if (ArgsBad(ctx)) return;
     std::string path;
-    if (!SlotPath(name, path) || !CopySaveSnapshot(ctx, path)) return Report(ctx, MsgLocalSaveFailed);
+    if (!SaveFilePath(name, path) || !CopySaveSnapshot(ctx, path)) return Report(ctx, MsgLocalSaveFailed);
     StoreTime(t, ctx.SaveTime);
 }
 
@@ -181,7 +177,7 @@ void CmdLocalLoad(ScriptContext& ctx)
     ReadArgStr(ctx, name, sizeof name);
     if (ArgsBad(ctx)) return;
     std::string path;
-    if (!SlotPath(name, path) || !LoadLocalData(ctx, path)) Report(ctx, MsgLocalLoadFailed);
+    if (!SaveFilePath(name, path) || !LoadLocalData(ctx, path)) Report(ctx, MsgLocalLoadFailed);
 }
 
 void CmdSetSaveComment(ScriptContext& ctx)
@@ -191,7 +187,7 @@ void CmdSetSaveComment(ScriptContext& ctx)
     ReadArgStr(ctx, comment, sizeof comment);
     if (ArgsBad(ctx)) return;
     std::string path;
-    if (!SlotPath(name, path) || !WriteSaveComment(path, comment)) Report(ctx, MsgCommentSetFailed);
+    if (!SaveFilePath(name, path) || !WriteSaveComment(path, comment)) Report(ctx, MsgCommentSetFailed);
 }
 
 void CmdGetSaveComment(ScriptContext& ctx)
@@ -202,7 +198,7 @@ void CmdGetSaveComment(ScriptContext& ctx)
     if (ArgsBad(ctx)) return;
     std::string path;
     char comment[kNameField];
-    if (!SlotPath(name, path) || !ReadSaveComment(path, comment)) return Report(ctx, MsgCommentReadFailed);
+    if (!SaveFilePath(name, path) || !ReadSaveComment(path, comment)) return Report(ctx, MsgCommentReadFailed);
     SetStrVar(var, comment);
 }
 
@@ -214,7 +210,7 @@ void CmdGetSaveTime(ScriptContext& ctx)
     if (ArgsBad(ctx)) return;
     std::string path;
     PlatLocalTime time;
-    if (!SlotPath(name, path) || !ReadSaveTime(path, time)) return Report(ctx, MsgTimeReadFailed);
+    if (!SaveFilePath(name, path) || !ReadSaveTime(path, time)) return Report(ctx, MsgTimeReadFailed);
     StoreTime(t, time);
 }
 
@@ -225,7 +221,7 @@ void CmdGetSaveCG(ScriptContext& ctx)
     u16 layer = LayerOperand(ReadArgInt(ctx));
     if (ArgsBad(ctx) || !CheckLayer(ctx, layer)) return;
     std::string path;
-    if (!SlotPath(name, path) || !LoadSaveThumb(path, layer)) Report(ctx, MsgThumbReadFailed);
+    if (!SaveFilePath(name, path) || !LoadSaveThumb(path, layer)) Report(ctx, MsgThumbReadFailed);
 }
 
 void CmdGetSaveHeadAll(ScriptContext& ctx)
@@ -239,7 +235,7 @@ void CmdGetSaveHeadAll(ScriptContext& ctx)
     std::string path;
     char comment[kNameField];
     PlatLocalTime time;
-    if (!SlotPath(name, path) || !ReadSaveHeadAll(path, comment, time, layer)) return Report(ctx, MsgHeadReadFailed);
+    if (!SaveFilePath(name, path) || !ReadSaveHeadAll(path, comment, time, layer)) return Report(ctx, MsgHeadReadFailed);
     SetStrVar(var, comment);
     StoreTime(t, time);
 }
@@ -251,7 +247,7 @@ void CmdSaveFileChk(ScriptContext& ctx)
     i32* var = ReadArgIntRef(ctx);
     if (ArgsBad(ctx)) return;
     std::string path;
-    *var = SlotPath(name, path) && (PlatFileExists(path) || PlatFolderExists(path)) ? 1 : 0;
+    *var = SaveFilePath(name, path) && (PlatFileExists(path) || PlatFolderExists(path)) ? 1 : 0;
 }
 
 void CmdGetSaveBuffCG(ScriptContext& ctx)

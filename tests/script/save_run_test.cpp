@@ -1,0 +1,102 @@
+// Saves across runs of the engine program: the first run keeps a global
+// variable in the global data file and takes a local save inside a call;
+// the second reads the global file, loads the slot and goes on in the
+// restored caller, its picture on screen.
+#include <gtest/gtest.h>
+
+#include "platform/plat_file.h"
+#include "platform/plat_image.h"
+#include "tests/support/run_engine.h"
+#include "tests/support/test_game.h"
+#include "tools/picture_tools.h"
+
+namespace {
+
+const char* const kScript = ".seen 0\n"
+                            "SetDisplay 0\n"
+                            "GlobalLoad \"global.dat\", DI[9]\n"
+                            "SaveFileChk \"slot.sav\", DI[8]\n"
+                            "if{ DI[8] == 1\n"
+                            "GOTO @second\n"
+                            "}\n"
+                            "[] = Num DG[1], 41\n"
+                            "[] = Num DI[0], 7\n"
+                            "SetStr SI[0], \"before\"\n"
+                            "LoadOBJ 1, \"red.cg\"\n"
+                            "ShowOBJ 1, 1\n"
+                            "Disp\n"
+                            "GlobalSave \"global.dat\"\n"
+                            "Call @save\n"
+                            "[] = Num DI[3], 5\n"
+                            "GOTO @done\n"
+                            "@save:\n"
+                            "LocalSaveCreate 16, 12\n"
+                            "LocalSave \"slot.sav\"\n"
+                            "return\n"
+                            "@second:\n"
+                            "[] = Num DI[0], 99\n"
+                            "ReleaseOBJ 1\n"
+                            "Disp\n"
+                            "Call @load\n"
+                            "GOTO @done\n"
+                            "@load:\n"
+                            "LocalLoad \"slot.sav\"\n"
+                            "Disp\n"
+                            "LoadToReturn\n"
+                            "@done:\n"
+                            "GameEnd 1\n"
+                            "@park:\nGOTO @park\n"
+                            "@end:\nGameEnd 0\nGOTO @end\n";
+
+struct RunResult {
+    EngineRun Run;
+    std::string State;
+    u32 Pixel = 0; // (3, 3) of the screen, 0x00RRGGBB
+};
+
+RunResult RunGame(const std::string& game)
+{
+    TempDir out;
+    EngineRunOptions o;
+    o.Args = {"--timeout", "30", game};
+    o.Autoplay = "wait-input\nwait 0\nsave-state " + (out / "state.txt") + "\nshot " + (out / "shot.png") + "\nquit\n";
+    RunResult r;
+    r.Run = RunEngine(o);
+    r.State = ReadTextFile(out / "state.txt");
+    r.State.erase(r.State.find("Main."));
+    std::vector<u8> bytes;
+    PlatImage shot;
+    if (PlatReadFile(out / "shot.png", bytes) && PlatDecodeImage(bytes.data(), bytes.size(), shot)) {
+        const u8* p = shot.Bgr.data() + size_t(shot.Height - 1 - 3) * shot.Stride + 3 * 3;
+        r.Pixel = u32(p[2]) << 16 | u32(p[1]) << 8 | p[0];
+    }
+    return r;
+}
+
+TEST(SaveRun, AGameGoesOnInTheNextRunFromItsSave)
+{
+    TempDir game;
+    WriteSystemDat(game.Path, MinimalSysDatText("Saves") + "ObjKazu = 8\nDIKazu = 16\nDGKazu = 4\nSIKazu = 4\n");
+    std::vector<u8> red;
+    BuildCg00(MakeImage(16, 8, [](u32, u32) { return 0xFF0000u; }), nullptr, 0, 0, red);
+    WriteBytesFile(game / "red.cg", red);
+    WriteScript(game.Path, kScript);
+
+    RunResult first = RunGame(game.Path);
+    EXPECT_EQ(first.Run.Status, 0) << first.Run.Stderr;
+    EXPECT_EQ(MessageLines(first.Run.Stderr), std::vector<std::string>{"Saves を終了しますか？"});
+    EXPECT_EQ(first.State, "DI[0]=7\nDI[3]=5\nDG[1]=41\nSI[0]=\"before\"\n") << first.Run.Stderr;
+    EXPECT_EQ(first.Pixel, 0xFF0000u);
+    ASSERT_TRUE(PlatFileExists(game / "slot.sav"));
+
+    RunResult second = RunGame(game.Path);
+    EXPECT_EQ(second.Run.Status, 0) << second.Run.Stderr;
+    // Only the exit question at the end: every save command succeeded.
+    EXPECT_EQ(MessageLines(second.Run.Stderr), std::vector<std::string>{"Saves を終了しますか？"});
+    // DG comes from the global file (a local save holds none), the rest
+    // from the slot.
+    EXPECT_EQ(second.State, "DI[0]=7\nDI[3]=5\nDG[1]=41\nSI[0]=\"before\"\n") << second.Run.Stderr;
+    EXPECT_EQ(second.Pixel, 0xFF0000u);
+}
+
+} // namespace
