@@ -13,6 +13,7 @@
 #include "gfx/msk_file.h"
 #include "gfx/run_length.h"
 #include "platform/plat_file.h"
+#include "picture_draw.h"
 
 namespace {
 
@@ -194,7 +195,8 @@ int Usage()
                  "       vanu-picture cg01 IMAGE_FILE OUT [MASK_FILE]\n"
                  "       vanu-picture msk GREY.png OUT\n"
                  "       vanu-picture anim OUT LOOP_START PICTURE DELAY [PICTURE DELAY ...]\n"
-                 "       vanu-picture pack FOLDER OUT\n");
+                 "       vanu-picture pack FOLDER OUT\n"
+                 "       vanu-picture draw SOURCE.txt OUT [PREVIEW.png]\n");
     return 2;
 }
 
@@ -244,6 +246,30 @@ int PictureToolMain(int argc, char** argv)
         }
         BuildAnim(frames, u32(std::strtoul(argv[3], nullptr, 10)), out);
         return Write(argv[2], out);
+    }
+    if (cmd == "draw" && (argc == 4 || argc == 5)) {
+        std::vector<u8> text;
+        if (!PlatReadFile(argv[2], text)) {
+            std::fprintf(stderr, "vanu-picture: cannot read %s\n", argv[2]);
+            return 1;
+        }
+        DrawnPicture pic;
+        std::string error;
+        if (!DrawPicture(std::string(text.begin(), text.end()), pic, error)) {
+            std::fprintf(stderr, "vanu-picture: %s: %s\n", argv[2], error.c_str());
+            return 1;
+        }
+        BuildCg00(pic.Image, pic.Opaque ? nullptr : pic.Alpha.data(), 0, 0, out);
+        if (argc == 5) {
+            std::vector<u8> png;
+            if (!PlatEncodePng(pic.Image.Width, pic.Image.Height, pic.Image.Bgr.data(), pic.Image.Stride,
+                               pic.Opaque ? nullptr : pic.Alpha.data(), png)) {
+                std::fprintf(stderr, "vanu-picture: cannot encode the preview\n");
+                return 1;
+            }
+            if (int status = Write(argv[4], png)) return status;
+        }
+        return Write(argv[3], out);
     }
     if (cmd == "pack" && argc == 4) {
         std::string error;

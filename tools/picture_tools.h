@@ -57,5 +57,6 @@ template <class F> PlatImage MakeImage(u32 w, u32 h, F colourAt)
 
 // The picture tool's command line: "cg00 IN.png OUT [X Y]", "cg01 IN OUT
 // [MASK]", "msk IN.png OUT", "anim OUT LOOP FRAME DELAY ...", "pack FOLDER
-// OUT". Returns the exit status.
+// OUT", "draw SOURCE OUT [PREVIEW.png]" (a VANUCG00 drawn from a shape
+// description, tools/picture_draw.h). Returns the exit status.
 int PictureToolMain(int argc, char** argv);

@@ -74,6 +74,9 @@ const std::map<std::string, u32>& ScriptStepper::Add(const std::string& text)
 
 void ScriptStepper::Load(u16 startSeen)
 {
+    // A second load starts afresh, as the engine does: the scenario loaded
+    // before is released first.
+    if (Loaded) UnloadScenario(*Ctx);
     StartSeenNo = startSeen;
     Ctx = std::make_unique<ScriptContext>();
     LoadScenario(*Ctx);
