@@ -48,8 +48,12 @@ struct PendingAnswer {
 };
 PendingAnswer g_Pending;
 
-constexpr u32 kPressPasses = 2;     // input passes a press is held
-constexpr u32 kPressBoundMs = 200;  // bound on that wait
+constexpr u32 kPressPasses = 2;      // input passes a press or a release is held
+constexpr u32 kPressBoundMs = 5000;  // bound on that wait: only a stuck input thread meets it
+// Script passes after a press before a wait for the player counts: the
+// click signal is seen for one full pass and expires at the start of the
+// next, so after these the script has either taken the press or let it go.
+constexpr u32 kPressScriptPasses = 3;
 
 int AnswerFor(PlatBoxKind kind, bool affirmative)
 {
@@ -126,17 +130,37 @@ bool BoxOpen()
     return WaitingBox() != nullptr;
 }
 
-// Holds a press until the window has taken it and the input thread has made
-// two passes since.
-void HoldPress(u64 pressSeq)
+// Holds a press or a release until the window has taken it and the input
+// thread has made two passes since, so that a release and the next press
+// never fall into one input pass (they would count as no press at all). A
+// box the press opened ends the hold: the window takes nothing while it is up.
+void HoldEvent(u64 eventSeq)
 {
-    WaitFor([pressSeq] { return PlatSettledEventSeq() >= pressSeq; }, kPressBoundMs);
+    if (!WaitFor([eventSeq] { return BoxOpen() || PlatSettledEventSeq() >= eventSeq; }, kPressBoundMs) || BoxOpen())
+        return;
     if (!g_Hooks.InputPasses) {
         PlatSleepMs(20);
         return;
     }
     u32 start = g_Hooks.InputPasses();
-    WaitFor([start] { return g_Hooks.InputPasses() - start >= kPressPasses; }, kPressBoundMs);
+    WaitFor([start] { return BoxOpen() || g_Hooks.InputPasses() - start >= kPressPasses; }, kPressBoundMs);
+}
+
+// The script pass count at the last press, and whether a wait-input has
+// come since. Runner thread only.
+u32 g_PassesAtPress = 0;
+bool g_PressPending = false;
+
+void NotePress()
+{
+    if (!g_Hooks.ScriptPasses) return;
+    g_PassesAtPress = g_Hooks.ScriptPasses();
+    g_PressPending = true;
+}
+
+bool PressSeenByScript()
+{
+    return !g_PressPending || !g_Hooks.ScriptPasses || g_Hooks.ScriptPasses() - g_PassesAtPress >= kPressScriptPasses;
 }
 
 Point ToClient(i32 x, i32 y) { return g_Hooks.GameToClient ? g_Hooks.GameToClient(Point{x, y}) : Point{x, y}; }
@@ -171,7 +195,12 @@ bool ParseAnswer(const std::string& word, bool* affirmative)
 void RunLine(size_t lineNo, const std::string& cmd, const std::string& arg)
 {
     if (cmd == "wait-input") {
-        WaitFor([] { return BoxOpen() || (g_Hooks.InputWaiting && g_Hooks.InputWaiting()); });
+        // A wait that stood before the last press counts only once the
+        // script has had its passes to take that press.
+        WaitFor([] {
+            return BoxOpen() || (PressSeenByScript() && g_Hooks.InputWaiting && g_Hooks.InputWaiting());
+        });
+        g_PressPending = false;
     } else if (cmd == "wait") {
         u64 ms = std::strtoull(arg.c_str(), nullptr, 10);
         u64 end = PlatRealMs() + ms;
@@ -186,8 +215,9 @@ void RunLine(size_t lineNo, const std::string& cmd, const std::string& arg)
             Mouse(PlatEventKind::MouseMove, 0, p);
         }
         u8 button = cmd == "click" ? 1 : 2;
-        HoldPress(Mouse(PlatEventKind::MouseDown, button, p));
-        Mouse(PlatEventKind::MouseUp, button, p);
+        HoldEvent(Mouse(PlatEventKind::MouseDown, button, p));
+        HoldEvent(Mouse(PlatEventKind::MouseUp, button, p));
+        NotePress();
     } else if (cmd == "wheel") {
         int n = std::atoi(arg.c_str());
         for (int i = 0; i < (n < 0 ? -n : n); ++i) {
@@ -199,9 +229,13 @@ void RunLine(size_t lineNo, const std::string& cmd, const std::string& arg)
     } else if (cmd == "key" || cmd == "keydown" || cmd == "keyup") {
         u64 seq = 1;
         if (cmd != "keyup") seq = Key(PlatEventKind::KeyDown, arg);
-        if (seq && cmd == "key") HoldPress(seq);
-        if (seq && cmd != "keydown") seq = Key(PlatEventKind::KeyUp, arg);
+        if (seq && cmd != "keyup") HoldEvent(seq);
+        if (seq && cmd != "keydown") {
+            seq = Key(PlatEventKind::KeyUp, arg);
+            if (seq) HoldEvent(seq);
+        }
         if (!seq) Report(lineNo, "unknown key: " + arg);
+        else NotePress();
     } else if (cmd == "move") {
         int x, y;
         if (std::sscanf(arg.c_str(), "%d %d", &x, &y) == 2) Mouse(PlatEventKind::MouseMove, 0, ToClient(x, y));

@@ -16,6 +16,7 @@ struct AutoplayHooks {
     bool (*SaveState)(const char* path) = nullptr;
     Point (*GameToClient)(Point game) = nullptr;
     u32 (*InputPasses)() = nullptr;         // passes the input thread has made
+    u32 (*ScriptPasses)() = nullptr;        // scheduler passes the script thread has made
 };
 
 void AutoplaySetHooks(const AutoplayHooks& hooks);

@@ -19,6 +19,7 @@
 
 std::atomic<u8> DispWaitActive{0};
 std::atomic<u32> SkipReleaseLockDepth{0};
+std::atomic<u32> ScriptPassCount{0};
 
 namespace {
 
@@ -176,6 +177,7 @@ void ScriptThread()
     ScriptStateEnter();
     while (!QuitThreads.load()) {
         RunSchedulerPass(*ctx);
+        ScriptPassCount.fetch_add(1, std::memory_order_relaxed);
         if (ctx->DebugOn && MasterNow() - lastRefresh >= kInfoRefreshMs) {
             lastRefresh = MasterNow();
             RefreshInfoWindows(*ctx);

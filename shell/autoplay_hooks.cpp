@@ -23,6 +23,7 @@ bool QuitSettled()
 }
 
 u32 InputPasses() { return InputPassCount.load(); }
+u32 ScriptPasses() { return ScriptPassCount.load(); }
 
 // The screen has its first frame (the runner may start before the engine
 // has a screen at all) and the paint thread nothing left to show: no frame
@@ -63,6 +64,7 @@ void InstallAutoplayHooks()
     hooks.QuitSettled = QuitSettled;
     hooks.GameToClient = GameToClient;
     hooks.InputPasses = InputPasses;
+    hooks.ScriptPasses = ScriptPasses;
     hooks.SaveState = WriteSaveState;
     hooks.Shot = WriteScreenShot;
     AutoplaySetHooks(hooks);

@@ -79,12 +79,8 @@ Shot ReadShot(const std::string& path)
 
 constexpr u32 kWindowBlue = 0x000080;
 
-// A key held long enough that the input thread sees the press, and then let
-// go long enough that it sees the release, however busy the machine is (a
-// release and a new press within one input pass are one press). Return is a
-// click key; the choice rows are clicked with the mouse.
-#define HELD_KEY(name) "keydown " name "\nwait 50\nkeyup " name "\nwait 50\n"
-#define RETURN_PRESS HELD_KEY("Return")
+// Return is a click key; the choice rows are clicked with the mouse.
+#define RETURN_PRESS "key Return\n"
 
 // Runs the story game with the script and the autoplay lines.
 EngineRun RunStory(const TempDir& game, const TempDir& work, const std::string& script, const std::string& autoplay)
@@ -180,7 +176,7 @@ TEST(MessageRun, ChoiceByKeysAndSkipTypesAtOnce)
                            // The pointer rests off the rows; presses within one pass of the
                            // script would count once.
                            "move 5 5\nwait 250\n"
-                           HELD_KEY("Up") "wait 250\n" HELD_KEY("Down") "wait 250\n" HELD_KEY("Down") "wait 250\n"
+                           "key Up\n" "wait 250\n" "key Down\n" "wait 250\n" "key Down\n" "wait 250\n"
                            RETURN_PRESS "wait 300\nsave-state s2.txt\nquit\n");
     EXPECT_EQ(r.Status, 0) << r.Stderr;
     std::string s1 = ReadTextFile(work / "s1.txt");
@@ -201,8 +197,8 @@ TEST(MessageRun, HideKeyAndStyleChange)
                            "SelectMsgWnd 1\nDisp\n"
                            "MSGWNDTEXT 2, \"上の窓\"\nR\n"
                            "@park:\nGOTO @park\n@end:\nGameEnd 0\nGOTO @end\n",
-                           "wait-input\n" HELD_KEY("Space") "wait 100\nshot hidden.png\nsave-state hidden.txt\n"
-                           HELD_KEY("Space") "wait 100\nshot shown.png\n" RETURN_PRESS
+                           "wait-input\n" "key Space\n" "wait 100\nshot hidden.png\nsave-state hidden.txt\n"
+                           "key Space\n" "wait 100\nshot shown.png\n" RETURN_PRESS
                            "wait-input\nshot top.png\nsave-state top.txt\nquit\n");
     EXPECT_EQ(r.Status, 0) << r.Stderr;
     Shot hidden = ReadShot(work / "hidden.png"), shown = ReadShot(work / "shown.png"), top = ReadShot(work / "top.png");
