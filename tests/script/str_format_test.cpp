@@ -88,9 +88,9 @@ TEST(StrFormat, AgreesWithTheCLibraryWhereCDefinesTheResult)
                     if (conv == 'c' && *p) continue; // no precision for c
                     for (const char* len : lengths) {
                         if (!integer && *len) continue;
-                        std::string spec = "<%" + flags + w + p + len + conv + ">";
+                        std::string format = "<%" + flags + w + p + len + conv + ">";
                         // The C library's long is 64 bits: l is left out of its format.
-                        std::string cSpec = "<%" + flags + w + p + (*len == 'h' ? "h" : "") + conv + ">";
+                        std::string libcFormat = "<%" + flags + w + p + (*len == 'h' ? "h" : "") + conv + ">";
                         for (i32 star : starValues) {
                             auto run = [&](FormatArg last) {
                                 std::vector<FormatArg> args;
@@ -99,8 +99,8 @@ TEST(StrFormat, AgreesWithTheCLibraryWhereCDefinesTheResult)
                                 args.push_back(last);
                                 ArgList list{args};
                                 std::string got;
-                                ASSERT_TRUE(Format(spec, list, got)) << spec;
-                                EXPECT_EQ(got, CFormat(cSpec, args)) << spec << " " << last.Value << last.Text;
+                                ASSERT_TRUE(Format(format, list, got)) << format;
+                                EXPECT_EQ(got, CFormat(libcFormat, args)) << format << " " << last.Value << last.Text;
                                 ++compared;
                             };
                             if (conv == 's')
