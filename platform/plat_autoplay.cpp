@@ -131,9 +131,10 @@ bool BoxOpen()
 }
 
 // Holds a press or a release until the window has taken it and the input
-// thread has made two passes since, so that a release and the next press
-// never fall into one input pass (they would count as no press at all). A
-// box the press opened ends the hold: the window takes nothing while it is up.
+// thread and the script have each made two passes since, so that a release
+// and the next press never fall into one pass (they would count as no press
+// at all). A box the press opened ends the hold: the window takes nothing
+// while it is up.
 void HoldEvent(u64 eventSeq)
 {
     if (!WaitFor([eventSeq] { return BoxOpen() || PlatSettledEventSeq() >= eventSeq; }, kPressBoundMs) || BoxOpen())
@@ -143,7 +144,13 @@ void HoldEvent(u64 eventSeq)
         return;
     }
     u32 start = g_Hooks.InputPasses();
-    WaitFor([start] { return BoxOpen() || g_Hooks.InputPasses() - start >= kPressPasses; }, kPressBoundMs);
+    if (!WaitFor([start] { return BoxOpen() || g_Hooks.InputPasses() - start >= kPressPasses; }, kPressBoundMs) ||
+        BoxOpen() || !g_Hooks.ScriptPasses)
+        return;
+    // The script reads key edges once a pass: two presses inside one of its
+    // passes would be one.
+    u32 passes = g_Hooks.ScriptPasses();
+    WaitFor([passes] { return BoxOpen() || g_Hooks.ScriptPasses() - passes >= kPressPasses; }, kPressBoundMs);
 }
 
 // The script pass count at the last press, and whether a wait-input has
