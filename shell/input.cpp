@@ -339,17 +339,6 @@ void ResetKeyInput()
     WheelCount = 0;
 }
 
-void ClearKeysAndClicks()
-{
-    for (u32 k = 1; k < kVirtualKeyCount; ++k) {
-        KeyState[k] = 0;
-        KeyPushState[k] = 0;
-    }
-    ClickSignal = 0;
-    ClickByMouse = 0;
-    ClickByKey = 0;
-}
-
 void ClearSkipKeys()
 {
     SkipKeyHeld = 0;

@@ -88,8 +88,6 @@ void SetStartKeyRoles();
 // trail (WinMain, before the workers start).
 void StartMouseSampling();
 
-// Clears KeyState and KeyPushState of keys 1 to 145 and the click signals.
-void ClearKeysAndClicks();
 // Clears SkipKeyHeld, SkipRequest and SkipResumeAfterSel.
 void ClearSkipKeys();
 

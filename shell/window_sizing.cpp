@@ -188,7 +188,7 @@ void OnSize(uintptr_t kind, intptr_t)
             ShowState = 1;
         } else {
             ShowState = 2;
-            ClearKeysAndClicks();
+            ClearKeysAndClicks(false);
             SkipRequest = 0;
             SkipResumeAfterSel = 0;
             SkipKeyHeld = 0;
