@@ -30,6 +30,21 @@ constexpr u32 kProcessCount = 256;
 extern std::atomic<u32> EffectCount[kProcessCount];
 extern std::atomic<u32> EffectCountAll;
 
+// Per process: set to end that process's effects at once (EffectEnd, the end
+// of D_WaitEffectInput); a new effect clears its process's flag at its start.
+// A thread that started before the flag was cleared would miss the stop, so
+// every setting also raises the process's stop count: a thread finishes when
+// the flag is set or the count differs from the value it read at its start.
+extern std::atomic<u8> EffectStopFlags[kProcessCount];
+extern std::atomic<u32> EffectStopCount[kProcessCount];
+
+// Sets every process's stop flag and raises every stop count.
+void RaiseEffectStopAll();
+// A thread's stop test: the flag of its process, or a stop since `startCount`.
+bool EffectStopRequested(u32 proc, u32 startCount);
+// Zeroes the counts and stop flags; the scenario load, before anything runs.
+void ResetEffectCounts();
+
 // The commit's last step: the start time from the EffectClock, then the
 // gate opened. Under RenderLock.
 void OpenEffectGate();

@@ -3,3 +3,4 @@
 
 bool SoundManagerStart(u32, const std::string&) { return false; }
 void SoundManagerShutdown() {}
+bool IsChannelPlaying(u32) { return false; }

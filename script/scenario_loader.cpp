@@ -245,6 +245,7 @@ void LoadScenario(ScriptContext& ctx)
     // presets and the other records a save holds start from their defaults.
     ctx.KoeVolumes.assign(SysConfig.KoeVolumeKazu, 100);
     ResetSaveHeld();
+    ResetEffectCounts();
     bool failed = false;
     if (!BuildProcesses(ctx)) {
         ScriptModalBox(MsgConfigReadFailed.Cp(), PlatBoxKind::Ok, IDOK);
