@@ -14,6 +14,7 @@
 #include "gfx/run_length.h"
 #include "platform/plat_file.h"
 #include "picture_draw.h"
+#include "tool_usage.h"
 
 namespace {
 
@@ -188,22 +189,27 @@ int Write(const char* path, const std::vector<u8>& bytes)
     return 1;
 }
 
-int Usage()
-{
-    std::fprintf(stderr,
-                 "usage: vanu-picture cg00 IN.png OUT [ORIGIN_X ORIGIN_Y]\n"
-                 "       vanu-picture cg01 IMAGE_FILE OUT [MASK_FILE]\n"
-                 "       vanu-picture msk GREY.png OUT\n"
-                 "       vanu-picture anim OUT LOOP_START PICTURE DELAY [PICTURE DELAY ...]\n"
-                 "       vanu-picture pack FOLDER OUT\n"
-                 "       vanu-picture draw SOURCE.txt OUT [PREVIEW.png]\n");
-    return 2;
-}
+constexpr const char* kUsage = "usage: vanu-picture cg00 IN.png OUT [ORIGIN_X ORIGIN_Y]\n"
+                               "       vanu-picture cg01 IMAGE_FILE OUT [MASK_FILE]\n"
+                               "       vanu-picture msk GREY.png OUT\n"
+                               "       vanu-picture anim OUT LOOP_START PICTURE DELAY [PICTURE DELAY ...]\n"
+                               "       vanu-picture pack FOLDER OUT\n"
+                               "       vanu-picture draw SOURCE.txt OUT [PREVIEW.png]\n";
+constexpr const char* kDetails =
+    "  cg00  a run-length coded picture; its mask from the alpha channel\n"
+    "  cg01  a picture holding a PNG or JPEG payload; the mask from MASK_FILE's blue byte\n"
+    "  msk   a mask from a grey picture\n"
+    "  anim  an animation: each PICTURE shown DELAY milliseconds, looping from frame LOOP_START\n"
+    "  pack  a data pack of every file in FOLDER\n"
+    "  draw  a run-length coded picture drawn from a text of shapes and gradients\n";
+
+int Usage(bool asked = false) { return ToolUsage(kUsage, kDetails, asked); }
 
 } // namespace
 
 int PictureToolMain(int argc, char** argv)
 {
+    if (AsksForHelp(argc, argv)) return Usage(true);
     if (argc < 4) return Usage();
     std::string cmd = argv[1];
     std::vector<u8> out;

@@ -18,6 +18,9 @@ echo "== release build and tests"
 build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ctest --test-dir build/release -j"$jobs" --output-on-failure --timeout 300
 
+echo "== install into a temporary prefix and play the demo with the installed engine"
+tools/install-check.sh build/release
+
 echo "== address and undefined-behaviour sanitizers"
 build build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANU_SANITIZE=address,undefined -DVANU_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
