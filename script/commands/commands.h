@@ -76,6 +76,13 @@ void CmdGetObjRect(ScriptContext& context);
 void CmdGetObjFileName(ScriptContext& context);
 void CmdGetObjFileNameEx(ScriptContext& context);
 
+// Layer copy, move and exchange (layer_copy.cpp).
+void CmdCopyOBJ(ScriptContext& context);
+void CmdMoveOBJ(ScriptContext& context);
+void CmdChengeOBJ(ScriptContext& context);
+void CmdBakToOBJ(ScriptContext& context);
+void CmdAllBakToOBJ(ScriptContext& context);
+
 // Layer property setters (layer_setters.cpp).
 void CmdObjPosDest(ScriptContext& context);
 void CmdObjPosDestOffset(ScriptContext& context);
