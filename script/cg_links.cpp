@@ -88,3 +88,18 @@ void DetachSlotLinks(u16 slot)
         ObjLayerHalfReset(&h);
     });
 }
+
+void ResyncPictureRecords(const CgBuffer& cg)
+{
+    if (!cg.Block) return;
+    auto same = [&cg](CgBuffer& r) {
+        if (r.Block == cg.Block && &r != &cg) r = cg;
+    };
+    Compositor& c = TheCompositor;
+    for (CgSlot& slot : c.CgTable) same(slot.Cg);
+    for (u32 i = 0; i < c.LayerCount; ++i)
+        for (ObjHalf& h : c.LayerArray[i].Half) {
+            same(h.Cg);
+            same(h.UnrotatedCg);
+        }
+}

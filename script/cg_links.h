@@ -7,10 +7,10 @@
 #pragma once
 #include <vector>
 
+#include "../gfx/cg_buffer.h"
 #include "../platform/plat_types.h"
 
 struct ScriptContext;
-struct CgSlot;
 
 // A CG buffer operand is the low 16 bits of the integer, taken unsigned.
 inline u16 CgSlotOperand(i32 value) { return static_cast<u16>(value); }
@@ -39,3 +39,7 @@ void RefreshSlotLinks(const SlotLinkList& links, u16 slot);
 // Before a slot is released: every state linked to it is reset, and a shown
 // layer among them is hidden at the next Disp. Under RenderLock.
 void DetachSlotLinks(u16 slot);
+// After a picture's record changed in place (a mask attached): every other
+// record of the same picture, in the CG buffers and the layer states, is
+// made equal to it. Under RenderLock.
+void ResyncPictureRecords(const CgBuffer& cg);

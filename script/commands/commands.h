@@ -76,6 +76,18 @@ void CmdGetObjRect(ScriptContext& context);
 void CmdGetObjFileName(ScriptContext& context);
 void CmdGetObjFileNameEx(ScriptContext& context);
 
+// CG buffer commands (cg_buffers.cpp).
+void CmdLoadCGB(ScriptContext& context);
+void CmdOBJCopyToCGB0D04(ScriptContext& context);
+void CmdOBJCopyToCGB0D4C(ScriptContext& context);
+void CmdCGBCopyToCGB0D05(ScriptContext& context);
+void CmdCGBCopyToCGB0D4D(ScriptContext& context);
+void CmdReleaseCGB(ScriptContext& context);
+void CmdReleaseCGBRange(ScriptContext& context);
+void CmdCGBLink(ScriptContext& context);
+void CmdCGBCopy(ScriptContext& context);
+void CmdCGBCopyTrans(ScriptContext& context);
+
 // Layer copy, move and exchange (layer_copy.cpp).
 void CmdCopyOBJ(ScriptContext& context);
 void CmdMoveOBJ(ScriptContext& context);

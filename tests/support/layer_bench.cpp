@@ -15,7 +15,7 @@ std::vector<PlayerStartSeen> LayerBench::Starts;
 
 namespace {
 
-const char* const kBenchLines = "ObjKazu = 8\nObjStockB = 4\nObjStockC = 8\nMskKazu = 2\nCgbKazu = 4\n";
+const char* const kBenchLines = "ObjKazu = 8\nObjStockB = 4\nObjStockC = 8\nMskKazu = 2\nCgbKazu = 8\n";
 
 void RecordStart(u16 layer, const AniMoveStart& start) { LayerBench::Starts.push_back({layer, start.File}); }
 
@@ -34,7 +34,7 @@ SceneConfig BenchScene()
     SceneConfig c;
     c.W = 64;
     c.H = 48;
-    c.CgSlots = 4;
+    c.CgSlots = 8;
     return c;
 }
 

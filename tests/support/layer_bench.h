@@ -1,5 +1,5 @@
 // A bench for the layer commands: the stepper's script context over a test
-// scene of 8 layers (the message window's range 4..7) and 4 CG slots, with
+// scene of 8 layers (the message window's range 4..7) and 8 CG slots, with
 // the pictures red.cg (16x8, VANUCG00), blue.cg (8x4, VANUCG00) and
 // green.cg (32x16, VANUCG01) in its game folder. A script runs command by
 // command on the test's thread, without a paint pass, so that the layer
