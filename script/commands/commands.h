@@ -76,6 +76,14 @@ void CmdGetObjRect(ScriptContext& context);
 void CmdGetObjFileName(ScriptContext& context);
 void CmdGetObjFileNameEx(ScriptContext& context);
 
+// Layer transforms (layer_transform.cpp).
+void CmdObjSpin(ScriptContext& context);
+void CmdObjReColor(ScriptContext& context);
+void CmdObjTrans(ScriptContext& context);
+void CmdObjTransReSize(ScriptContext& context);
+void CmdLoadOBJTrans(ScriptContext& context);
+void CmdOBJTransCopy(ScriptContext& context);
+
 // CG buffer commands (cg_buffers.cpp).
 void CmdLoadCGB(ScriptContext& context);
 void CmdOBJCopyToCGB0D04(ScriptContext& context);
