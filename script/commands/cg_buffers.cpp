@@ -23,20 +23,16 @@
 
 namespace {
 
-constexpr size_t kFileOperandRoom = 2 * kNameField;
-
 // A report found under RenderLock, shown once the lock is let go: the
 // window answers requests that take it.
 struct Report {
     const CpText* Format = nullptr;
     int Number = 0;
-    const char* Text = nullptr;
     void Show(ScriptContext& ctx) const
     {
         if (!Format) return;
         char msg[kMessageBufSize];
-        if (Text) FormatMessage(msg, *Format, Text);
-        else FormatMessage(msg, *Format, Number);
+        FormatMessage(msg, *Format, Number);
         ScriptErrorBox(&ctx, msg);
     }
 };
@@ -74,17 +70,6 @@ void ReleaseSlot(u16 n)
     CgSlot& slot = CgSlotAt(n);
     ReleaseCgBuffer(&slot.Cg);
     slot.Name[0] = 0;
-}
-
-// The state of a layer that receives a picture, chosen and emptied. Under
-// RenderLock.
-ObjHalf& TargetHalf(u16 layer)
-{
-    OpenDrawingBatch();
-    ObjLayer& l = LayerAt(layer);
-    l.Dirty = 1;
-    l.AniSkip = 0;
-    return TakeHalfForNewPicture(l);
 }
 
 void CopyToSlot(ScriptContext& ctx, bool transform)
@@ -179,29 +164,21 @@ bool ReadLayerAndSlot(ScriptContext& ctx, u16* layer, u16* n, TransArgs* t)
 void CmdLoadCGB(ScriptContext& ctx)
 {
     u16 n = CgSlotOperand(ReadArgInt(ctx));
-    char file[kFileOperandRoom];
-    ReadArgStr(ctx, file, sizeof file);
+    CgFileOperand file;
+    ReadCgFileOperand(ctx, file);
     if (ArgsBad(ctx)) return;
-    size_t len = std::strlen(file);
-    std::string path;
-    u32 offset = 0, size = 0;
-    // A name too long for a file is a file that is not there.
-    if (len < kNameField) ResolveDataPathInBase(PackFlags[kFolderCg] != 0, SysConfig.CgFolder, file, path, &offset, &size);
+    ResolveCgFileOperand(file);
     if (!CheckCgSlot(ctx, n)) return;
     bool loaded;
     {
         CsHold render(RenderLock);
         SlotLinkList links = MarkSlotLinks(n);
         CgSlot& slot = CgSlotAt(n);
-        loaded = !path.empty() && LoadCgFile(&slot.Cg, path, offset, size);
-        if (loaded) CopyCp932(slot.Name, sizeof slot.Name, file, len);
+        loaded = !file.Path.empty() && LoadCgFile(&slot.Cg, file.Path, file.Offset, file.Size);
+        if (loaded) CopyCp932(slot.Name, sizeof slot.Name, file.Text, file.Len);
         RefreshSlotLinks(links, n);
     }
-    if (!loaded) {
-        char shown[kNameField];
-        CopyCp932(shown, sizeof shown, file, len);
-        Report{&MsgPictureLoadFailed, 0, shown}.Show(ctx);
-    }
+    if (!loaded) ReportPictureLoadFailed(ctx, file);
 }
 
 void CmdOBJCopyToCGB0D04(ScriptContext& ctx) { CopyToSlot(ctx, false); }
@@ -232,7 +209,7 @@ void CmdCGBLink(ScriptContext& ctx)
     u16 layer, n;
     if (!ReadLayerAndSlot(ctx, &layer, &n, nullptr)) return;
     CsHold render(RenderLock);
-    ObjHalf& h = TargetHalf(layer);
+    ObjHalf& h = OpenLayerForNewPicture(LayerAt(layer));
     h.SourceIsAnim = 0;
     h.CgSlotNo = static_cast<i16>(n);
     h.Cg = CgSlotAt(n).Cg;
@@ -244,7 +221,7 @@ void CmdCGBCopy(ScriptContext& ctx)
     u16 layer, n;
     if (!ReadLayerAndSlot(ctx, &layer, &n, nullptr)) return;
     CsHold render(RenderLock);
-    ObjHalf& h = TargetHalf(layer);
+    ObjHalf& h = OpenLayerForNewPicture(LayerAt(layer));
     const CgSlot& slot = CgSlotAt(n);
     h.CgSlotNo = slot.Name[0] ? kSlotOwned : kSlotRendered;
     std::memcpy(h.FileName, slot.Name, sizeof h.FileName);
@@ -259,7 +236,7 @@ void CmdCGBCopyTrans(ScriptContext& ctx)
     TransArgs t;
     if (!ReadLayerAndSlot(ctx, &layer, &n, &t)) return;
     CsHold render(RenderLock);
-    ObjHalf& h = TargetHalf(layer);
+    ObjHalf& h = OpenLayerForNewPicture(LayerAt(layer));
     CgSlot& slot = CgSlotAt(n);
     if (!TransRender(&h.Cg, false, &slot.Cg, t, nullptr, nullptr)) return;
     h.CgSlotNo = kSlotRendered;

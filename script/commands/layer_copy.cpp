@@ -105,6 +105,18 @@ void ClearTarget(ObjLayer& d)
     ObjLayerHalfReset(&d.Half[1]);
 }
 
+// dest emptied and given every field of src, its clock included; dest keeps
+// its own generations. Under RenderLock.
+void TakeRecord(ObjLayer& d, ObjLayer& s)
+{
+    ClearTarget(d);
+    Gens own = GensOf(d);
+    CopyLayerFields(d, s);
+    PutGens(d, own);
+    TimerCopyState(d.LayerTimer, s.LayerTimer);
+    d.Dirty = 1;
+}
+
 bool ReadTwoLayers(ScriptContext& ctx, u16* a, u16* b)
 {
     *a = LayerOperand(ReadArgInt(ctx));
@@ -138,15 +150,10 @@ void CmdCopyOBJ(ScriptContext& ctx)
         CsHold render(RenderLock);
         ObjLayer& d = LayerAt(dest);
         ObjLayer& s = LayerAt(src);
-        ClearTarget(d);
-        Gens own = GensOf(d);
-        CopyLayerFields(d, s);
-        PutGens(d, own);
+        TakeRecord(d, s);
         OwnPictures(d.Half[0], s.Half[0]);
         OwnPictures(d.Half[1], s.Half[1]);
-        TimerCopyState(d.LayerTimer, s.LayerTimer);
         d.EFMode = kEfNone;
-        d.Dirty = 1;
     }
     RestartLayerPlayer(dest);
 }
@@ -157,14 +164,8 @@ void CmdMoveOBJ(ScriptContext& ctx)
     if (!ReadTwoLayers(ctx, &dest, &src)) return;
     {
         CsHold render(RenderLock);
-        ObjLayer& d = LayerAt(dest);
         ObjLayer& s = LayerAt(src);
-        ClearTarget(d);
-        Gens own = GensOf(d);
-        CopyLayerFields(d, s);
-        PutGens(d, own);
-        TimerCopyState(d.LayerTimer, s.LayerTimer);
-        d.Dirty = 1;
+        TakeRecord(LayerAt(dest), s);
         // The pictures went to dest; src keeps no reference to them, and
         // without pictures it links to no CG buffer.
         for (ObjHalf& h : s.Half) {

@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr size_t kFileOperandRoom = 2 * kNameField;
-
 void Report(ScriptContext& ctx, const CpText& format, int number)
 {
     char msg[kMessageBufSize];
@@ -218,38 +216,24 @@ void CmdObjTransReSize(ScriptContext& ctx)
 void CmdLoadOBJTrans(ScriptContext& ctx)
 {
     u16 layer = LayerOperand(ReadArgInt(ctx));
-    char file[kFileOperandRoom];
-    ReadArgStr(ctx, file, sizeof file);
+    CgFileOperand file;
+    ReadCgFileOperand(ctx, file);
     TransArgs t = ReadTransOperands(ctx);
     if (ArgsBad(ctx) || !CheckLayer(ctx, layer)) return;
-    size_t len = std::strlen(file);
-    std::string path;
-    u32 offset = 0, size = 0;
-    // A name too long for a file is a file that is not there.
-    if (len < kNameField) ResolveDataPathInBase(PackFlags[kFolderCg] != 0, SysConfig.CgFolder, file, path, &offset, &size);
+    ResolveCgFileOperand(file);
     bool loaded;
     {
         CsHold render(RenderLock);
-        OpenDrawingBatch();
-        ObjLayer& l = LayerAt(layer);
-        l.Dirty = 1;
-        l.AniSkip = 0;
-        ObjHalf& h = TakeHalfForNewPicture(l);
+        ObjHalf& h = OpenLayerForNewPicture(LayerAt(layer));
         CgBuffer picture;
-        loaded = !path.empty() && LoadCgFile(&picture, path, offset, size);
+        loaded = !file.Path.empty() && LoadCgFile(&picture, file.Path, file.Offset, file.Size);
         if (loaded && RenderIntoHalf(h, &picture, t, nullptr, nullptr)) {
-            CopyCp932(h.FileName, sizeof h.FileName, file, len);
+            CopyCp932(h.FileName, sizeof h.FileName, file.Text, file.Len);
             h.SourceIsAnim = 0;
             SetFreshTransState(h, t);
         }
     }
-    if (!loaded) {
-        char shown[kNameField];
-        CopyCp932(shown, sizeof shown, file, len);
-        char msg[kMessageBufSize];
-        FormatMessage(msg, MsgPictureLoadFailed, shown);
-        ScriptErrorBox(&ctx, msg);
-    }
+    if (!loaded) ReportPictureLoadFailed(ctx, file);
 }
 
 void CmdOBJTransCopy(ScriptContext& ctx)
@@ -269,11 +253,7 @@ void CmdOBJTransCopy(ScriptContext& ctx)
             TransRender(&picture, false, &from.Cg, t, nullptr, nullptr);
             char name[kNameField];
             std::memcpy(name, from.FileName, sizeof name);
-            OpenDrawingBatch();
-            ObjLayer& l = LayerAt(dest);
-            l.Dirty = 1;
-            l.AniSkip = 0;
-            ObjHalf& h = TakeHalfForNewPicture(l);
+            ObjHalf& h = OpenLayerForNewPicture(LayerAt(dest));
             h.Cg = picture;
             if (HalfHasPicture(h)) {
                 h.CgSlotNo = kSlotRendered;
