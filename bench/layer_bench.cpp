@@ -56,13 +56,16 @@ struct CommandLoop {
     }
 };
 
+// The picture is 1280x720 (argument 1) or a tenth of it each way, which
+// stays in the cache.
 void TransRender30(benchmark::State& state)
 {
+    u16 w = state.range(0) ? kW : kW / 10, h = state.range(0) ? kH : kH / 10;
     CgHolder src;
-    MakeGdipCg(src.get(), kW, kH, Pattern, [](u32 x, u32) { return u8(x); });
+    MakeGdipCg(src.get(), w, h, Pattern, [](u32 x, u32) { return u8(x); });
     TransArgs t;
-    t.W = t.SW = kW;
-    t.H = t.SH = kH;
+    t.W = t.SW = w;
+    t.H = t.SH = h;
     t.Angle = 30.0;
     t.Smooth = 4;
     CgHolder dest;
@@ -72,7 +75,7 @@ void TransRender30(benchmark::State& state)
     }
     if (!dest.Cg.Block) state.SkipWithError("no picture rendered");
 }
-BENCHMARK(TransRender30)->Unit(benchmark::kMillisecond);
+BENCHMARK(TransRender30)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The bytes of a 1280x720 masked block-backed picture: rows and mask.
 size_t MaskedPictureBytes() { return size_t(CgRowBytes(kW)) * kH + size_t(kW) * kH; }
