@@ -1,6 +1,7 @@
-// The image decoder and encoder on SDL2_image. Only the six formats the
-// engine reads are tried; the size in each format's header is checked before
-// the decoder allocates anything for the pixels.
+// The image decoder and encoder on SDL2_image, with PNG read by libpng
+// directly (plat_png.cpp). Only the six formats the engine reads are tried;
+// the size in each format's header is checked before the decoder allocates
+// anything for the pixels.
 #include "platform/plat_image.h"
 
 #include <SDL.h>
