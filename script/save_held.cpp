@@ -9,6 +9,7 @@
 #include "../gfx/text_font.h"
 #include "../gfx/wait_icon.h"
 #include "../platform/plat_text.h"
+#include "../shell/alloc.h"
 #include "../shell/config.h"
 #include "../shell/input.h"
 #include "buttons.h"
@@ -45,22 +46,24 @@ void PresetChannels(std::vector<SavedChannelRec>& channels)
     }
 }
 
-void SizeHeld()
+bool SizeHeld()
 {
-    if (SaveHeld.Buttons.size() != SysConfig.ButtonKazu) SaveHeld.Buttons.assign(SysConfig.ButtonKazu, ButtonRecStored{});
+    bool ok = true;
+    if (SaveHeld.Buttons.size() != SysConfig.ButtonKazu) ok = AllocTable(SaveHeld.Buttons, SysConfig.ButtonKazu);
     if (SaveHeld.BakLogTable.size() != SysConfig.BakLogKazuMax) {
-        SaveHeld.BakLogTable.assign(SysConfig.BakLogKazuMax, SavedBakLog{});
+        ok = AllocTable(SaveHeld.BakLogTable, SysConfig.BakLogKazuMax) && ok;
         SaveHeld.BakLogHead = SaveHeld.BakLogCount = 0;
     }
     if (SaveHeld.Channels.size() != SysConfig.SoundChannelKazu) PresetChannels(SaveHeld.Channels);
+    return ok;
 }
 
 } // namespace
 
-void ResetSaveHeld()
+bool ResetSaveHeld()
 {
     SaveHeld = SaveHeldState{};
-    SizeHeld();
+    return SizeHeld();
 }
 
 void StoreKeyTable(KeyTableStored& out)

@@ -25,8 +25,8 @@ struct SaveHeldState {
 extern SaveHeldState SaveHeld;
 
 // The held records from their defaults, sized from SysConfig (the sound
-// channels with their presets).
-void ResetSaveHeld();
+// channels with their presets); false when a table cannot be allocated.
+bool ResetSaveHeld();
 
 // Engine to image and image to engine, one pair per record.
 void StoreKeyTable(KeyTableStored& out);

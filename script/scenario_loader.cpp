@@ -244,12 +244,17 @@ void LoadScenario(ScriptContext& ctx)
     // The voice volumes exist whatever the channel count; the channel
     // presets and the other records a save holds start from their defaults.
     ctx.KoeVolumes.assign(SysConfig.KoeVolumeKazu, 100);
-    ResetSaveHeld();
+    bool held = ResetSaveHeld();
     ResetEffectCounts();
-    bool failed = false;
-    if (!BuildProcesses(ctx)) {
+    // Tables the configuration makes too large end the game as an unreadable
+    // configuration does: the message, then exit status 0.
+    bool tablesFailed = !BuildProcesses(ctx) || !held;
+    bool failed = tablesFailed;
+    if (tablesFailed) {
         ScriptModalBox(MsgConfigReadFailed.Cp(), PlatBoxKind::Ok, IDOK);
-        failed = true;
+        // The end is posted by the main process's next turn: it exists even
+        // when the tables for the game could not be made.
+        if (!ctx.ProcSlots[0].Rec) ctx.ProcSlots[0].Rec = NewProcRecord();
     }
     if (!failed) {
         ctx.ScenarioDir = DataDir(SysConfig.ScenarioFolder);
@@ -259,7 +264,7 @@ void LoadScenario(ScriptContext& ctx)
         IndexScripts(ctx);
     }
     if (failed) {
-        EndEngine(ctx, true);
+        EndEngine(ctx, !tablesFailed);
         ScenarioReady = 1;
         return;
     }

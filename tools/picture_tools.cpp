@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include <zlib.h>
+
 #include "gfx/anim_file.h"
 #include "gfx/cg_file.h"
 #include "gfx/data_pack.h"
@@ -103,6 +105,21 @@ void BuildCg01(const std::vector<u8>& imageFile, const std::vector<u8>& maskFile
         out.insert(out.end(), p->begin(), p->end());
         UncodePayloadHead(out.data() + at, p->size()); // the coding is its own inverse
     }
+}
+
+void InsertPngChunk(std::vector<u8>& png, const char* type, const std::vector<u8>& data)
+{
+    const size_t afterHeader = 8 + 12 + 13; // signature, then IHDR with its 13 bytes
+    std::vector<u8> chunk;
+    auto be32 = [&chunk](u32 v) {
+        for (int shift = 24; shift >= 0; shift -= 8) chunk.push_back(u8(v >> shift));
+    };
+    be32(u32(data.size()));
+    chunk.insert(chunk.end(), type, type + 4);
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    be32(u32(crc32(0, chunk.data() + 4, uInt(chunk.size() - 4))));
+    if (png.size() < afterHeader) return;
+    png.insert(png.begin() + std::ptrdiff_t(afterHeader), chunk.begin(), chunk.end());
 }
 
 void BuildMsk(u16 w, u16 h, const u8* levels, std::vector<u8>& out)
