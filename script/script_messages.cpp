@@ -21,6 +21,9 @@ const CpText MsgLayerRange{"指定レイヤー番号「%d」が範囲外です"}
 const CpText MsgPictureLoadFailed{"画像ファイルが読み込めません　『%s』"};
 const CpText MsgResetInSubProcess{"システムリセットをサブプロセスから実行することはできません"};
 const CpText MsgObjStockRanges{"「MenuObjStock()」でエラー"};
+const CpText MsgEffectMaskRange{"指定エフェクトマスク番号『%d』が範囲外です"};
+const CpText MsgMaskSlotRange{"%s：　指定エフェクトマスク番号『%d』が範囲外です"};
+const CpText MsgMaskLoadFailed{"マスクファイルが読み込めません　『%s』"};
 
 void FormatMessageV(char (&buf)[kMessageBufSize], const char* formatCp932, ...)
 {

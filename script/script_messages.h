@@ -20,6 +20,9 @@ extern const CpText MsgLayerRange;          // %d: the 16-bit layer number
 extern const CpText MsgPictureLoadFailed;   // %s: the file as the script gave it
 extern const CpText MsgResetInSubProcess;
 extern const CpText MsgObjStockRanges;
+extern const CpText MsgEffectMaskRange;     // %d: the 16-bit mask number
+extern const CpText MsgMaskSlotRange;       // %s: the command, %d: the mask number
+extern const CpText MsgMaskLoadFailed;      // %s: the slot's file name
 
 // Enough for any message with a 259-byte name in it.
 constexpr size_t kMessageBufSize = 512;
