@@ -270,6 +270,7 @@ void RestoreMskTable(const LocalSaveImage& img, PreloadedMasks& masks)
         ReleaseMsk(&c.MskTable[i].Msk);
         c.MskTable[i].Msk = masks.Masks[i];
         masks.Masks[i] = MskBuffer{};
+        CopyCp932(c.MskTable[i].Name, kNameField, img.Msk[i].Text, kNameField);
     }
 }
 

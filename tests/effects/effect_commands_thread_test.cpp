@@ -300,6 +300,24 @@ TEST(EffectCommands, ALoadDuringALongWholeScreenEffectDoesNotWaitItOut)
     EXPECT_EQ(ScreenEffectRunning.load(), 0);
 }
 
+TEST(EffectCommands, ASavedMaskSlotComesBackByItsName)
+{
+    EffectGame e;
+    std::vector<u8> levels(16 * 8, 200), msk;
+    BuildMsk(16, 8, levels.data(), msk);
+    WriteBytesFile(e.G.File("wipe.msk"), msk);
+    e.G.Stepper.Add(".seen 0\nLoadMSK 1, \"wipe.msk\"\nCall @s\n@out:\nGOTO @out\n@s:\n"
+                    "LocalSaveCreate 16, 12\nLocalSave \"slot1.sav\"\nReleaseMSK 1\n@park:\nGOTO @park\n");
+    e.G.Stepper.Load();
+    ASSERT_TRUE(e.PassToPark());
+    EXPECT_EQ(LoadLocalData(e.G.Ctx(), e.G.File("slot1.sav")), 1);
+    EXPECT_TRUE(e.G.Stepper.TakeMessages().empty());
+    const MskSlot& slot = TheCompositor.MskTable[1];
+    EXPECT_STREQ(slot.Name, "wipe.msk");
+    ASSERT_NE(slot.Msk.Block, nullptr);
+    EXPECT_EQ(slot.Msk.Pixels[0], 200);
+}
+
 TEST(EffectCommands, EffectEndThenANewEffectOfTheSameProcessEndsTheOlderOne)
 {
     EffectGame e;
