@@ -172,11 +172,28 @@ void GatedEffect::End()
 
 bool StartGatedEffect(std::shared_ptr<GatedEffect> effect, const char* threadName)
 {
+    EffectStartBatch one;
+    one.Add(std::move(effect), threadName);
+    return one.StartAll();
+}
+
+void EffectStartBatch::Add(std::shared_ptr<GatedEffect> effect, const char* threadName)
+{
     effect->Prepare();
-    GatedEffect* e = effect.get();
-    if (PlatStartThread(threadName, [effect] { RunGatedEffect(*effect); }, &ThreadCount)) return true;
-    e->Unprepare();
-    return false;
+    Items.emplace_back(std::move(effect), threadName);
+}
+
+bool EffectStartBatch::StartAll()
+{
+    bool all = true;
+    for (auto& [effect, name] : Items) {
+        std::shared_ptr<GatedEffect> e = effect;
+        if (PlatStartThread(name, [e] { RunGatedEffect(*e); }, &ThreadCount)) continue;
+        e->Unprepare();
+        all = false;
+    }
+    Items.clear();
+    return all;
 }
 
 void RunGatedEffect(GatedEffect& e)

@@ -22,6 +22,8 @@
 // TestGate, Enter, Step(now) with chosen clock values, End.
 #pragma once
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "../gfx/layer.h"
 #include "../platform/plat_types.h"
@@ -159,6 +161,20 @@ private:
 // Under RenderLock. False when the thread cannot be started: the machine's
 // counts are taken back and nothing will run.
 bool StartGatedEffect(std::shared_ptr<GatedEffect> effect, const char* threadName);
+
+// Machines prepared under RenderLock and their threads started after it is
+// left, so that a command starting many (one per changed layer) holds the
+// lock only for the preparations. A prepared machine is counted at the
+// gate already; its thread needs nothing else of the command.
+struct EffectStartBatch {
+    // Under RenderLock.
+    void Add(std::shared_ptr<GatedEffect> effect, const char* threadName);
+    // Without RenderLock; false when a thread could not be started (that
+    // machine's counts are taken back).
+    bool StartAll();
+
+    std::vector<std::pair<std::shared_ptr<GatedEffect>, const char*>> Items;
+};
 
 // The thread body: the gate, the run with a step sleep of EffectStepWait,
 // the end. Leaves on QuitThreads wherever it stands.

@@ -151,8 +151,16 @@ std::shared_ptr<GatedEffect> MakeLayerTransition(LayerTransitionKind kind, u32 l
     return nullptr;
 }
 
+namespace {
+const char* const kThreadNames[] = {"EFObjAlphaThread", "EFObjAlphaMskMoveThread", "EFObjMskMoveThread"};
+}
+
 bool StartLayerTransition(LayerTransitionKind kind, u32 layer)
 {
-    static const char* const kNames[] = {"EFObjAlphaThread", "EFObjAlphaMskMoveThread", "EFObjMskMoveThread"};
-    return StartGatedEffect(MakeLayerTransition(kind, layer, EffectParams), kNames[u8(kind)]);
+    return StartGatedEffect(MakeLayerTransition(kind, layer, EffectParams), kThreadNames[u8(kind)]);
+}
+
+void AddLayerTransition(EffectStartBatch& batch, LayerTransitionKind kind, u32 layer)
+{
+    batch.Add(MakeLayerTransition(kind, layer, EffectParams), kThreadNames[u8(kind)]);
 }

@@ -22,3 +22,6 @@ std::shared_ptr<GatedEffect> MakeLayerTransition(LayerTransitionKind kind, u32 l
 // Starts the transition of `layer` from EffectParams. Under RenderLock.
 // False when its thread cannot be started.
 bool StartLayerTransition(LayerTransitionKind kind, u32 layer);
+// Prepares it from EffectParams into a batch started after RenderLock is
+// left. Under RenderLock.
+void AddLayerTransition(EffectStartBatch& batch, LayerTransitionKind kind, u32 layer);

@@ -68,7 +68,10 @@ void LayerTransitionCommand(ScriptContext& ctx, Targets targets, Shape shape, La
     if (shape != Shape::Alpha && !CheckEffectMask(ctx, a.Mask)) return;
     if (!TransitionStartAllowed(ctx)) return;
 
-    CsHold render(RenderLock);
+    // The machines are prepared under the lock and their threads started
+    // after it, so that many changed layers do not hold it long.
+    EffectStartBatch batch;
+    CsLockEnter(RenderLock);
     OpenDrawingBatch();
     EffectParamsRec& p = EffectParams;
     p.Time = a.Time;
@@ -86,18 +89,20 @@ void LayerTransitionCommand(ScriptContext& ctx, Targets targets, Shape shape, La
     }
     EffectGate = 0;
     switch (targets) {
-    case Targets::One: StartLayerTransition(kind, a.A); break;
+    case Targets::One: AddLayerTransition(batch, kind, a.A); break;
     case Targets::Dirty:
         for (u32 i = 0; i < TheCompositor.LayerCount; ++i)
-            if (TheCompositor.LayerArray[i].Dirty) StartLayerTransition(kind, i);
+            if (TheCompositor.LayerArray[i].Dirty) AddLayerTransition(batch, kind, i);
         break;
     case Targets::Group: {
         u16 lo = a.A < a.B ? a.A : a.B, hi = a.A < a.B ? a.B : a.A;
         JoinGroup(lo, hi);
-        StartLayerTransition(kind, lo);
+        AddLayerTransition(batch, kind, lo);
         break;
     }
     }
+    CsLockLeave(RenderLock);
+    batch.StartAll();
 }
 
 } // namespace
