@@ -113,9 +113,9 @@ void GatedEffect::Unprepare()
     State = EffectPhase::Ended;
 }
 
-GateResult GatedEffect::TestGate() const
+GateResult GatedEffect::TestGate()
 {
-    if (const_cast<GatedEffect*>(this)->GenerationMoved()) return GateResult::Superseded;
+    if (GenerationMoved()) return GateResult::Superseded;
     if (EffectGate.load() == 1 || EffectGateCommits.load() != GateCommits) return GateResult::Pass;
     return GateResult::Wait;
 }

@@ -110,7 +110,7 @@ public:
     // A thread that could not be started: its gate count taken back.
     void Unprepare();
     // No lock.
-    GateResult TestGate() const;
+    GateResult TestGate();
     // Leaves at the gate (superseded, QuitThreads), under RenderLock.
     void LeaveGate();
     // Enters the run under RenderLock; false when superseded meanwhile (the
