@@ -40,7 +40,11 @@ i32 DI(u32 i) { return Vars.DI[i]; }
 
 // The save game with the effects it started ended before its screen goes.
 struct EffectGame {
-    EffectGame() { Threads = ThreadCount.load(); }
+    EffectGame()
+    {
+        Threads = ThreadCount.load();
+        Registered = PlatRunningThreads();
+    }
     ~EffectGame()
     {
         {
@@ -50,6 +54,8 @@ struct EffectGame {
             TheCompositor.ScreenEffect.Gen = u8(TheCompositor.ScreenEffect.Gen + 1);
         }
         EXPECT_TRUE(Await([&] { return ThreadCount.load() == Threads; })) << "effect threads left running";
+        // Ended threads are joined as the registry is counted.
+        EXPECT_TRUE(Await([&] { return PlatRunningThreads() <= Registered; }));
         ResetEffectCounts();
         SkipActive = 0;
         TheCompositor.AllEFMode = 1;
@@ -85,6 +91,7 @@ struct EffectGame {
     std::thread Passes;
     std::atomic<bool> Parked{false};
     u32 Threads = 0;
+    size_t Registered = 0;
 };
 
 const char* const kRedThenBlue = "LoadOBJ 0, \"red.cg\"\nShowOBJ 0, 1\nDisp\nLoadOBJ 0, \"blue.cg\"\n";
