@@ -69,9 +69,19 @@ protected:
         also(a > 255 ? 255 : a);
         MarkFrameDirty();
     }
+    // The start-value rule: 255 minus the progress a run left behind (0
+    // after a finished one).
+    void StartProgress()
+    {
+        i32 start = 255 - Rec().Alpha;
+        Rec().Alpha = u8(start);
+        Progress.Set(Params.Time, start);
+    }
     void SetFinal() override { Rec().Alpha = 255; }
     bool Finish() override { return Rec().Alpha == 255 && FinishedState(); }
     bool Reached() override { return Rec().Alpha == 255; }
+
+    ProgressRate Progress;
 };
 
 // Fade, rule wipe (with or without colours), and the same with the mask
@@ -86,9 +96,7 @@ protected:
         BeginCommon(true);
         ScreenEffectRec& e = Rec();
         std::memcpy(e.Color, Params.Color, sizeof e.Color);
-        i32 start = 255 - e.Alpha;
-        e.Alpha = u8(start);
-        Progress.Set(Params.Time, start);
+        StartProgress();
         if (Moving) {
             e.MskX = Params.MskFrom.x;
             e.MskY = Params.MskFrom.y;
@@ -109,7 +117,6 @@ protected:
     }
 
     bool Moving;
-    ProgressRate Progress;
     MotionAxis X, Y;
 };
 
@@ -185,25 +192,32 @@ protected:
         });
     }
 
-    ProgressRate Progress;
     MotionAxis Edges[4];
 };
 
-// A fade whose colours rise toward the targets and fall back.
-class ScreenFadeColour : public ScreenEffectBase {
+// The colour effects: the targets stored, the colours in force left as
+// they are until the first writing pass.
+class ScreenColourEffect : public ScreenEffectBase {
 public:
-    using ScreenEffectBase::ScreenEffectBase;
+    ScreenColourEffect(const EffectParamsRec& p, bool copyMask) : ScreenEffectBase(p), CopyMask(copyMask) {}
 
 protected:
     void Begin() override
     {
-        BeginCommon(true);
-        ScreenEffectRec& e = Rec();
-        std::memcpy(e.ColorTarget, Params.Color, sizeof e.ColorTarget);
-        i32 start = 255 - e.Alpha;
-        e.Alpha = u8(start);
-        Progress.Set(Params.Time, start);
+        BeginCommon(CopyMask);
+        std::memcpy(Rec().ColorTarget, Params.Color, sizeof Rec().ColorTarget);
+        StartProgress();
     }
+
+    bool CopyMask;
+};
+
+// A fade whose colours rise toward the targets and fall back.
+class ScreenFadeColour : public ScreenColourEffect {
+public:
+    explicit ScreenFadeColour(const EffectParamsRec& p) : ScreenColourEffect(p, true) {}
+
+protected:
     void Advance(u32 elapsed) override
     {
         WriteProgress(Progress.At(elapsed), [](i32 a) {
@@ -212,26 +226,15 @@ protected:
             e.Alpha = u8(a);
         });
     }
-
-    ProgressRate Progress;
 };
 
 // The flash: the old screen (opacity 1) takes on the colours over the first
 // half, the new screen (opacity 255) sheds them over the second.
-class ScreenFlash : public ScreenEffectBase {
+class ScreenFlash : public ScreenColourEffect {
 public:
-    using ScreenEffectBase::ScreenEffectBase;
+    explicit ScreenFlash(const EffectParamsRec& p) : ScreenColourEffect(p, false) {}
 
 protected:
-    void Begin() override
-    {
-        BeginCommon(false);
-        ScreenEffectRec& e = Rec();
-        std::memcpy(e.ColorTarget, Params.Color, sizeof e.ColorTarget);
-        i32 start = 255 - e.Alpha;
-        e.Alpha = u8(start);
-        Progress.Set(Params.Time, start);
-    }
     bool Reached() override
     {
         CsHold render(RenderLock);
@@ -253,8 +256,6 @@ protected:
         SetNeutral(Rec().Color);
     }
     bool Finish() override { return Reached() && FinishedState(); }
-
-    ProgressRate Progress;
 };
 
 i16 CurveValue(i32 target, i32 neutral, i32 a)

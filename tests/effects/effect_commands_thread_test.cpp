@@ -125,14 +125,17 @@ struct RuleCase {
 };
 
 // The commands run in a game with red.cg in layer 2 and blue.cg in layer 4
-// (both changed in the open batch), and the mask file wipe.msk when given.
+// (both changed in the open batch and to be shown), and the mask file
+// wipe.msk when given.
 void RunRuleCase(const RuleCase& c, const std::vector<u8>* mask = nullptr)
 {
     EffectGame e;
     if (mask) WriteBytesFile(e.G.File("wipe.msk"), *mask);
     SkipActive = c.Skip ? 1 : 0;
     // DispWait commits what the command started and waits while it runs.
-    e.G.Stepper.Add(".seen 0\nLoadOBJ 2, \"red.cg\"\nLoadOBJ 4, \"blue.cg\"\n" +
+    // Both shown: a whole-screen effect over nothing drawn would be done at
+    // its first frame.
+    e.G.Stepper.Add(".seen 0\nLoadOBJ 2, \"red.cg\"\nLoadOBJ 4, \"blue.cg\"\nShowOBJ 2, 1\nShowOBJ 4, 1\n" +
                     (c.Proc == 0 ? c.Line : std::string()) + "\nDispWait\n@park:\nGOTO @park\n");
     e.G.Stepper.Add(".seen 1\n" + c.Line + "\n@sub:\nGOTO @sub\n");
     e.G.Stepper.Load();
