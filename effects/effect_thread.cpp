@@ -68,6 +68,12 @@ i32 MotionAxis::At(u32 elapsed)
     return v;
 }
 
+void MaskMotion::Start(const EffectParamsRec& p)
+{
+    X.Start(p.MskFrom.x, p.MskTo.x, p.Time, p.Motion);
+    Y.Start(p.MskFrom.y, p.MskTo.y, p.Time, p.Motion);
+}
+
 void ProgressRate::Set(u32 timeMs, i32 start)
 {
     Instant = timeMs == 0;

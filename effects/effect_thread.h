@@ -77,6 +77,14 @@ struct MotionAxis {
     i32 At(u32 elapsed);
 };
 
+// A mask position moving from the parameters' MskFrom to MskTo by their
+// motion and duration, one axis each.
+struct MaskMotion {
+    MotionAxis X, Y;
+    void Start(const EffectParamsRec& p);
+    Point At(u32 elapsed) { return Point{X.At(elapsed), Y.At(elapsed)}; }
+};
+
 // A progress running from `start` at rate per ms: start + trunc(elapsed x
 // rate), saturated; a duration of 0 gives 255 at once.
 struct ProgressRate {

@@ -56,8 +56,7 @@ protected:
         if (Moving) {
             l.EFMskX = Params.MskFrom.x;
             l.EFMskY = Params.MskFrom.y;
-            X.Start(Params.MskFrom.x, Params.MskTo.x, Params.Time, Params.Motion);
-            Y.Start(Params.MskFrom.y, Params.MskTo.y, Params.Time, Params.Motion);
+            Mask.Start(Params);
         } else {
             l.EFMskX = Params.MskTo.x;
             l.EFMskY = Params.MskTo.y;
@@ -75,8 +74,9 @@ protected:
         l.EFAlpha = u8(p > 255 ? 255 : p);
         if (Moving) {
             // The mask catches up with the clock whenever the progress moves.
-            l.EFMskX = X.At(elapsed);
-            l.EFMskY = Y.At(elapsed);
+            Point m = Mask.At(elapsed);
+            l.EFMskX = m.x;
+            l.EFMskY = m.y;
         }
         MarkFrameDirty();
     }
@@ -90,7 +90,7 @@ protected:
 
     bool Moving;
     ProgressRate Progress;
-    MotionAxis X, Y;
+    MaskMotion Mask;
 };
 
 // The mask moves over the layer at progress 127 until it arrives.
@@ -105,8 +105,7 @@ protected:
         ObjLayer& l = L();
         l.EFMskX = Params.MskFrom.x;
         l.EFMskY = Params.MskFrom.y;
-        X.Start(Params.MskFrom.x, Params.MskTo.x, Params.Time, Params.Motion);
-        Y.Start(Params.MskFrom.y, Params.MskTo.y, Params.Time, Params.Motion);
+        Mask.Start(Params);
     }
     bool Reached() override
     {
@@ -115,12 +114,12 @@ protected:
     }
     void Advance(u32 elapsed) override
     {
-        i32 x = X.At(elapsed), y = Y.At(elapsed);
+        Point m = Mask.At(elapsed);
         CsHold render(RenderLock);
         ObjLayer& l = L();
-        if ((x == l.EFMskX && y == l.EFMskY) || !FrameWritable()) return;
-        l.EFMskX = x;
-        l.EFMskY = y;
+        if ((m.x == l.EFMskX && m.y == l.EFMskY) || !FrameWritable()) return;
+        l.EFMskX = m.x;
+        l.EFMskY = m.y;
         l.Dirty = 1;
         MarkFrameDirty();
     }
@@ -136,7 +135,7 @@ protected:
         return true;
     }
 
-    MotionAxis X, Y;
+    MaskMotion Mask;
 };
 
 } // namespace

@@ -100,8 +100,7 @@ protected:
         if (Moving) {
             e.MskX = Params.MskFrom.x;
             e.MskY = Params.MskFrom.y;
-            X.Start(Params.MskFrom.x, Params.MskTo.x, Params.Time, Params.Motion);
-            Y.Start(Params.MskFrom.y, Params.MskTo.y, Params.Time, Params.Motion);
+            Mask.Start(Params);
         }
     }
     void Advance(u32 elapsed) override
@@ -110,14 +109,15 @@ protected:
             ScreenEffectRec& e = Rec();
             e.Alpha = u8(a);
             if (Moving) {
-                e.MskX = X.At(elapsed);
-                e.MskY = Y.At(elapsed);
+                Point m = Mask.At(elapsed);
+                e.MskX = m.x;
+                e.MskY = m.y;
             }
         });
     }
 
     bool Moving;
-    MotionAxis X, Y;
+    MaskMotion Mask;
 };
 
 // The mask moves at progress 127 until both coordinates have arrived.
@@ -134,8 +134,7 @@ protected:
         e.MskX = Params.MskFrom.x;
         e.MskY = Params.MskFrom.y;
         e.Alpha = 127;
-        X.Start(Params.MskFrom.x, Params.MskTo.x, Params.Time, Params.Motion);
-        Y.Start(Params.MskFrom.y, Params.MskTo.y, Params.Time, Params.Motion);
+        Mask.Start(Params);
     }
     bool Reached() override
     {
@@ -144,12 +143,12 @@ protected:
     }
     void Advance(u32 elapsed) override
     {
-        i32 x = X.At(elapsed), y = Y.At(elapsed);
+        Point m = Mask.At(elapsed);
         CsHold render(RenderLock);
         ScreenEffectRec& e = Rec();
-        if ((x == e.MskX && y == e.MskY) || !FrameWritable()) return;
-        e.MskX = x;
-        e.MskY = y;
+        if ((m.x == e.MskX && m.y == e.MskY) || !FrameWritable()) return;
+        e.MskX = m.x;
+        e.MskY = m.y;
         MarkFrameDirty();
     }
     void SetFinal() override
@@ -159,7 +158,7 @@ protected:
     }
     bool Finish() override { return Reached() && FinishedState(); }
 
-    MotionAxis X, Y;
+    MaskMotion Mask;
 };
 
 // The zoom: progress from 0 without the start-value rule, the rectangle's
