@@ -24,7 +24,7 @@
 struct ScreenEffectRec {
     u8 Mode = 0; // 0 cut, 1 fade, 2 rule wipe, 3 rule wipe with colours, 4 zoom new, 5 zoom old
     Rect ZoomRect;
-    u8 Alpha = 255; // progress
+    Polled<u8> Alpha{255}; // progress; the threads test it without RenderLock
     i16 Color[kColourParams] = {0, 0, 0, 0, 0, 0, 100, 100, 100};
     u16 MskNo = 0;
     i32 MskX = 0, MskY = 0;
@@ -91,7 +91,7 @@ struct Compositor {
     std::atomic<u32> FrameBytes{0};
     std::atomic<u8> ScreenEffectOn{0};
     ScreenEffectRec ScreenEffect;
-    u8 AllEFMode = 1;
+    Polled<u8> AllEFMode{1}; // DispWait reads it without RenderLock
     u8 LayersComposedForEffect = 0; // the layers are in the work buffer since the effect began
     std::atomic<u32> DispFrameMs{16};
     Timer PaintTimer; // ms since the last painted frame

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "../effects/effects.h"
+#include "../effects/screen_transition.h"
 #include "../gfx/anim_file.h"
 #include "../gfx/cg_file.h"
 #include "../gfx/compositor.h"
@@ -128,7 +129,15 @@ void StopEffects()
         Bump(l.ProgEFAlphaGen);
         Bump(l.ProgEFMskGen);
     }
+    Bump(c.ScreenEffect.Gen);
+    Bump(c.ScreenEffect.ShakeGen);
     while (EffectCountAll.load() != 0 && !QuitThreads.load()) PlatSleepMs(1);
+    {
+        // The abandoned whole-screen effect is over: a DispWait in AllEFMode
+        // 1 must not wait for it.
+        CsHold render(RenderLock);
+        WriteScreenEffectFinished();
+    }
     if (LoadSettleMs) WorkerSleep(LoadSettleMs);
 }
 
@@ -261,6 +270,7 @@ void RestoreMskTable(const LocalSaveImage& img, PreloadedMasks& masks)
         ReleaseMsk(&c.MskTable[i].Msk);
         c.MskTable[i].Msk = masks.Masks[i];
         masks.Masks[i] = MskBuffer{};
+        CopyCp932(c.MskTable[i].Name, kNameField, img.Msk[i].Text, kNameField);
     }
 }
 

@@ -10,6 +10,7 @@
 // name and message-text layers, the click-wait icon, the voice and the sound
 // channels.
 #include "../../effects/effects.h"
+#include "../../effects/screen_transition.h"
 #include "../../gfx/compositor.h"
 #include "../../shell/config.h"
 #include "../../shell/input.h"
@@ -35,12 +36,21 @@ namespace {
 void EndEveryEffect()
 {
     Compositor& c = TheCompositor;
-    for (u32 i = 0; i < c.LayerCount; ++i)
-        for (ObjHalf& h : c.LayerArray[i].Half)
+    for (u32 i = 0; i < c.LayerCount; ++i) {
+        ObjLayer& l = c.LayerArray[i];
+        for (ObjHalf& h : l.Half)
             for (auto& g : h.Gen) g = u8(g + 1);
+        l.EFGen = u8(l.EFGen + 1);
+        l.ProgEFAlphaGen = u8(l.ProgEFAlphaGen + 1);
+        l.ProgEFMskGen = u8(l.ProgEFMskGen + 1);
+    }
     c.ScreenEffect.Gen = u8(c.ScreenEffect.Gen + 1);
     c.ScreenEffect.ShakeGen = u8(c.ScreenEffect.ShakeGen + 1);
     while (EffectCountAll.load() != 0 && !QuitThreads.load()) WorkerSleep(1);
+    // The abandoned whole-screen effect is over: a DispWait in AllEFMode 1
+    // must not wait for it.
+    CsHold render(RenderLock);
+    WriteScreenEffectFinished();
 }
 
 void ResetProcesses(ScriptContext& ctx)
