@@ -20,6 +20,7 @@
 #include "../shell/random.h"
 #include "../shell/startup.h"
 #include "../shell/threads.h"
+#include "backlog.h"
 #include "buttons.h"
 #include "dispatcher.h"
 #include "jumps.h"
@@ -263,7 +264,7 @@ void LoadScenario(ScriptContext& ctx)
         ScenarioReady = 1;
         return;
     }
-    // The backlog is built here by its own subsystem.
+    StartBakLogState(ctx);
     BuildMsgWindows(ctx);
     ctx.InsKeyOn = 1;
     ctx.ProcJumpRequest = ProcJumpRequestRec{};

@@ -13,16 +13,13 @@ namespace {
 
 constexpr size_t kUnicodeEscapeLength = 6; // "\U" and four digits
 
-// The state that receives the picture: Half[0] while the layer's change of
-// visibility is not complete and only Half[0] holds a picture, otherwise
-// Half[1]; the other state is left as it is.
-ObjHalf& TargetHalf(ObjLayer& l)
+} // namespace
+
+ObjHalf& TextObjectHalf(ObjLayer& l)
 {
     if (l.Shown != l.ShownBefore && !HalfHasPicture(l.Half[1]) && HalfHasPicture(l.Half[0])) return l.Half[0];
     return l.Half[1];
 }
-
-} // namespace
 
 size_t TextUnitLength(const char* t)
 {
@@ -44,7 +41,7 @@ u32 DrawTextObject(u16 layer, u16 w, u16 h, u8 rules, const u8 colour[3], const 
     ObjLayer& l = LayerAt(layer);
     l.Dirty = 1;
     l.AniSkip = 0;
-    ObjHalf& half = TargetHalf(l);
+    ObjHalf& half = TextObjectHalf(l);
     RedrawHalf(half);
     ObjLayerHalfReset(&half);
     half.SourceIsAnim = 0;

@@ -12,6 +12,15 @@
 // A backslash before anything else (or at the end) is drawn as itself.
 size_t TextUnitLength(const char* text);
 
+struct ObjLayer;
+struct ObjHalf;
+
+// The state of a layer that receives a drawn picture: Half[0] while the
+// layer's change of visibility is not complete and only Half[0] holds a
+// picture, otherwise Half[1]; the other state is left as it is. Under
+// RenderLock.
+ObjHalf& TextObjectHalf(ObjLayer& layer);
+
 // Draws text (CP932) into the layer (checked by the caller) in a w x h
 // picture; colour is B, G, R; style holds the font and the shadow, and its
 // height is the line advance. With stopAtOverflow the first unit that does
