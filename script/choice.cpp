@@ -89,6 +89,16 @@ void CopyFramePicture(ObjLayer& l, const CgBuffer& pic)
 
 } // namespace
 
+void HideChoiceLayerNow(ObjLayer& l)
+{
+    if (l.Shown || l.ShownBefore) {
+        RedrawHalf(l.Half[0]);
+        RedrawHalf(l.Half[1]);
+    }
+    l.Shown = l.ShownNext = l.ShownBefore = 0;
+    l.Dirty = 1;
+}
+
 void SetSelExFrames(ScriptContext& ctx, u32 row)
 {
     SelWndRec& s = CurSelWnd(ctx);

@@ -9,6 +9,7 @@
 
 struct ScriptContext;
 struct SelWndRec;
+struct ObjLayer;
 
 constexpr u16 kOpSEL = 0x0E02;
 constexpr u32 kChoiceRowLayers = 4;
@@ -51,6 +52,10 @@ bool SelExTakenBefore(ScriptContext& context, u32 row);
 // style's pictures by that rule, drawn at their present places. Under
 // RenderLock.
 void SetSelExFrames(ScriptContext& context, u32 row);
+
+// A choice layer hidden at once, its screen area repainted when it was
+// shown. Under RenderLock.
+void HideChoiceLayerNow(ObjLayer& layer);
 
 // Layer number of a part of row r (below SelRows).
 u32 ChoiceRowLayer(u32 row, u8 part);

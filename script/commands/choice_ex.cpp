@@ -321,7 +321,7 @@ void CmdSelEXEnd(ScriptContext& ctx)
     {
         CsHold render(RenderLock);
         for (u32 i = 0; i < ctx.SelShown && i < ctx.SelRows; ++i)
-            for (u8 k = 0; k < kChoiceRowLayers; ++k) SetLayerShownNow(RowLayer(i, k), ChoiceRowLayer(i, k), 0);
+            for (u8 k = 0; k < kChoiceRowLayers; ++k) HideChoiceLayerNow(RowLayer(i, k));
         RequestPageFrame();
     }
     WaitFrameCommit();

@@ -71,11 +71,8 @@ void ResetButtons()
 void ResetChoices(ScriptContext& ctx)
 {
     for (u32 r = 0; r < ctx.SelShown && r < ctx.SelRows; ++r)
-        for (u8 k = 0; k < kChoiceRowLayers; ++k) {
-            ObjLayer& l = TheCompositor.LayerArray[ChoiceRowLayer(r, k)];
-            l.Shown = l.ShownNext = l.ShownBefore = 0;
-            l.Dirty = 1;
-        }
+        for (u8 k = 0; k < kChoiceRowLayers; ++k)
+            HideChoiceLayerNow(TheCompositor.LayerArray[ChoiceRowLayer(r, k)]);
     CurButtonSet.SelDepth = 0;
     SelWaiting = 0;
     ctx.SelShown = 0;
