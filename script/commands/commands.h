@@ -76,6 +76,43 @@ void CmdGetObjRect(ScriptContext& context);
 void CmdGetObjFileName(ScriptContext& context);
 void CmdGetObjFileNameEx(ScriptContext& context);
 
+// Layer property setters (layer_setters.cpp).
+void CmdObjPosDest(ScriptContext& context);
+void CmdObjPosDestOffset(ScriptContext& context);
+void CmdObjPosScr(ScriptContext& context);
+void CmdObjPosScrOffset(ScriptContext& context);
+void CmdObjSizDest(ScriptContext& context);
+void CmdObjSizDestOffset(ScriptContext& context);
+void CmdObjSizScr(ScriptContext& context);
+void CmdObjSizScrOffset(ScriptContext& context);
+void CmdObjSiz(ScriptContext& context);
+void CmdObjSizOffset(ScriptContext& context);
+void CmdObjRectDest(ScriptContext& context);
+void CmdObjRectDestOffset(ScriptContext& context);
+void CmdObjRectScr(ScriptContext& context);
+void CmdObjRectScrOffset(ScriptContext& context);
+void CmdObjRect(ScriptContext& context);
+void CmdObjRectOffset(ScriptContext& context);
+void CmdObjZoomMode(ScriptContext& context);
+void CmdObjAlpha(ScriptContext& context);
+void CmdObjColor(ScriptContext& context);
+void CmdObjValue(ScriptContext& context);
+void CmdObjLight(ScriptContext& context);
+void CmdObjSai(ScriptContext& context);
+void CmdAllObjPosDestOffset(ScriptContext& context);
+void CmdAllObjPosScrOffset(ScriptContext& context);
+void CmdAllObjSizDestOffset(ScriptContext& context);
+void CmdAllObjSizScrOffset(ScriptContext& context);
+void CmdAllObjSizOffset(ScriptContext& context);
+void CmdAllObjRectDestOffset(ScriptContext& context);
+void CmdAllObjRectScrOffset(ScriptContext& context);
+void CmdAllObjRectOffset(ScriptContext& context);
+void CmdAllObjAlpha(ScriptContext& context);
+void CmdAllObjColor(ScriptContext& context);
+void CmdAllObjValue(ScriptContext& context);
+void CmdAllObjLight(ScriptContext& context);
+void CmdAllObjSai(ScriptContext& context);
+
 // Variables (variables.cpp).
 void CmdInitDI(ScriptContext& context);
 void CmdInitDG(ScriptContext& context);
