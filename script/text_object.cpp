@@ -51,6 +51,12 @@ u32 DrawTextObject(u16 layer, u16 w, u16 h, u8 rules, const u8 colour[3], const 
     half.CgSlotNo = kSlotRendered;
     half.EFSCount = 0;
 
+    return DrawTextUnits(&half.Cg, w, h, rules, colour, style, text, stopAtOverflow);
+}
+
+u32 DrawTextUnits(CgBuffer* target, u16 w, u16 h, u8 rules, const u8 colour[3], const GameFontRec& style,
+                  const char* text, bool stopAtOverflow)
+{
     TextDraw td;
     TextDrawSetup(&td, w, h, i32(u16(style.Height)), true);
     u32 overflows = 0;
@@ -60,7 +66,7 @@ u32 DrawTextObject(u16 layer, u16 w, u16 h, u8 rules, const u8 colour[3], const 
         std::memcpy(unit, p, n);
         unit[n] = 0;
         p += n;
-        if (DrawTextChar(&td, &half.Cg, &style, colour, 0, unit, nullptr, rules) != kTextOverflow) continue;
+        if (DrawTextChar(&td, target, &style, colour, 0, unit, nullptr, rules) != kTextOverflow) continue;
         ++overflows;
         if (stopAtOverflow) break;
     }

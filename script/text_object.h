@@ -28,3 +28,6 @@ ObjHalf& TextObjectHalf(ObjLayer& layer);
 // units did not fit, for the caller to report outside the lock.
 u32 DrawTextObject(u16 layer, u16 w, u16 h, u8 rules, const u8 colour[3], const GameFontRec& style, const char* text,
                    bool stopAtOverflow);
+// The same drawing into a w x h picture that exists (a CG buffer's new one).
+u32 DrawTextUnits(CgBuffer* target, u16 w, u16 h, u8 rules, const u8 colour[3], const GameFontRec& style,
+                  const char* text, bool stopAtOverflow);

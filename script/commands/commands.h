@@ -221,3 +221,11 @@ void CmdSelEXPulsReSet(ScriptContext& context);
 void CmdSelEXLoop(ScriptContext& context);
 void CmdSelEXEnd(ScriptContext& context);
 void CmdDSelEXShow(ScriptContext& context);
+
+// Text objects (text_objects.cpp).
+void CmdTextOBJ(ScriptContext& context);
+void CmdTextCGB(ScriptContext& context);
+void CmdTextOBJEx(ScriptContext& context);
+void CmdTextCGBEx(ScriptContext& context);
+void CmdNumOBJ(ScriptContext& context);
+void CmdNumCGB(ScriptContext& context);
