@@ -33,10 +33,8 @@ size_t TextUnitLength(const char* t)
     return 1;
 }
 
-u32 DrawTextObject(u16 layer, u16 w, u16 h, u8 rules, const u8 colour[3], const GameFontRec& style, const char* text,
-                   bool stopAtOverflow)
+ObjHalf& TakeDrawnPictureHalf(u16 layer)
 {
-    CsHold render(RenderLock);
     OpenDrawingBatch();
     ObjLayer& l = LayerAt(layer);
     l.Dirty = 1;
@@ -45,11 +43,24 @@ u32 DrawTextObject(u16 layer, u16 w, u16 h, u8 rules, const u8 colour[3], const 
     RedrawHalf(half);
     ObjLayerHalfReset(&half);
     half.SourceIsAnim = 0;
-    if (!CreateBlankCg(&half.Cg, w, h, true)) return 0;
-    FillCgMask(&half.Cg, 0);
+    return half;
+}
+
+void FinishDrawnPicture(ObjHalf& half)
+{
     SetFreshPictureState(half);
     half.CgSlotNo = kSlotRendered;
     half.EFSCount = 0;
+}
+
+u32 DrawTextObject(u16 layer, u16 w, u16 h, u8 rules, const u8 colour[3], const GameFontRec& style, const char* text,
+                   bool stopAtOverflow)
+{
+    CsHold render(RenderLock);
+    ObjHalf& half = TakeDrawnPictureHalf(layer);
+    if (!CreateBlankCg(&half.Cg, w, h, true)) return 0;
+    FillCgMask(&half.Cg, 0);
+    FinishDrawnPicture(half);
 
     return DrawTextUnits(&half.Cg, w, h, rules, colour, style, text, stopAtOverflow);
 }

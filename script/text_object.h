@@ -21,6 +21,12 @@ struct ObjHalf;
 // RenderLock.
 ObjHalf& TextObjectHalf(ObjLayer& layer);
 
+// The drawing batch opened, the layer marked, and its receiving state
+// emptied for a picture the engine draws; FinishDrawnPicture gives it the
+// fresh state once its picture exists. Under RenderLock.
+ObjHalf& TakeDrawnPictureHalf(u16 layer);
+void FinishDrawnPicture(ObjHalf& half);
+
 // Draws text (CP932) into the layer (checked by the caller) in a w x h
 // picture; colour is B, G, R; style holds the font and the shadow, and its
 // height is the line advance. With stopAtOverflow the first unit that does

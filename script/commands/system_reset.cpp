@@ -77,6 +77,10 @@ void ResetChoices(ScriptContext& ctx)
     SelWaiting = 0;
     ctx.SelShown = 0;
     SelLayerCount = 0;
+    // Extended choices waiting in SelEXLoop are gone too: a later loop
+    // shows its rows afresh.
+    ctx.SelEXActive = 0;
+    ctx.SelEXSeen = 0xFFFF;
 }
 
 // The message-window layers, and the choice layers counted from the start

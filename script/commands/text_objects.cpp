@@ -184,19 +184,10 @@ void CmdNumOBJ(ScriptContext& ctx)
     ReadNumberOperands(ctx, n);
     if (ArgsBad(ctx) || !CheckLayer(ctx, layer) || !CheckStrip(ctx, n.Strip)) return;
     CsHold render(RenderLock);
-    OpenDrawingBatch();
-    ObjLayer& l = LayerAt(layer);
-    l.Dirty = 1;
-    l.AniSkip = 0;
-    ObjHalf& half = TextObjectHalf(l);
-    RedrawHalf(half);
-    ObjLayerHalfReset(&half);
-    half.SourceIsAnim = 0;
+    ObjHalf& half = TakeDrawnPictureHalf(layer);
     // A number that needs more places than it has leaves the state empty.
     if (!DrawNumberCg(&half.Cg, &CgSlotAt(n.Strip).Cg, n.Kind, n.Zeros, n.Digits, n.Value)) return;
-    SetFreshPictureState(half);
-    half.CgSlotNo = kSlotRendered;
-    half.EFSCount = 0;
+    FinishDrawnPicture(half);
 }
 
 void CmdNumCGB(ScriptContext& ctx)
