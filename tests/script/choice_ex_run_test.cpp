@@ -81,14 +81,19 @@ bool Has(const std::string& text, const std::string& line) { return text.find(li
 // early.
 const char* const kPause = "[] = Num DI[9], 0\nwhile{ DI[9] < 20000\n[] = [+-*/%&|^] Num DI[9], DI[9] + 1\n}\n";
 
-TEST(ChoiceExRun, RowsPickedByMouseAndKeysShowTheirFrames)
+void WriteChoiceGame(const TempDir& game)
 {
-    TempDir game, work;
     WriteSystemDat(game.Path, ChoiceGameText());
     WritePicture(game / "frame.cg", 40, 24, kFrame);
     WritePicture(game / "sel.cg", 40, 24, kSelFrame);
     WritePicture(game / "read.cg", 40, 24, kFrameRead);
     WritePicture(game / "selread.cg", 40, 24, kSelFrameRead);
+}
+
+TEST(ChoiceExRun, RowsPickedByMouseAndKeysShowTheirFrames)
+{
+    TempDir game, work;
+    WriteChoiceGame(game);
     WriteScript(game.Path, std::string(".seen 0\n"
                                        "MsgWndShow 2\nDisp\nSetTextSpeed 0\n"
                                        "[] = Num DG[2], 9\n"
@@ -182,6 +187,48 @@ TEST(ChoiceExRun, RowsPickedByMouseAndKeysShowTheirFrames)
     for (const Want& w : wants) EXPECT_TRUE(Has(end, w.Line)) << w.What << "\n" << end;
     EXPECT_FALSE(Has(end, "DG[6]=")) << "no rows after SelEXEnd\n" << end;
     EXPECT_FALSE(Has(end, "DG[8]=")) << "no rows after the reset\n" << end;
+}
+
+TEST(ChoiceExRun, RowsOfASaveTakeTheirFramesByTheMarksOfNow)
+{
+    // The rows are saved with row 0 taken; the marks then change, and the
+    // load picks the frames again by them. DG is not in the save: it tells
+    // the pass after the load.
+    TempDir game, work;
+    WriteChoiceGame(game);
+    WriteScript(game.Path, ".seen 0\n"
+                           "MsgWndShow 2\nDisp\nSetTextSpeed 0\n"
+                           "SelEXPulsSet 0, \"い\", 1, \"ろ\", 0, \"は\", 0\n"
+                           "Call @save\n"
+                           "if{ DG[0] == 1\n"
+                           "SelEXLoop DG[1]\n"
+                           "SelEXEnd\n"
+                           "MSGWNDTEXT 1, \"おわり\"\nR\n"
+                           "@park:\nGOTO @park\n"
+                           "}\n"
+                           "[] = Num DG[0], 1\n"
+                           "SelEXPulsReSet 0, 1, 1\n"
+                           "LocalLoad \"x.sav\"\n"
+                           "Disp\n"
+                           "LoadToReturn\n"
+                           "@save:\n"
+                           "LocalSaveCreate 32, 24\n"
+                           "LocalSave \"x.sav\"\n"
+                           "return\n"
+                           "@end:\nGameEnd 0\nGOTO @end\n");
+    EngineRunOptions o;
+    o.Args = {"--timeout", "60", game.Path};
+    o.Autoplay = "move 5 5\nwait-input\nshot loaded.png\nclick 160 38\nwait-input\nsave-state end.txt\nquit\n";
+    o.WorkDir = work.Path;
+    EngineRun r = RunEngine(o);
+    EXPECT_EQ(r.Status, 0) << r.Stderr;
+    EXPECT_TRUE(MessageLines(r.Stderr).empty()) << r.Stderr;
+    Shot s = ReadShot(work / "loaded.png");
+    ASSERT_TRUE(s.Ok) << r.Stderr;
+    const u32 want[3] = {kFrame, kFrameRead, kFrameRead};
+    for (u32 row = 0; row < 3; ++row) EXPECT_EQ(s.Row(row), want[row]) << "row " << row << std::hex << " " << s.Row(row);
+    // The loop picked and the script ran on to its last page.
+    EXPECT_TRUE(Has(ReadTextFile(work / "end.txt"), "MsgWaitState=1\n")) << ReadTextFile(work / "end.txt");
 }
 
 } // namespace
