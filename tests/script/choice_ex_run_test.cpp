@@ -218,7 +218,7 @@ TEST(ChoiceExRun, RowsOfASaveTakeTheirFramesByTheMarksOfNow)
                            "@end:\nGameEnd 0\nGOTO @end\n");
     EngineRunOptions o;
     o.Args = {"--timeout", "60", game.Path};
-    o.Autoplay = "move 5 5\nwait-input\nshot loaded.png\nclick 160 38\nwait-input\nsave-state end.txt\nquit\n";
+    o.Autoplay = "wait-input\nshot loaded.png\nclick 160 38\nwait-input\nsave-state end.txt\nquit\n";
     o.WorkDir = work.Path;
     EngineRun r = RunEngine(o);
     EXPECT_EQ(r.Status, 0) << r.Stderr;
