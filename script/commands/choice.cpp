@@ -227,6 +227,13 @@ bool KeyJustPushed(u8 key)
     return s == 2 || s == 4;
 }
 
+u8 RowAfterArrowKeys(u8 row, u8 last)
+{
+    if (KeyJustPushed(VK_UP)) return (row == kNoRow || row == 0) ? last : u8(row - 1);
+    if (KeyJustPushed(VK_DOWN)) return (row == kNoRow || row >= last) ? 0 : u8(row + 1);
+    return row;
+}
+
 namespace {
 
 // The row under the cursor or moved to by the arrow keys.
@@ -237,10 +244,7 @@ void TrackSelection(ScriptContext& ctx)
     i32 mx = MouseGamePos[0].load(), my = MouseGamePos[1].load();
     u8 last = u8(ctx.SelShown - 1);
     if (mx == st.SelMousePos[0] && my == st.SelMousePos[1]) {
-        if (KeyJustPushed(VK_UP))
-            st.SelCurRow = (st.SelCurRow == kNoRow || st.SelCurRow == 0) ? last : u8(st.SelCurRow - 1);
-        else if (KeyJustPushed(VK_DOWN))
-            st.SelCurRow = (st.SelCurRow == kNoRow || st.SelCurRow >= last) ? 0 : u8(st.SelCurRow + 1);
+        st.SelCurRow = RowAfterArrowKeys(st.SelCurRow, last);
     } else {
         st.SelMousePos[0] = mx;
         st.SelMousePos[1] = my;

@@ -187,10 +187,7 @@ void TrackRow(ScriptContext& ctx)
     i32 mx = MouseGamePos[0].load(), my = MouseGamePos[1].load();
     u8 last = u8(ctx.SelShown - 1);
     if (mx == st.SelEXMousePos[0] && my == st.SelEXMousePos[1]) {
-        if (KeyJustPushed(VK_UP))
-            st.SelEXCurRow = (st.SelEXCurRow == kNoRow || st.SelEXCurRow == 0) ? last : u8(st.SelEXCurRow - 1);
-        else if (KeyJustPushed(VK_DOWN))
-            st.SelEXCurRow = (st.SelEXCurRow == kNoRow || st.SelEXCurRow >= last) ? 0 : u8(st.SelEXCurRow + 1);
+        st.SelEXCurRow = RowAfterArrowKeys(st.SelEXCurRow, last);
         return;
     }
     st.SelEXMousePos[0] = mx;

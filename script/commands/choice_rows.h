@@ -28,5 +28,8 @@ bool DrawRowText(ScriptContext& context, u32 row, const char* text);
 void SetWidenMax(ScriptContext& context, u32 n, const bool* overflow);
 // The key was just pressed or repeats (KeyPushState 2 or 4).
 bool KeyJustPushed(u8 key);
+// The row the up and down keys move to from row (kNoRow none): up from none
+// or the first to the last, down from none to the first, both wrapping.
+u8 RowAfterArrowKeys(u8 row, u8 last);
 // Skip stops (SkipKeyHeld, SkipRequest, SkipActive 0).
 void StopSkip();

@@ -21,27 +21,11 @@ void WritePicture(const std::string& path, u32 w, u32 h, u32 colour)
     WriteBytesFile(path, file);
 }
 
-// A 320 x 240 game; choice style 0 keeps the frames' width (40 x 24) and
+// The window game; choice style 0 keeps the frames' width (40 x 24) and
 // centres the column on x 160: three rows at x 140..180, y 26, 54 and 82.
 std::string ChoiceGameText()
 {
-    return "GameTitle = Choices\n"
-           "GameIdText = vanu-test\n"
-           "GameScreenW = 320\nGameScreenH = 240\n"
-           "DIKazu = 16\nDGKazu = 16\nSIKazu = 4\n"
-           "ObjKazu = 40\nObjStockB = 10\nObjStockC = 40\nCgbKazu = 4\nMskKazu = 2\nButtonKazu = 4\n"
-           "GameEndHandler.Label = end\n"
-           "KeyCode = TESTKEY1\n"
-           "GameFontTable[0].Height = 16\nGameFontTable[0].Weight = 400\n"
-           "TxtDefaultColorInit = 255, 255, 255\n"
-           "MsgWndBgColorInit = 0, 0, 128\nMsgWndBgAlphaInit = 255\n"
-           "MsgWndBgLayer = 0\nMsgWndFrameLayer = 1\nMsgWndTextLayer = 2\n"
-           "NameBgLayer = 3\nNameFrameLayer = 4\nNameTextLayer = 5\n"
-           "SelLayerFirst = 10\nSelLayerEnd = 22\n"
-           "MsgWndTable[0].BgOn = 1\nMsgWndTable[0].BgY = 160\nMsgWndTable[0].BgW = 320\nMsgWndTable[0].BgH = 80\n"
-           "MsgWndTable[0].TextX = 16\nMsgWndTable[0].TextY = 176\n"
-           "MsgWndTable[0].TextW = 288\nMsgWndTable[0].TextH = 56\n"
-           "MsgWndTable[0].NameTextW = 120\nMsgWndTable[0].NameTextH = 20\n"
+    return "GameTitle = Choices\nDIKazu = 16\nDGKazu = 16\nSIKazu = 4\n" + WindowGameLines() +
            "SelWndTable[0].LayoutMode = 3\n"
            "SelWndTable[0].TextColor = 255, 255, 255\n"
            "SelWndTable[0].TextOffsetX = 8\nSelWndTable[0].TextOffsetY = 4\n"
