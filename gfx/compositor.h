@@ -159,6 +159,10 @@ bool SetObjStock(i32 a, i32 b, i32 c, i32 d, i32 e, i32 f);
 // Waits until the paint pass has taken the pending frame (FrameCommit 0) or
 // QuitThreads is set.
 void WaitFrameCommit();
+// Called on the thread that is about to wait in WaitFrameCommit, before it
+// waits: the script side closes there what would hold RenderLock, which the
+// paint pass needs (a backlog page).
+void SetFrameWaitHook(void (*hook)());
 // The next paint pass comes without waiting out the frame interval.
 void ExpirePaintClock();
 // The script's DISPLock.

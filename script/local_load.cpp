@@ -23,6 +23,7 @@
 #include "../shell/locks.h"
 #include "../shell/threads.h"
 #include "../shell/window.h"
+#include "backlog.h"
 #include "buttons.h"
 #include "choice.h"
 #include "dispatcher.h"
@@ -218,7 +219,7 @@ void TearDown(ScriptContext& ctx)
         ObjLayerHalfReset(&l.Half[1]);
     }
     for (CgBuffer& b : c.MsgWndCg) ReleaseCgBuffer(&b);
-    ClearBakLog();
+    ClearBakLog(ctx);
 }
 
 void RestoreInputFlags(const SavedInputFlags& in, LoadRequests& req)
@@ -432,6 +433,16 @@ void ApplyBody(ScriptContext& ctx, LocalSaveImage& img, PreloadedMasks& masks, L
     RestoreProcesses(ctx, img);
 }
 
+// Restored rows of extended choices take their frames again by the marks of
+// the script that built them; a SEL's rows keep their fitted frames. Under
+// RenderLock.
+void RestoreSelExFrames(ScriptContext& ctx)
+{
+    SelState.ExRows = ctx.SelShown != 0 && ctx.SelEXSeen != 0xFFFF ? 1 : 0;
+    if (!SelState.ExRows) return;
+    for (u32 r = 0; r < ctx.SelShown && r < ctx.SelRows; ++r) SetSelExFrames(ctx, r);
+}
+
 // Where the restored game goes on: the newest caller of the main process.
 bool MainResumesAtR(const ScriptContext& ctx)
 {
@@ -450,6 +461,8 @@ u8 LoadLocalData(ScriptContext& ctx, const std::string& path)
         ScriptErrorBox(&ctx, MsgLoadLocked.Cp());
         return 1;
     }
+    // The load waits for the effect threads, which need RenderLock.
+    CloseBakLogPage(ctx);
     auto img = std::make_unique<LocalSaveImage>();
     {
         std::vector<u8> bytes;
@@ -474,6 +487,7 @@ u8 LoadLocalData(ScriptContext& ctx, const std::string& path)
             ObjLayer& l = c.LayerArray[i];
             if (HalfHasPicture(l.Half[1]) && !l.Shown && !l.ShownNext) ObjLayerEndTransition(l);
         }
+        RestoreSelExFrames(ctx);
         Rect screen = ScreenRect();
         AddDirtyRect(&screen);
     }

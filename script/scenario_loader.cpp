@@ -20,6 +20,7 @@
 #include "../shell/random.h"
 #include "../shell/startup.h"
 #include "../shell/threads.h"
+#include "backlog.h"
 #include "buttons.h"
 #include "dispatcher.h"
 #include "jumps.h"
@@ -244,7 +245,7 @@ void LoadScenario(ScriptContext& ctx)
     // The voice volumes exist whatever the channel count; the channel
     // presets and the other records a save holds start from their defaults.
     ctx.KoeVolumes.assign(SysConfig.KoeVolumeKazu, 100);
-    bool held = ResetSaveHeld();
+    bool held = ResetSaveHeld() && ResetBakLogRing(ctx);
     ResetEffectCounts();
     // Tables the configuration makes too large end the game as an unreadable
     // configuration does: the message, then exit status 0.
@@ -268,7 +269,7 @@ void LoadScenario(ScriptContext& ctx)
         ScenarioReady = 1;
         return;
     }
-    // The backlog is built here by its own subsystem.
+    StartBakLogState(ctx);
     BuildMsgWindows(ctx);
     ctx.InsKeyOn = 1;
     ctx.ProcJumpRequest = ProcJumpRequestRec{};

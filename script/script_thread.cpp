@@ -12,7 +12,10 @@
 #include "../shell/input.h"
 #include "../shell/threads.h"
 #include "../shell/timer.h"
+#include "backlog.h"
+#include "choice.h"
 #include "dispatcher.h"
+#include "msg_window.h"
 #include "scenario_loader.h"
 #include "script_context.h"
 #include "script_state.h"
@@ -115,6 +118,9 @@ void SubProcThread(ScriptContext& ctx)
             if (RunnerAskedToStop()) break;
             pacer.AfterPass();
         }
+        // The main process goes on on the script thread: a page this
+        // thread opened is closed before the hand-back.
+        CloseBakLogPage(ctx);
         ScriptStateLeave();
     }
     SubProcTurn = 0;
@@ -154,7 +160,10 @@ bool MainProcessWaitsForPlayer()
 {
     if (!ScriptStateTryEnterFor(kStateQueryWaitMs)) return false;
     ScriptContext* ctx = ActiveScript.load();
-    bool waits = ctx && !ctx->EngineEnd && ctx->MsgWaitState.load() != 0 && EffectCountAll.load() == 0 &&
+    // Choice rows count only while they are offered (not while built).
+    u8 wait = ctx ? ctx->MsgWaitState.load() : 0;
+    bool offered = wait != kMsgWaitChoice || ChoiceWaitsForPlayer(*ctx);
+    bool waits = ctx && !ctx->EngineEnd && wait != 0 && offered && EffectCountAll.load() == 0 &&
                  SkipStopGuard.load() <= 0 && ClickSignal.load() == 0; // a click not yet taken is no wait
     ScriptStateLeave();
     return waits;
@@ -184,6 +193,7 @@ void ScriptThread()
         }
         pacer.AfterPass();
     }
+    CloseBakLogPage(*ctx);
     ActiveScript = nullptr;
     ScriptStateLeave();
     UnloadScenario(*ctx);

@@ -265,3 +265,40 @@ void CmdIsEffectALL(ScriptContext& context);
 void CmdAllEFMode(ScriptContext& context);
 void CmdLoadMSK(ScriptContext& context);
 void CmdReleaseMSK(ScriptContext& context);
+
+// Backlog (backlog.cpp).
+void CmdStartBakLog(ScriptContext& context);
+void CmdEndBakLog(ScriptContext& context);
+void CmdBakLogName(ScriptContext& context);
+void CmdBakLogText(ScriptContext& context);
+void CmdBakLogKoe(ScriptContext& context);
+void CmdBakLogTxtPosX(ScriptContext& context);
+void CmdBakLogTxtPosY(ScriptContext& context);
+void CmdBakLogTxtLimitLR(ScriptContext& context);
+void CmdBakLogNextLine(ScriptContext& context);
+void CmdBakLogGetTxtPos(ScriptContext& context);
+void CmdBakLogKazu(ScriptContext& context);
+void CmdBakLogChk(ScriptContext& context);
+void CmdBakLogNameChk(ScriptContext& context);
+void CmdBakLogKoeChk(ScriptContext& context);
+void CmdBakLogReset(ScriptContext& context);
+void CmdBakLogSetKaigyouToFont(ScriptContext& context);
+void CmdBakLogSetKaigyouToPixel(ScriptContext& context);
+void CmdDBakLogShadow(ScriptContext& context);
+void CmdBakLogONOFF(ScriptContext& context);
+
+// Extended choices (choice_ex.cpp).
+void CmdSelEXSet(ScriptContext& context);
+void CmdSelEXPulsSet(ScriptContext& context);
+void CmdSelEXPulsReSet(ScriptContext& context);
+void CmdSelEXLoop(ScriptContext& context);
+void CmdSelEXEnd(ScriptContext& context);
+void CmdDSelEXShow(ScriptContext& context);
+
+// Text objects (text_objects.cpp).
+void CmdTextOBJ(ScriptContext& context);
+void CmdTextCGB(ScriptContext& context);
+void CmdTextOBJEx(ScriptContext& context);
+void CmdTextCGBEx(ScriptContext& context);
+void CmdNumOBJ(ScriptContext& context);
+void CmdNumCGB(ScriptContext& context);

@@ -6,7 +6,7 @@
 //
 // The reset is assembled here from what the engine has; each later part of
 // the engine adds its own piece at its place in the order below: the button
-// and key-assignment stacks, the backlog, the choice rows on screen, the
+// and key-assignment stacks, the
 // name and message-text layers, the click-wait icon, the voice and the sound
 // channels.
 #include "../../effects/effects.h"
@@ -17,10 +17,12 @@
 #include "../../shell/locks.h"
 #include "../../shell/threads.h"
 #include "../../shell/window.h"
+#include "../backlog.h"
 #include "../buttons.h"
 #include "../choice.h"
 #include "../layer_rules.h"
 #include "../processes.h"
+#include "../save_held.h"
 #include "../script_error.h"
 #include "../script_messages.h"
 #include "../script_state.h"
@@ -65,17 +67,30 @@ void ResetProcesses(ScriptContext& ctx)
     DropCallStack(ctx.ProcSlots[0], true);
 }
 
-void ResetButtons(ScriptContext& ctx)
+void ResetButtons()
 {
     ChainCount = 0;
     CurButtonSet.SelDepth = 0;
     ButtonCount = 0;
     for (ButtonRec& b : Buttons) b.Active = 0;
     SetStartKeyRoles();
-    // Choices on screen.
+}
+
+// Choice rows built or shown: their four layers hidden and marked, and no
+// choice counts as shown. Under RenderLock.
+void ResetChoices(ScriptContext& ctx)
+{
+    for (u32 r = 0; r < ctx.SelShown && r < ctx.SelRows; ++r)
+        for (u8 k = 0; k < kChoiceRowLayers; ++k)
+            HideChoiceLayerNow(TheCompositor.LayerArray[ChoiceRowLayer(r, k)]);
+    CurButtonSet.SelDepth = 0;
     SelWaiting = 0;
     ctx.SelShown = 0;
     SelLayerCount = 0;
+    // Extended choices waiting in SelEXLoop are gone too: a later loop
+    // shows its rows afresh.
+    ctx.SelEXActive = 0;
+    ctx.SelEXSeen = 0xFFFF;
 }
 
 // The message-window layers, and the choice layers counted from the start
@@ -127,6 +142,8 @@ void SystemResetCommon(ScriptContext& ctx, bool layers)
         ScriptErrorBox(&ctx, msg);
         return;
     }
+    // The effect threads wait for RenderLock, which an open backlog page holds.
+    CloseBakLogPage(ctx);
     {
         CsHold input(InputLock);
         // The effect threads do not take InputLock: waiting for them here
@@ -137,7 +154,9 @@ void SystemResetCommon(ScriptContext& ctx, bool layers)
         OpenDrawingBatch();
         for (i32& v : Vars.DI) v = 0;
         for (StrVarRec& s : Vars.SI) s.Text[0] = 0;
-        ResetButtons(ctx);
+        ResetButtons();
+        ClearBakLog(ctx);
+        ResetChoices(ctx);
         if (layers) ResetLayers();
     }
     ResetMessageState(ctx);

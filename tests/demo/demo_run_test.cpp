@@ -42,12 +42,13 @@ struct Area {
 };
 
 // The message text and the name plate (its width follows the name), as
-// demo/system.txt places them, and the band of the choice rows (their frames
-// fit their texts).
+// demo/system.txt places them, the band of the choice rows (their frames
+// fit their texts) and the backlog screen's page (demo/scripts/seen0004.txt).
 constexpr Area kTextAreas[] = {
     {"message text", 36, 364, 604, 460},
     {"name plate", 24, 318, 324, 352},
     {"choice rows", 40, 110, 600, 220},
+    {"backlog page", 46, 28, 594, 304},
 };
 constexpr int kTextChannelSlack = 64;
 constexpr double kTextDifferShare = 0.02;
