@@ -47,7 +47,6 @@ void PresetChannels(std::vector<SavedChannelRec>& channels)
 
 void SizeHeld()
 {
-    if (SaveHeld.Buttons.size() != SysConfig.ButtonKazu) SaveHeld.Buttons.assign(SysConfig.ButtonKazu, ButtonRecStored{});
     if (SaveHeld.BakLogTable.size() != SysConfig.BakLogKazuMax) {
         SaveHeld.BakLogTable.assign(SysConfig.BakLogKazuMax, SavedBakLog{});
         SaveHeld.BakLogHead = SaveHeld.BakLogCount = 0;
@@ -81,67 +80,40 @@ void RestoreKeyTable(const KeyTableStored& in)
 
 void StoreButtons(LocalSaveImage& img)
 {
-    SizeHeld();
     img.KeyInputStack = SaveHeld.KeyInputStack;
-    img.PushedButtonSets = SaveHeld.PushedButtonSets;
+    img.PushedButtonSets.assign(ButtonStack.rbegin(), ButtonStack.rend());
     SavedButtonSet& set = img.CurButtons;
-    set.Head.Stopped = CurButtonSet.Stopped;
-    set.Head.ButtonCount = ButtonCount;
+    set.Head.Stopped = CurButtonSet.Stopped.load();
+    set.Head.ButtonCount = ButtonCount.load();
     set.Head.ChainCount = ChainCount.load();
     set.Head.HoverNo = HoverNo.load();
     set.Head.ShownHoverNo = ShownHoverNo.load();
-    set.Head.SelDepth = CurButtonSet.SelDepth;
-    set.Buttons = SaveHeld.Buttons;
-    set.Chain.assign(SysConfig.ButtonKazu, 0);
-    for (size_t i = 0; i < set.Buttons.size(); ++i) {
-        ButtonRecStored& b = set.Buttons[i];
-        if (i < Buttons.size()) {
-            const ButtonRec& live = Buttons[i];
-            if (!live.Active) b.Kind = 0;
-            else if (b.Kind == 0) b.Kind = 2;
-            b.ClickSeen = live.ClickSeen;
-            b.HoverSeen = live.HoverSeen;
-            b.LeaveSeen = live.LeaveSeen;
-        }
-        if (i < ButtonChain.size()) set.Chain[i] = ButtonChain[i];
-    }
+    set.Head.SelDepth = CurButtonSet.SelDepth.load();
+    set.Buttons = Buttons;
+    set.Chain = ButtonChain;
 }
 
 void RestoreButtons(const LocalSaveImage& img)
 {
     SaveHeld.KeyInputStack = img.KeyInputStack;
-    SaveHeld.PushedButtonSets = img.PushedButtonSets;
+    ButtonStack.assign(img.PushedButtonSets.rbegin(), img.PushedButtonSets.rend());
     const SavedButtonSet& set = img.CurButtons;
     CurButtonSet.Stopped = set.Head.Stopped;
     ButtonCount = set.Head.ButtonCount;
     ChainCount = set.Head.ChainCount;
     ShownHoverNo = set.Head.ShownHoverNo;
     CurButtonSet.SelDepth = set.Head.SelDepth;
-    SaveHeld.Buttons = set.Buttons;
-    for (size_t i = 0; i < set.Buttons.size(); ++i) {
-        if (i < Buttons.size()) {
-            ButtonRec& live = Buttons[i];
-            live.Active = set.Buttons[i].Kind != 0;
-            live.ClickSeen = set.Buttons[i].ClickSeen;
-            live.HoverSeen = set.Buttons[i].HoverSeen;
-            live.LeaveSeen = set.Buttons[i].LeaveSeen;
-        }
-        if (i < ButtonChain.size()) ButtonChain[i] = set.Chain[i];
-    }
+    for (size_t i = 0; i < Buttons.size() && i < set.Buttons.size(); ++i) Buttons[i] = set.Buttons[i];
+    for (size_t i = 0; i < ButtonChain.size() && i < set.Chain.size(); ++i) ButtonChain[i] = set.Chain[i];
     // The cursor's button is found again by the next hit test.
     HoverNo = -1;
-    HoverTestPos[0] = kNoPosition;
-    HoverTestPos[1] = kNoPosition;
+    ForceHoverTest();
+    NoteButtonChange();
 }
 
 void ClearButtonsAndKeyStack()
 {
-    for (ButtonRec& b : Buttons) b.Active = 0;
-    SaveHeld.Buttons.assign(SysConfig.ButtonKazu, ButtonRecStored{});
-    ButtonCount = 0;
-    ChainCount = 0;
-    CurButtonSet.SelDepth = 0;
-    SaveHeld.PushedButtonSets.clear();
+    ClearButtonSet();
     SaveHeld.KeyInputStack.clear();
 }
 

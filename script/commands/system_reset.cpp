@@ -57,10 +57,7 @@ void ResetProcesses(ScriptContext& ctx)
 
 void ResetButtons(ScriptContext& ctx)
 {
-    ChainCount = 0;
-    CurButtonSet.SelDepth = 0;
-    ButtonCount = 0;
-    for (ButtonRec& b : Buttons) b.Active = 0;
+    ClearButtonSet();
     SetStartKeyRoles();
     // Choices on screen.
     SelWaiting = 0;
