@@ -57,8 +57,9 @@ void BM_ButtonHitPass(benchmark::State& state)
 }
 BENCHMARK(BM_ButtonHitPass)->Unit(benchmark::kMicrosecond);
 
-// The idle engine (as BM_IdleEngine) with the 64 buttons defined: process
-// CPU time over 10 s of wall time, as a percentage of one core.
+// The engine idle in a menu's loop (as BM_IdleEngine), without buttons (0)
+// and with the 64 buttons defined (1): process CPU time over 10 s of wall
+// time, as a percentage of one core.
 void BM_IdleEngineWithButtons(benchmark::State& state)
 {
     TempDir game;
@@ -77,6 +78,7 @@ void BM_IdleEngineWithButtons(benchmark::State& state)
     for (u32 i = 0; i < kLayerButtons; ++i) {
         std::string l = std::to_string(1 + i);
         script += "LoadOBJ " + l + ", \"b.cg\"\nShowOBJ " + l + ", 1\n";
+        if (state.range(0) == 0) continue;
         script += "SetButtonOBJ " + std::to_string(i) + ", 1, " + l + ", 0, -1, \"\", -1, \"\", -1, \"\", 0\n";
         i32 x = i32(i % 8) * 160, y = i32(i / 8) * 90 + 360;
         script += "SetButtonRect " + std::to_string(kLayerButtons + i) + ", 1, " + std::to_string(x) + ", " +
@@ -96,6 +98,6 @@ void BM_IdleEngineWithButtons(benchmark::State& state)
     }
     state.counters["cpu_percent_of_one_core"] = wall > 0 ? 100.0 * cpu / wall : 0;
 }
-BENCHMARK(BM_IdleEngineWithButtons)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleEngineWithButtons)->ArgName("buttons")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

@@ -222,6 +222,32 @@ void ClearButtonSet()
     NoteButtonChange();
 }
 
+void CopyButtonSet(SavedButtonSet& out)
+{
+    out.Head.Stopped = CurButtonSet.Stopped.load();
+    out.Head.ButtonCount = ButtonCount.load();
+    out.Head.ChainCount = ChainCount.load();
+    out.Head.HoverNo = HoverNo.load();
+    out.Head.ShownHoverNo = ShownHoverNo.load();
+    out.Head.SelDepth = CurButtonSet.SelDepth.load();
+    out.Buttons = Buttons;
+    out.Chain = ButtonChain;
+}
+
+void TakeButtonSet(const SavedButtonSet& set)
+{
+    CurButtonSet.Stopped = set.Head.Stopped;
+    ButtonCount = set.Head.ButtonCount;
+    ChainCount = set.Head.ChainCount;
+    ShownHoverNo = set.Head.ShownHoverNo;
+    CurButtonSet.SelDepth = set.Head.SelDepth;
+    // A set read from a file holds as many entries as the tables.
+    for (size_t i = 0; i < Buttons.size() && i < set.Buttons.size(); ++i) Buttons[i] = set.Buttons[i];
+    for (size_t i = 0; i < ButtonChain.size() && i < set.Chain.size(); ++i) ButtonChain[i] = set.Chain[i];
+    ForceHoverTest();
+    NoteButtonChange();
+}
+
 i32 ChainIndexOf(i32 button)
 {
     if (button < 0) return -1;

@@ -38,6 +38,10 @@ extern ButtonSetRec CurButtonSet;
 
 // The pushed sets, newest last (a local save stores them newest first).
 extern std::vector<SavedButtonSet> ButtonStack;
+// The current set whole, into a pushed or stored copy, and back (HoverNo
+// is left to the caller). Under InputLock.
+void CopyButtonSet(SavedButtonSet& out);
+void TakeButtonSet(const SavedButtonSet& set);
 
 // The dispatcher's per-pass button step (under InputLock): button clicks and
 // hover labels on a new pass, clicks only (clickOnly 1) for the later

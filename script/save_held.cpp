@@ -82,33 +82,16 @@ void StoreButtons(LocalSaveImage& img)
 {
     img.KeyInputStack = SaveHeld.KeyInputStack;
     img.PushedButtonSets.assign(ButtonStack.rbegin(), ButtonStack.rend());
-    SavedButtonSet& set = img.CurButtons;
-    set.Head.Stopped = CurButtonSet.Stopped.load();
-    set.Head.ButtonCount = ButtonCount.load();
-    set.Head.ChainCount = ChainCount.load();
-    set.Head.HoverNo = HoverNo.load();
-    set.Head.ShownHoverNo = ShownHoverNo.load();
-    set.Head.SelDepth = CurButtonSet.SelDepth.load();
-    set.Buttons = Buttons;
-    set.Chain = ButtonChain;
+    CopyButtonSet(img.CurButtons);
 }
 
 void RestoreButtons(const LocalSaveImage& img)
 {
     SaveHeld.KeyInputStack = img.KeyInputStack;
     ButtonStack.assign(img.PushedButtonSets.rbegin(), img.PushedButtonSets.rend());
-    const SavedButtonSet& set = img.CurButtons;
-    CurButtonSet.Stopped = set.Head.Stopped;
-    ButtonCount = set.Head.ButtonCount;
-    ChainCount = set.Head.ChainCount;
-    ShownHoverNo = set.Head.ShownHoverNo;
-    CurButtonSet.SelDepth = set.Head.SelDepth;
-    for (size_t i = 0; i < Buttons.size() && i < set.Buttons.size(); ++i) Buttons[i] = set.Buttons[i];
-    for (size_t i = 0; i < ButtonChain.size() && i < set.Chain.size(); ++i) ButtonChain[i] = set.Chain[i];
     // The cursor's button is found again by the next hit test.
     HoverNo = -1;
-    ForceHoverTest();
-    NoteButtonChange();
+    TakeButtonSet(img.CurButtons);
 }
 
 void ClearButtonsAndKeyStack()

@@ -19,12 +19,7 @@ const CpText MsgButtonRange{"指定ボタン番号が範囲外です"};
 const CpText MsgChainTooLong{"ボタンチェーンの登録数がボタンの数より多いです"};
 const CpText MsgButtonStackEmpty{"ボタンスタックにデータが無いのに「ButtonPop」が実行されました"};
 
-void Report(ScriptContext& ctx, const CpText& text)
-{
-    char msg[kMessageBufSize];
-    FormatMessage(msg, text);
-    ScriptErrorBox(&ctx, msg);
-}
+void Report(ScriptContext& ctx, const CpText& text) { ScriptErrorBox(&ctx, text.Cp()); }
 
 bool ButtonInRange(i32 b) { return b >= 0 && u32(b) < Buttons.size(); }
 
@@ -89,18 +84,6 @@ void LeaveShownButton(ScriptContext& ctx)
     if (ShownHoverNo.load() == -1) return;
     HoverNo = -1;
     SwitchButtonDisplay(ctx, 0);
-}
-
-void CopySet(SavedButtonSet& out)
-{
-    out.Head.Stopped = CurButtonSet.Stopped.load();
-    out.Head.ButtonCount = ButtonCount.load();
-    out.Head.ChainCount = ChainCount.load();
-    out.Head.HoverNo = HoverNo.load();
-    out.Head.ShownHoverNo = ShownHoverNo.load();
-    out.Head.SelDepth = CurButtonSet.SelDepth.load();
-    out.Buttons = Buttons;
-    out.Chain = ButtonChain;
 }
 
 void ReleaseOne(ScriptContext& ctx, bool noReset)
@@ -247,7 +230,7 @@ void CmdButtonPush(ScriptContext& ctx)
     CsHold hold(InputLock);
     LeaveShownButton(ctx);
     ButtonStack.emplace_back();
-    CopySet(ButtonStack.back());
+    CopyButtonSet(ButtonStack.back());
     for (ButtonRec& b : Buttons) b = ButtonRec{};
     for (u32& e : ButtonChain) e = 0;
     ButtonCount = 0;
@@ -265,19 +248,11 @@ void CmdButtonPop(ScriptContext& ctx)
     DeactivateAll();
     NoteButtonChange();
     if (ButtonStack.empty()) return Report(ctx, MsgButtonStackEmpty);
-    SavedButtonSet& set = ButtonStack.back();
-    CurButtonSet.Stopped = set.Head.Stopped;
-    ButtonCount = set.Head.ButtonCount;
-    ChainCount = set.Head.ChainCount;
-    HoverNo = set.Head.HoverNo;
-    ShownHoverNo = set.Head.ShownHoverNo;
-    CurButtonSet.SelDepth = set.Head.SelDepth;
-    Buttons = std::move(set.Buttons);
-    ButtonChain = std::move(set.Chain);
+    // The set comes back with its hover; the button under the cursor is
+    // found again by the next hit test.
+    HoverNo = ButtonStack.back().Head.HoverNo;
+    TakeButtonSet(ButtonStack.back());
     ButtonStack.pop_back();
-    // The button under the cursor is found again.
-    ForceHoverTest();
-    NoteButtonChange();
 }
 
 void CmdReleaseButtonStack(ScriptContext&)

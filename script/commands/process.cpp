@@ -20,12 +20,7 @@ const CpText MsgReleaseMain{"メインプロセスです解放することは出
 const CpText MsgReleaseRange{"メインプロセス又は存在しないプロセス番号です解放することは出来ません"};
 const CpText MsgLockSelf{"LockProc(%d)：対象に自分のプロセスを指定しました"};
 
-void Report(ScriptContext& ctx, const CpText& text)
-{
-    char msg[kMessageBufSize];
-    FormatMessage(msg, text);
-    ScriptErrorBox(&ctx, msg);
-}
+void Report(ScriptContext& ctx, const CpText& text) { ScriptErrorBox(&ctx, text.Cp()); }
 
 bool SubProcNumber(i32 p) { return p > 0 && p < i32(kProcCount); }
 
