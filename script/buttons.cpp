@@ -7,6 +7,7 @@
 #include "../gfx/cg_buffer.h"
 #include "../gfx/compositor.h"
 #include "../gfx/wait_icon.h"
+#include "../platform/plat_clock.h"
 #include "../shell/alloc.h"
 #include "../shell/config.h"
 #include "../shell/input.h"
@@ -39,6 +40,10 @@ const CpText MsgHoverProcRange{"ボタン表示切り替え処理：メインプ
 constexpr u8 kVkUp = 38, kVkDown = 40;
 constexpr u32 kKeyStepMs = 30;     // between two moves of a held arrow key
 constexpr u32 kKeyRepeatMs = 300;  // before a held arrow key repeats, at game speed 0
+// The thread keeps its 1-ms passes this long after the last motion or key,
+// then passes at most every kQuietPassMs until the next one.
+constexpr u64 kQuietAfterMs = 1000;
+constexpr u32 kQuietPassMs = 10;
 
 // The hover thread's arrow-key state (that thread only).
 struct KeyRepeatState {
@@ -202,7 +207,10 @@ bool AllocButtons(u32 count)
 
 void NoteButtonChange()
 {
-    ButtonDisplayActive = ButtonCount.load() != 0 || HoverNo.load() != ShownHoverNo.load() ? 1 : 0;
+    // Work exists while a button is hovered (its click may come) or a hover
+    // change is not yet shown; an active button under no cursor has none.
+    i32 h = HoverNo.load();
+    ButtonDisplayActive = h != -1 || h != ShownHoverNo.load() ? 1 : 0;
     WorkerSignal(ButtonEvent);
 }
 
@@ -285,10 +293,10 @@ i32 ButtonHitTest(i32 x, i32 y)
 
 void ResetButtonHoverState() { g_Repeat = KeyRepeatState{}; }
 
-bool ButtonHoverPass(u32 now)
+HoverNext ButtonHoverPass(u32 now)
 {
-    if (ScreenEffectRunning.load() || InsCallLock.load()) return false;
-    if (!RepeatDelayOver(now)) return false;
+    if (ScreenEffectRunning.load() || InsCallLock.load()) return HoverNext::Quiet;
+    if (!RepeatDelayOver(now)) return HoverNext::Pass;
     u32 count = ButtonCount.load();
     if (SelWaiting.load() || JumpLockDepth.load() > 0 || SysMenuOpen.load() || count == 0 ||
         (MsgWndMode.load() == 1 && MsgWndHideState.load() == 1 && GameEndCallDepth.load() == 0)) {
@@ -297,14 +305,16 @@ bool ButtonHoverPass(u32 now)
             NoteButtonChange();
         }
         ForceHoverTest();
-        return count == 0;
+        return count == 0 ? HoverNext::NoButtons : HoverNext::Quiet;
     }
-    if (CurButtonSet.Stopped.load()) return false;
+    if (CurButtonSet.Stopped.load()) return HoverNext::Quiet;
+    bool moved;
     {
         CsHold hold(InputLock);
         i32 before = HoverNo.load();
         i32 mx = MouseGamePos[0].load(), my = MouseGamePos[1].load();
-        if (mx == HoverTestPos[0].load() && my == HoverTestPos[1].load()) {
+        moved = mx != HoverTestPos[0].load() || my != HoverTestPos[1].load();
+        if (!moved) {
             if (ChainCount.load() != 0) KeyNavigate(now);
         } else {
             HoverTestPos[0] = mx;
@@ -316,7 +326,7 @@ bool ButtonHoverPass(u32 now)
         if (HoverNo.load() != before) NoteButtonChange();
     }
     NoteRepeatKeys(now);
-    return false;
+    return moved || KeyHeld(kVkUp) || KeyHeld(kVkDown) ? HoverNext::Pass : HoverNext::Quiet;
 }
 
 void SwitchButtonDisplay(ScriptContext& ctx, u8 clickOnly)
@@ -337,11 +347,21 @@ void SwitchButtonDisplay(ScriptContext& ctx, u8 clickOnly)
 void ButtonHoverThread()
 {
     ResetButtonHoverState();
-    u64 seen = 0;
+    u64 seenButtons = 0, seenInput = 0;
+    u64 lastBusy = PlatRealMs();
     while (!QuitThreads.load()) {
-        bool idle = ButtonHoverPass(TimerGetMs(MasterClock));
-        if (idle) WorkerWait(ButtonEvent, seen, 0);
-        else WorkerSleep(1);
+        HoverNext next = ButtonHoverPass(TimerGetMs(MasterClock));
+        u64 now = PlatRealMs();
+        if (next == HoverNext::Pass) lastBusy = now;
+        if (next == HoverNext::NoButtons) {
+            WorkerWait(ButtonEvent, seenButtons, 0);
+        } else if (next == HoverNext::Quiet && now - lastBusy >= kQuietAfterMs) {
+            // Motion and keys wake the input event; other changes are seen
+            // within the bound.
+            WorkerWait(InputEvent, seenInput, kQuietPassMs);
+        } else {
+            WorkerSleep(1);
+        }
     }
     // The tables stay: the script thread may still run a button command;
     // they are freed with the engine's other tables.

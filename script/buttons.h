@@ -47,9 +47,9 @@ void TakeButtonSet(const SavedButtonSet& set);
 // hover labels on a new pass, clicks only (clickOnly 1) for the later
 // processes of the pass, so that a sub-process's button takes its click.
 void SwitchButtonDisplay(ScriptContext& context, u8 clickOnly);
-// Raised while SwitchButtonDisplay has work (an active button, or a hover
-// change not yet shown); while it is 0 the dispatcher passes over its input
-// step without taking InputLock.
+// Raised while SwitchButtonDisplay has work (a hovered button, whose click
+// may come, or a hover change not yet shown); while it is 0 the dispatcher
+// passes over its input step without taking InputLock.
 extern std::atomic<u8> ButtonDisplayActive;
 inline bool ButtonDisplayIdle() { return ButtonDisplayActive.load(std::memory_order_relaxed) == 0; }
 // Recomputes ButtonDisplayActive after a change of the set.
@@ -70,9 +70,11 @@ i32 ChainIndexOf(i32 button);
 extern WorkerEvent ButtonEvent;
 
 // One pass of the hover thread at MasterClock time nowMs (tests call it
-// on a fake clock). Returns whether the thread may wait for ButtonEvent
-// instead of 1 ms (no active button).
-bool ButtonHoverPass(u32 nowMs);
+// on a fake clock). Returns what the thread may do next: pass again after
+// 1 ms, or wait, for ButtonEvent while no button is active, for the input
+// event while nothing moved.
+enum class HoverNext : u8 { Pass, Quiet, NoButtons };
+HoverNext ButtonHoverPass(u32 nowMs);
 // The hit test of a game point over the current set (InputLock held):
 // the button found, -1 none.
 i32 ButtonHitTest(i32 x, i32 y);
