@@ -190,4 +190,54 @@ TEST(ButtonRun, MenuPlaysFromAutoplay)
     }
 }
 
+// The main process waits in R on a page while two chained rectangle
+// buttons jump on their click: a click over a button goes to the button,
+// elsewhere it turns the page.
+TEST(ButtonRun, AClickOverAButtonIsNotThePages)
+{
+    struct Case {
+        const char* Name;
+        const char* Moves;
+        const char* Press;
+        const char* Want; // the variables the runner writes at the end
+    };
+    const Case cases[] = {
+        {"Return over a chained button reached along the chain", "move 4 4\nwait 100\nmove 14 4\nwait 100\n",
+         "key Return\n", "DI[6]=2\n"},
+        {"a click over a button", "move 14 4\nwait 100\n", "click 14 4\n", "DI[6]=2\n"},
+        {"Return over no button", "move 40 40\nwait 100\n", "key Return\n", "DI[5]=1\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir game, out;
+        WriteSystemDat(game.Path, MinimalSysDatText("Page") +
+                                      "ObjKazu = 8\nDIKazu = 8\nButtonKazu = 4\n"
+                                      "GameFontTable[0].Height = 16\nGameFontTable[0].Weight = 400\n"
+                                      "MsgWndBgLayer = 0\nMsgWndFrameLayer = 1\nMsgWndTextLayer = 2\n"
+                                      "NameBgLayer = 3\nNameFrameLayer = 4\nNameTextLayer = 5\n"
+                                      "MsgWndTable[0].TextX = 0\nMsgWndTable[0].TextY = 24\n"
+                                      "MsgWndTable[0].TextW = 64\nMsgWndTable[0].TextH = 24\n");
+        WriteScript(game.Path, ".seen 0\nSetDisplay 0\n"
+                               "SetButtonRect 0, 3, 0, 0, 10, 10, 0, 0, \"b0\", -1, \"\", -1, \"\", 0\n"
+                               "SetButtonRect 1, 3, 10, 0, 20, 10, 0, 0, \"b1\", -1, \"\", -1, \"\", 0\n"
+                               "SetButtonChain 0, 1\n"
+                               "MSGWNDTEXT 1, \"page\"\nR\n"
+                               "[] = Num DI[5], 1\nGameEnd 1\n"
+                               "@park:\nGOTO @park\n"
+                               "@b0:\n[] = Num DI[6], 1\nGameEnd 1\nGOTO @park\n"
+                               "@b1:\n[] = Num DI[6], 2\nGameEnd 1\nGOTO @park\n"
+                               "@end:\nGameEnd 0\nGOTO @end\n");
+        EngineRunOptions o;
+        o.Args = {"--timeout", "30", game.Path};
+        o.Autoplay = std::string("wait-input\n") + c.Moves + c.Press + "answer no\nsave-state " +
+                     (out / "state.txt") + "\nquit\n";
+        EngineRun r = RunEngine(o);
+        EXPECT_EQ(r.Status, 0) << c.Name << "\n" << r.Stderr;
+        std::vector<u8> bytes;
+        PlatReadFile(out / "state.txt", bytes);
+        std::string state(bytes.begin(), bytes.end());
+        state = state.substr(0, state.find("Main."));
+        EXPECT_EQ(state, c.Want) << c.Name << "\n" << r.Stderr;
+    }
+}
+
 } // namespace
