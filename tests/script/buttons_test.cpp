@@ -228,6 +228,20 @@ TEST(Buttons, HoverAndLeaveLabelsRunInTheirProcesses)
     EXPECT_EQ(f.S.Ctx->SubProcCount, 2u);
 }
 
+TEST(Buttons, OneHoverProcessForTwoButtonsRunsTheLeaveLabel)
+{
+    std::string game = kHoverGame;
+    // Button 5's labels run in process 3 as well.
+    game.replace(game.find("SetButtonRect 5, 4,"), 19, "SetButtonRect 5, 3,");
+    HoverFixture f(game);
+    f.Hover(5, 5);
+    f.Hover(25, 5);
+    // The leave label, started second, replaced the hover label.
+    EXPECT_EQ(f.S.Ctx->ProcSlots[3].Rec->Pc, f.S.Place(0, "l2"));
+    EXPECT_EQ(Vars.DI[5], 0);
+    EXPECT_EQ(f.S.Ctx->SubProcCount, 1u);
+}
+
 // Clicks: button 1 jumps, 2 calls and returns, 3 takes none, 0 belongs to
 // process 7 and jumps there; 1 and 2 are chained, 3 is not.
 const char* const kClickGame = ".seen 0\n"
