@@ -165,15 +165,6 @@ void ClearPendingKey(u8 key)
     PendingKeyJump.compare_exchange_strong(key, 0);
 }
 
-void RestartTimers(ProcSlot& slot, CallStackNode* stackBefore)
-{
-    ProcRecord& rec = *slot.Rec;
-    if (rec.Waiting == 1) TimerStart(rec.WaitTimer, 1);
-    if (rec.CountState == 1) TimerStartF(rec.CountTimer);
-    for (CallStackNode* n = stackBefore; n; n = n->Next)
-        if (n->Saved->CountState == 1) TimerStartF(n->Saved->CountTimer);
-}
-
 // A pseudo key of the window, for the main process. False when the exit
 // question was answered Yes (the engine ends; InputLock has been left).
 bool TakePseudoKey(ScriptContext& ctx, u8 key)
@@ -184,9 +175,7 @@ bool TakePseudoKey(ScriptContext& ctx, u8 key)
         return true;
     }
     if (GameEndCallDepth == 0 && (key == GameEndKey || key == ExitConfirmKey)) {
-        TimerStop(slot.Rec->WaitTimer);
-        TimerStop(slot.Rec->CountTimer);
-        for (CallStackNode* n = slot.CallStack; n; n = n->Next) TimerStop(n->Saved->CountTimer);
+        StopProcTimers(slot);
         CallStackNode* before = slot.CallStack;
         if (key == GameEndKey) {
             ++GameEndCallDepth;
@@ -204,7 +193,7 @@ bool TakePseudoKey(ScriptContext& ctx, u8 key)
                 return false;
             }
         }
-        if (slot.Rec) RestartTimers(slot, before);
+        if (slot.Rec) RestartProcTimers(slot, before);
     } else if (key == WindowModeKey || key == FullScreenKey) {
         const HandlerRec& h = key == WindowModeKey ? SysConfig.WindowModeHandler : SysConfig.FullScreenHandler;
         PushCall(slot, kCallOrdinary);

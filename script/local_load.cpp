@@ -146,17 +146,9 @@ void FreeProcesses(ScriptContext& ctx)
 {
     for (u16 p = 1; p < kProcCount && ctx.SubProcCount > 0; ++p) {
         ProcSlot& slot = ctx.ProcSlots[p];
-        if (!slot.Rec) continue;
-        if (p == ctx.CurProc) {
-            // The command that runs the load stands in this record.
-            TimerStop(slot.Rec->WaitTimer);
-            TimerStop(slot.Rec->CountTimer);
-            ctx.RetiredRecord = std::move(slot.Rec);
-            FreeCallStack(slot);
-            --ctx.SubProcCount;
-        } else {
-            ReleaseProcess(ctx, p);
-        }
+        // The command that runs the load may stand in one of them: its
+        // record is retired.
+        if (slot.Rec) ReleaseProcess(ctx, p);
     }
     ProcSlot& main = ctx.ProcSlots[0];
     if (main.Rec) {

@@ -75,7 +75,8 @@ void StartSubProcess(ScriptContext& ctx, u16 proc, u16 seen, const char* label)
 {
     ProcSlot& slot = ctx.ProcSlots[proc];
     FreeCallStack(slot);
-    if (!slot.Rec) ++ctx.SubProcCount;
+    if (slot.Rec) RetireRecord(ctx, proc);
+    else ++ctx.SubProcCount;
     slot.Rec = NewProcRecord();
     if (label) SubProcSeenLabel(ctx, proc, seen, label);
     else SubProcSeen(ctx, proc, seen);
@@ -88,6 +89,35 @@ void ReleaseProcess(ScriptContext& ctx, u16 proc)
     TimerStop(slot.Rec->WaitTimer);
     TimerStop(slot.Rec->CountTimer);
     FreeCallStack(slot);
-    slot.Rec.reset();
+    RetireRecord(ctx, proc);
     if (ctx.SubProcCount > 0) --ctx.SubProcCount;
+    // A request to a process that is gone would hold every later one.
+    if (ctx.ProcJumpRequest.Pending && ctx.ProcJumpRequest.Proc == proc) ctx.ProcJumpRequest.Pending = 0;
+}
+
+void RetireRecord(ScriptContext& ctx, u16 proc)
+{
+    ProcSlot& slot = ctx.ProcSlots[proc];
+    // The command that runs stands in the executing record: it lives until
+    // that command has returned.
+    if (proc == ctx.CurProc) ctx.RetiredRecord = std::move(slot.Rec);
+    else slot.Rec.reset();
+}
+
+void RestartProcTimers(ProcSlot& slot, CallStackNode* stackBefore)
+{
+    ProcRecord& rec = *slot.Rec;
+    if (rec.Waiting == 1) TimerStart(rec.WaitTimer, 1);
+    if (rec.CountState == 1) TimerStartF(rec.CountTimer);
+    for (CallStackNode* n = stackBefore; n; n = n->Next)
+        if (n->Saved->CountState == 1) TimerStartF(n->Saved->CountTimer);
+}
+
+void StopProcTimers(ProcSlot& slot)
+{
+    if (slot.Rec) {
+        TimerStop(slot.Rec->WaitTimer);
+        TimerStop(slot.Rec->CountTimer);
+    }
+    for (CallStackNode* n = slot.CallStack; n; n = n->Next) TimerStop(n->Saved->CountTimer);
 }

@@ -30,5 +30,16 @@ u32 CallDepth(const ProcSlot& slot);
 // SubProcSeen or SubProcSeenLabel. A record whose script is missing stays
 // idle until it is released or started again.
 void StartSubProcess(ScriptContext& context, u16 proc, u16 seen, const char* label);
-// Ends process proc (1..255): timers stopped, call stack and record freed.
+// Ends process proc (1..255): timers stopped, call stack and record freed
+// (the executing record retired), a pending request to it dropped.
 void ReleaseProcess(ScriptContext& context, u16 proc);
+// Takes the slot's record away; the executing process's record is kept in
+// RetiredRecord until its command returns.
+void RetireRecord(ScriptContext& context, u16 proc);
+// After an unlock or an interrupt: the wait timer restarts when the record
+// waits, the count timers of the record and of the saved records from
+// stackBefore on when they run.
+void RestartProcTimers(ProcSlot& slot, CallStackNode* stackBefore);
+// Stops the record's wait and count timers and the count timers of its
+// call stack.
+void StopProcTimers(ProcSlot& slot);

@@ -49,7 +49,6 @@ void PresetChannels(std::vector<SavedChannelRec>& channels)
 bool SizeHeld()
 {
     bool ok = true;
-    if (SaveHeld.Buttons.size() != SysConfig.ButtonKazu) ok = AllocTable(SaveHeld.Buttons, SysConfig.ButtonKazu);
     if (SaveHeld.Channels.size() != SysConfig.SoundChannelKazu) PresetChannels(SaveHeld.Channels);
     return ok;
 }
@@ -80,67 +79,23 @@ void RestoreKeyTable(const KeyTableStored& in)
 
 void StoreButtons(LocalSaveImage& img)
 {
-    SizeHeld();
     img.KeyInputStack = SaveHeld.KeyInputStack;
-    img.PushedButtonSets = SaveHeld.PushedButtonSets;
-    SavedButtonSet& set = img.CurButtons;
-    set.Head.Stopped = CurButtonSet.Stopped;
-    set.Head.ButtonCount = ButtonCount;
-    set.Head.ChainCount = ChainCount.load();
-    set.Head.HoverNo = HoverNo.load();
-    set.Head.ShownHoverNo = ShownHoverNo.load();
-    set.Head.SelDepth = CurButtonSet.SelDepth;
-    set.Buttons = SaveHeld.Buttons;
-    set.Chain.assign(SysConfig.ButtonKazu, 0);
-    for (size_t i = 0; i < set.Buttons.size(); ++i) {
-        ButtonRecStored& b = set.Buttons[i];
-        if (i < Buttons.size()) {
-            const ButtonRec& live = Buttons[i];
-            if (!live.Active) b.Kind = 0;
-            else if (b.Kind == 0) b.Kind = 2;
-            b.ClickSeen = live.ClickSeen;
-            b.HoverSeen = live.HoverSeen;
-            b.LeaveSeen = live.LeaveSeen;
-        }
-        if (i < ButtonChain.size()) set.Chain[i] = ButtonChain[i];
-    }
+    img.PushedButtonSets.assign(ButtonStack.rbegin(), ButtonStack.rend());
+    CopyButtonSet(img.CurButtons);
 }
 
 void RestoreButtons(const LocalSaveImage& img)
 {
     SaveHeld.KeyInputStack = img.KeyInputStack;
-    SaveHeld.PushedButtonSets = img.PushedButtonSets;
-    const SavedButtonSet& set = img.CurButtons;
-    CurButtonSet.Stopped = set.Head.Stopped;
-    ButtonCount = set.Head.ButtonCount;
-    ChainCount = set.Head.ChainCount;
-    ShownHoverNo = set.Head.ShownHoverNo;
-    CurButtonSet.SelDepth = set.Head.SelDepth;
-    SaveHeld.Buttons = set.Buttons;
-    for (size_t i = 0; i < set.Buttons.size(); ++i) {
-        if (i < Buttons.size()) {
-            ButtonRec& live = Buttons[i];
-            live.Active = set.Buttons[i].Kind != 0;
-            live.ClickSeen = set.Buttons[i].ClickSeen;
-            live.HoverSeen = set.Buttons[i].HoverSeen;
-            live.LeaveSeen = set.Buttons[i].LeaveSeen;
-        }
-        if (i < ButtonChain.size()) ButtonChain[i] = set.Chain[i];
-    }
+    ButtonStack.assign(img.PushedButtonSets.rbegin(), img.PushedButtonSets.rend());
     // The cursor's button is found again by the next hit test.
     HoverNo = -1;
-    HoverTestPos[0] = kNoPosition;
-    HoverTestPos[1] = kNoPosition;
+    TakeButtonSet(img.CurButtons);
 }
 
 void ClearButtonsAndKeyStack()
 {
-    for (ButtonRec& b : Buttons) b.Active = 0;
-    SaveHeld.Buttons.assign(SysConfig.ButtonKazu, ButtonRecStored{});
-    ButtonCount = 0;
-    ChainCount = 0;
-    CurButtonSet.SelDepth = 0;
-    SaveHeld.PushedButtonSets.clear();
+    ClearButtonSet();
     SaveHeld.KeyInputStack.clear();
 }
 

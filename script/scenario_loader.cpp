@@ -277,6 +277,7 @@ void LoadScenario(ScriptContext& ctx)
     PlatGetLocalTime(&now);
     SeedRandom(u32(now.Second) * now.Milliseconds);
     CurButtonSet.Stopped = 0;
+    ButtonStack.clear();
     ctx.HoverInChain = 0;
     if (!ctx.EngineEnd) JumpSeen(ctx, StartSeenNo);
     TimerStartF(EffectClock);

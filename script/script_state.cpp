@@ -13,7 +13,7 @@ std::atomic<u16> InsCallLock{0};
 std::atomic<u8> ScenarioReady{0};
 std::atomic<u8> SubProcTurn{0};
 std::atomic<u16> MainSeenNo{0};
-u32 JumpLockDepth = 0;
+std::atomic<u32> JumpLockDepth{0};
 std::atomic<u32> GameEndCallDepth{0};
 std::atomic<u32> SaveLockDepth{0};
 std::atomic<ScriptContext*> ActiveScript{nullptr};

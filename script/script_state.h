@@ -20,7 +20,7 @@ extern std::atomic<u8> SubProcTurn;       // 0 no runner, 1 runner active, 2 run
 extern std::atomic<u16> MainSeenNo;       // the main process's script, refreshed at every fetch
 
 // Counters raised and lowered in pairs by the commands that open and close them.
-extern u32 JumpLockDepth;    // while above 0 key and requested jumps wait
+extern std::atomic<u32> JumpLockDepth; // while above 0 key and requested jumps wait (the hover thread reads it)
 extern std::atomic<u32> GameEndCallDepth; // a game-end handler call is running (the input thread reads it)
 // Raised while a window the script opened (a text box, the font list, the
 // movie window) is open: saving and loading are refused meanwhile.

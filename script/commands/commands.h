@@ -302,3 +302,40 @@ void CmdTextOBJEx(ScriptContext& context);
 void CmdTextCGBEx(ScriptContext& context);
 void CmdNumOBJ(ScriptContext& context);
 void CmdNumCGB(ScriptContext& context);
+
+// Buttons (button.cpp).
+void CmdSetButtonRect(ScriptContext& context);
+void CmdSetButtonOBJ(ScriptContext& context);
+void CmdSetButtonOrgData(ScriptContext& context);
+void CmdSetButtonChain(ScriptContext& context);
+void CmdReleaseButtonChain(ScriptContext& context);
+void CmdSelectButton(ScriptContext& context);
+void CmdReleaseButton(ScriptContext& context);
+void CmdReleaseButtonNoReset(ScriptContext& context);
+void CmdReleaseButtonAll(ScriptContext& context);
+void CmdReleaseButtonAllNoReset(ScriptContext& context);
+void CmdStopButton(ScriptContext& context);
+void CmdStopButtonNoReset(ScriptContext& context);
+void CmdButtonPush(ScriptContext& context);
+void CmdButtonPop(ScriptContext& context);
+void CmdReleaseButtonStack(ScriptContext& context);
+void CmdSetButtonUpDown(ScriptContext& context);
+void CmdButtonInputOneLock(ScriptContext& context);
+
+// Processes (process.cpp).
+void CmdSubProcLabel(ScriptContext& context);
+void CmdSubProc(ScriptContext& context);
+void CmdReleaseProc(ScriptContext& context);
+void CmdReleaseProcToNo(ScriptContext& context);
+void CmdGetProcOrgData(ScriptContext& context);
+void CmdLockProc(ScriptContext& context);
+void CmdProcPriorityON(ScriptContext& context);
+void CmdProcPriorityOFF(ScriptContext& context);
+void CmdMacroPriority_Set(ScriptContext& context);
+void CmdMacroPriority(ScriptContext& context);
+void CmdInProcCallLabel(ScriptContext& context);
+void CmdInProcCall(ScriptContext& context);
+void CmdInProcJumpLabel(ScriptContext& context);
+// SetKeyInputJump 0x0A78: the label-less jump request.
+void CmdSetKeyInputJumpRequest(ScriptContext& context);
+void CmdLoadInsCallLock(ScriptContext& context);

@@ -69,10 +69,7 @@ void ResetProcesses(ScriptContext& ctx)
 
 void ResetButtons()
 {
-    ChainCount = 0;
-    CurButtonSet.SelDepth = 0;
-    ButtonCount = 0;
-    for (ButtonRec& b : Buttons) b.Active = 0;
+    ClearButtonSet();
     SetStartKeyRoles();
 }
 

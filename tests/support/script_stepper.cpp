@@ -5,6 +5,7 @@
 
 #include "gfx/compositor.h"
 #include "run_engine.h"
+#include "script/buttons.h"
 #include "script/dispatcher.h"
 #include "script/save_state.h"
 #include "script/scenario_loader.h"
@@ -42,6 +43,10 @@ void ResetScriptGlobals()
     ClickSignal = 0;
     ClickKeyHeld = 0;
     KeyJumpTable = KeyJumpTableRec{};
+    // Buttons as start-up makes them, with the configured table size.
+    AllocButtons(SysConfig.ButtonKazu);
+    CurButtonSet.Stopped = 0;
+    ResetButtonHoverState();
 }
 
 ScriptStepper::ScriptStepper(const std::string& extraSysDat)
@@ -79,6 +84,7 @@ void ScriptStepper::Load(u16 startSeen)
     if (Loaded) UnloadScenario(*Ctx);
     StartSeenNo = startSeen;
     Ctx = std::make_unique<ScriptContext>();
+    AllocButtons(SysConfig.ButtonKazu);
     LoadScenario(*Ctx);
     Loaded = true;
 }

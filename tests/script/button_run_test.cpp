@@ -1,0 +1,243 @@
+// A button menu played headless from autoplay: a layer button and a
+// rectangle button in a chain, hover labels that light the hovered button
+// (choosing the picture by the value their process reads), the Down and
+// Return keys, a pushed sub-menu whose button calls back into the menu, and
+// a mouse click. The script asks its exit question after every change it
+// draws; the runner answers it No and takes a screenshot of what the
+// question stood over.
+#include <gtest/gtest.h>
+
+#include "platform/plat_file.h"
+#include "platform/plat_image.h"
+#include "tests/support/run_engine.h"
+#include "tests/support/test_game.h"
+#include "tools/picture_tools.h"
+
+namespace {
+
+constexpr u32 kGrey = 0x404040, kYellow = 0xFFFF00, kBlue = 0x0000FF, kCyan = 0x00FFFF, kGreen = 0x00FF00,
+              kBlack = 0;
+
+// A full-screen VANUCG00 picture (64x48) of one colour, opaque only inside
+// the rectangle [l, r) x [t, b).
+void WriteMaskedPicture(const std::string& path, u32 colour, i32 l, i32 t, i32 r, i32 b)
+{
+    const u32 w = 64, h = 48;
+    std::vector<u8> mask(w * h);
+    for (u32 y = 0; y < h; ++y)
+        for (u32 x = 0; x < w; ++x)
+            mask[(h - 1 - y) * w + x] = i32(x) >= l && i32(x) < r && i32(y) >= t && i32(y) < b ? 255 : 0;
+    std::vector<u8> file;
+    BuildCg00(MakeImage(w, h, [colour](u32, u32) { return colour; }), mask.data(), 0, 0, file);
+    WriteBytesFile(path, file);
+}
+
+// Clicks come on release (SetButtonUpDown 1). A No to the question ends
+// with a short pause that clears the keys and clicks of its time, and
+// nothing the runner can wait for marks its end: the mouse clicks after a
+// question wait half a second first.
+const char* const kMenuScript = R"(.seen 0
+SetDisplay 0
+SetButtonUpDown 1
+LoadOBJ 1, "a.cg"
+LoadOBJ 2, "b.cg"
+ShowOBJ 1, 1
+ShowOBJ 2, 1
+Disp
+GameEnd 1
+SetButtonOBJ 0, 10, 1, 0, 0, "aclick", 0, "hover", 0, "leave", 1
+SetButtonRect 1, 11, 0, 16, 16, 24, 0, 0, "submenu", 0, "hover", 0, "leave", 2
+SetButtonChain 0, 1
+GameEnd 1
+@menu:
+if{ DI[1] != DI[2]
+[] = [+-*/%&|^] Num DI[2], DI[1]
+GameEnd 1
+}
+GOTO @menu
+@hover:
+GetProcOrgData DI[20]
+if{ DI[20] == 1
+LoadOBJ 1, "ahi.cg"
+LoadOBJ 2, "b.cg"
+}
+if{ DI[20] == 2
+LoadOBJ 1, "a.cg"
+LoadOBJ 2, "bhi.cg"
+}
+if{ DI[20] == 3
+LoadOBJ 3, "chi.cg"
+}
+Disp
+[] = [+-*/%&|^] Num DI[1], DI[1] + 1
+ReleaseProc
+@leave:
+GetProcOrgData DI[21]
+if{ DI[21] == 1
+LoadOBJ 1, "a.cg"
+}
+if{ DI[21] == 2
+LoadOBJ 2, "b.cg"
+}
+Disp
+ReleaseProc
+@submenu:
+ButtonPush
+ShowOBJ 1, 0
+ShowOBJ 2, 0
+LoadOBJ 3, "c.cg"
+ShowOBJ 3, 1
+Disp
+SetButtonRect 2, 12, 32, 0, 48, 8, 1, 0, "subclick", 0, "hover", -1, "", 3
+[] = [+-*/%&|^] Num DI[1], DI[1] + 1
+GOTO @menu
+@subclick:
+ButtonPop
+ShowOBJ 1, 1
+ShowOBJ 2, 1
+ShowOBJ 3, 0
+Disp
+[] = [+-*/%&|^] Num DI[1], DI[1] + 1
+return
+@aclick:
+LoadOBJ 5, "done.cg"
+ShowOBJ 5, 1
+Disp
+[] = [+-*/%&|^] Num DI[1], DI[1] + 1
+GOTO @menu
+@end:
+GameEnd 0
+GOTO @end
+)";
+
+struct Shot {
+    const char* Name;
+    const char* Before; // autoplay lines that lead to it
+    u32 A, B, C, Done;  // at (4, 4), (4, 20), (40, 4), (60, 40)
+};
+
+u32 PixelAt(const PlatImage& img, u32 x, u32 y)
+{
+    const u8* p = img.Bgr.data() + size_t(img.Height - 1 - y) * img.Stride + 3 * x;
+    return u32(p[2]) << 16 | u32(p[1]) << 8 | p[0];
+}
+
+// A masked picture is blended at full opacity, which may round a channel
+// down a little.
+bool Near(u32 got, u32 want)
+{
+    for (u32 shift : {0u, 8u, 16u}) {
+        i32 d = i32((got >> shift) & 0xFF) - i32((want >> shift) & 0xFF);
+        if (d < -3 || d > 3) return false;
+    }
+    return true;
+}
+
+TEST(ButtonRun, MenuPlaysFromAutoplay)
+{
+    TempDir game, out;
+    WriteSystemDat(game.Path, MinimalSysDatText("Buttons") + "ObjKazu = 8\nDIKazu = 32\nButtonKazu = 8\n");
+    WriteMaskedPicture(game / "a.cg", kGrey, 0, 0, 16, 8);
+    WriteMaskedPicture(game / "ahi.cg", kYellow, 0, 0, 16, 8);
+    WriteMaskedPicture(game / "b.cg", kGrey, 0, 16, 16, 24);
+    WriteMaskedPicture(game / "bhi.cg", kYellow, 0, 16, 16, 24);
+    WriteMaskedPicture(game / "c.cg", kBlue, 32, 0, 48, 8);
+    WriteMaskedPicture(game / "chi.cg", kCyan, 32, 0, 48, 8);
+    WriteMaskedPicture(game / "done.cg", kGreen, 56, 32, 64, 48);
+    WriteScript(game.Path, kMenuScript);
+
+    const Shot shots[] = {
+        {"start", "", kGrey, kGrey, kBlack, kBlack},
+        // The cursor on the layer button's opaque part lights it.
+        {"hover-a", "move 4 4\n", kYellow, kGrey, kBlack, kBlack},
+        // Down steps along the chain to the rectangle button.
+        {"down", "keydown Down\nanswer no\nkeyup Down\n", kGrey, kYellow, kBlack, kBlack},
+        // Return clicks it: the sub-menu is pushed.
+        {"submenu", "key Return\n", kBlack, kBlack, kBlue, kBlack},
+        {"hover-c", "move 40 4\n", kBlack, kBlack, kCyan, kBlack},
+        // Its click calls back: the menu's set is popped and works again.
+        {"popped", "wait 500\nclick 40 4\n", kGrey, kGrey, kBlack, kBlack},
+        {"hover-b", "move 4 20\n", kGrey, kYellow, kBlack, kBlack},
+        {"hover-a-again", "move 4 4\n", kYellow, kGrey, kBlack, kBlack},
+        {"clicked-a", "wait 500\nclick 4 4\n", kYellow, kGrey, kBlack, kGreen},
+    };
+    // The cursor is put off the buttons before they are made.
+    std::string autoplay = "answer no\nmove 60 30\n";
+    for (const Shot& s : shots) {
+        std::string before = s.Before;
+        // The keyed step holds its key until the question has come; the
+        // others wait for it here. An answer line waits for its box (any
+        // other line would answer an open box with its default).
+        if (before.find("answer no") == std::string::npos) before += "answer no\n";
+        autoplay += before + "shot " + (out / (std::string(s.Name) + ".png")) + "\n";
+    }
+    autoplay += "quit\n";
+    EngineRunOptions o;
+    o.Args = {"--timeout", "60", game.Path};
+    o.Autoplay = autoplay;
+    EngineRun r = RunEngine(o);
+    EXPECT_EQ(r.Status, 0) << r.Stderr;
+    for (const Shot& s : shots) {
+        std::vector<u8> bytes;
+        PlatImage img;
+        bool read = PlatReadFile(out / (std::string(s.Name) + ".png"), bytes) &&
+                    PlatDecodeImage(bytes.data(), bytes.size(), img);
+        ASSERT_TRUE(read) << s.Name << "\n" << r.Stderr;
+        EXPECT_PRED2(Near, PixelAt(img, 4, 4), s.A) << s.Name;
+        EXPECT_PRED2(Near, PixelAt(img, 4, 20), s.B) << s.Name;
+        EXPECT_PRED2(Near, PixelAt(img, 40, 4), s.C) << s.Name;
+        EXPECT_PRED2(Near, PixelAt(img, 60, 40), s.Done) << s.Name;
+    }
+}
+
+// The main process waits in R on a page while two chained rectangle
+// buttons jump on their click: a click over a button goes to the button,
+// elsewhere it turns the page.
+TEST(ButtonRun, AClickOverAButtonIsNotThePages)
+{
+    struct Case {
+        const char* Name;
+        const char* Moves;
+        const char* Press;
+        const char* Want; // the variables the runner writes at the end
+    };
+    const Case cases[] = {
+        {"Return over a chained button reached along the chain", "move 4 4\nwait 400\nmove 14 4\nwait 400\n",
+         "key Return\n", "DI[6]=2\n"},
+        {"a click over a button", "move 14 4\nwait 400\n", "click 14 4\n", "DI[6]=2\n"},
+        {"Return over no button", "move 40 40\nwait 400\n", "key Return\n", "DI[5]=1\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir game, out;
+        WriteSystemDat(game.Path, MinimalSysDatText("Page") +
+                                      "ObjKazu = 8\nDIKazu = 8\nButtonKazu = 4\n"
+                                      "GameFontTable[0].Height = 16\nGameFontTable[0].Weight = 400\n"
+                                      "MsgWndBgLayer = 0\nMsgWndFrameLayer = 1\nMsgWndTextLayer = 2\n"
+                                      "NameBgLayer = 3\nNameFrameLayer = 4\nNameTextLayer = 5\n"
+                                      "MsgWndTable[0].TextX = 0\nMsgWndTable[0].TextY = 24\n"
+                                      "MsgWndTable[0].TextW = 64\nMsgWndTable[0].TextH = 24\n");
+        WriteScript(game.Path, ".seen 0\nSetDisplay 0\n"
+                               "SetButtonRect 0, 3, 0, 0, 10, 10, 0, 0, \"b0\", -1, \"\", -1, \"\", 0\n"
+                               "SetButtonRect 1, 3, 10, 0, 20, 10, 0, 0, \"b1\", -1, \"\", -1, \"\", 0\n"
+                               "SetButtonChain 0, 1\n"
+                               "MSGWNDTEXT 1, \"page\"\nR\n"
+                               "[] = Num DI[5], 1\nGameEnd 1\n"
+                               "@park:\nGOTO @park\n"
+                               "@b0:\n[] = Num DI[6], 1\nGameEnd 1\nGOTO @park\n"
+                               "@b1:\n[] = Num DI[6], 2\nGameEnd 1\nGOTO @park\n"
+                               "@end:\nGameEnd 0\nGOTO @end\n");
+        EngineRunOptions o;
+        o.Args = {"--timeout", "30", game.Path};
+        o.Autoplay = std::string("wait-input\n") + c.Moves + c.Press + "answer no\nsave-state " +
+                     (out / "state.txt") + "\nquit\n";
+        EngineRun r = RunEngine(o);
+        EXPECT_EQ(r.Status, 0) << c.Name << "\n" << r.Stderr;
+        std::vector<u8> bytes;
+        PlatReadFile(out / "state.txt", bytes);
+        std::string state(bytes.begin(), bytes.end());
+        state = state.substr(0, state.find("Main."));
+        EXPECT_EQ(state, c.Want) << c.Name << "\n" << r.Stderr;
+    }
+}
+
+} // namespace
