@@ -1,5 +1,5 @@
 // Calls of the message and choice commands into subsystems that come later:
-// the click-wait icon and the voice-repeat button, the voice channel, the
+// the click-wait icon and the voice-repeat button, the
 // backlog's recording and the debug text log. Until their own code replaces
 // these they change nothing.
 #pragma once
@@ -11,8 +11,6 @@ struct ScriptContext;
 void ShowTextWaitIcon(ScriptContext& context, u8 mode);
 // The voice-repeat button: 0 hide, 1 show, 2 reset.
 void ShowKoeRepeatObj(u8 mode);
-// Stops a sound channel (fixed fade 1: over 150 steps).
-bool StopChannel(u32 channel, u8 fixedFade);
 // The backlog's record for the coming page gets the speaker name's place
 // (MSGWNDNAME), or the page's first text's place, after which the backlog
 // moves on to a fresh record (the first MSGWNDTEXT of a page).

@@ -28,6 +28,7 @@
 #include "save_held.h"
 #include "script_error.h"
 #include "script_messages.h"
+#include "sound_defaults.h"
 #include "variables.h"
 
 u8 PackFlags[kDataFolderCount] = {};
@@ -245,6 +246,7 @@ void LoadScenario(ScriptContext& ctx)
     // presets and the other records a save holds start from their defaults.
     ctx.KoeVolumes.assign(SysConfig.KoeVolumeKazu, 100);
     ResetSaveHeld();
+    ApplySoundDefaults(ctx);
     ResetEffectCounts();
     bool failed = false;
     if (!BuildProcesses(ctx)) {

@@ -16,6 +16,7 @@
 #include "scenario_loader.h"
 #include "script_context.h"
 #include "script_state.h"
+#include "sound_defaults.h"
 
 std::atomic<u8> DispWaitActive{0};
 std::atomic<u32> SkipReleaseLockDepth{0};
@@ -154,7 +155,8 @@ bool MainProcessWaitsForPlayer()
 {
     if (!ScriptStateTryEnterFor(kStateQueryWaitMs)) return false;
     ScriptContext* ctx = ActiveScript.load();
-    bool waits = ctx && !ctx->EngineEnd && ctx->MsgWaitState.load() != 0 && EffectCountAll.load() == 0 &&
+    bool waits = ctx && !ctx->EngineEnd && (ctx->MsgWaitState.load() != 0 || MainAudioInputWait.load() != 0) &&
+                 EffectCountAll.load() == 0 &&
                  SkipStopGuard.load() <= 0 && ClickSignal.load() == 0; // a click not yet taken is no wait
     ScriptStateLeave();
     return waits;

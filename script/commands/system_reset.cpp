@@ -24,6 +24,7 @@
 #include "../script_messages.h"
 #include "../script_state.h"
 #include "../script_thread.h"
+#include "../sound_defaults.h"
 #include "../variables.h"
 #include "commands.h"
 
@@ -107,6 +108,7 @@ void ResetMessageState(ScriptContext& ctx)
     if (!ctx.ColorOnSet)
         for (int i = 0; i < 3; ++i) ctx.CurTextColor[i] = ctx.SpeakerColor[i];
     ctx.KoeCurChara = 0;
+    ResetSoundState(ctx);
 }
 
 void SystemResetCommon(ScriptContext& ctx, bool layers)
