@@ -2,6 +2,7 @@
 #include "fake_sound.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include "platform/plat_path.h"
@@ -71,15 +72,19 @@ const SoundPlayerApi kFake = {Initialize, Uninitialize, Create, IsPlaying, Step1
 
 } // namespace
 
-FakeSound::FakeSound(u32 count, const std::vector<std::string>& files, bool deviceOpens)
+FakeSound::FakeSound(u32 count, const std::vector<std::string>& files, bool deviceOpens, const std::string& folder)
 {
     TheFakeSound = this;
     g_DeviceOpens = deviceOpens;
-    for (const std::string& f : files) WriteTextFile(Folder / f, "");
+    std::string base = folder.empty() ? Folder.Path : folder;
+    for (const std::string& f : files) {
+        std::filesystem::create_directories(std::filesystem::path(base + "/" + f).parent_path());
+        WriteTextFile(base + "/" + f, "");
+    }
     SoundUsePlayerApi(&kFake);
     SoundFadeThreadOff = true;
     InstanceSetupFlag = 1;
-    SoundManagerStart(count, Folder.Path);
+    SoundManagerStart(count, base);
 }
 
 FakeSound::~FakeSound()

@@ -22,9 +22,10 @@ struct FakePlayer {
 
 struct FakeSound {
     // Starts the manager on the fake with count channels over a sound folder
-    // that holds the given files (empty files: the fake reads nothing).
+    // (its own, or the one given) that holds the given files (empty files:
+    // the fake reads nothing).
     explicit FakeSound(u32 count, const std::vector<std::string>& files = {"a.wav", "b.wav", "c.wav"},
-                       bool deviceOpens = true);
+                       bool deviceOpens = true, const std::string& folder = "");
     ~FakeSound();
     FakeSound(const FakeSound&) = delete;
     FakeSound& operator=(const FakeSound&) = delete;
