@@ -56,3 +56,6 @@ void PlatAudioTakeCapture(std::vector<i16>& out);
 
 // Test tooling: Ogg Vorbis bytes of interleaved f32 samples.
 bool PlatAudioEncodeOgg(const std::vector<f32>& samples, u16 channels, u32 rate, std::vector<u8>& out);
+// Benchmark tooling, without a device: decodes what the players need and
+// mixes frames stereo frames into out, on the caller's thread.
+void PlatAudioMixNow(f32* out, u32 frames);

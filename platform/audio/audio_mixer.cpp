@@ -422,3 +422,12 @@ bool PlatAudioWriteCapture(const std::string& path)
     BuildWav16(samples, 2, kAudioRate, wav);
     return PlatWriteFileSafe(path, wav.data(), wav.size(), false);
 }
+
+void PlatAudioMixNow(f32* out, u32 frames)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_Lock);
+        for (PlatAudioPlayer* p : g_Live) Fill(*p);
+    }
+    Pull(out, frames);
+}
