@@ -154,6 +154,14 @@ void AudioWaitCommon(ScriptContext& ctx, bool endsOnSkip, bool endsOnClick)
     }
 }
 
+// A channel and a value for one setter, reported when it refuses.
+template <class V> void ChannelSetter(ScriptContext& ctx, bool (*set)(u32, V), const CpText& range)
+{
+    u16 ch = Channel(ctx);
+    V v = V(ReadArgInt(ctx));
+    if (!ArgsBad(ctx) && !set(ch, v)) Report(ctx, range, ch);
+}
+
 } // namespace
 
 void CmdAudioPlay(ScriptContext& ctx)
@@ -193,12 +201,7 @@ void CmdAudioVolumeMain(ScriptContext& ctx)
     if (!ArgsBad(ctx)) SetMasterVolume(f32(v));
 }
 
-void CmdAudioRepeat(ScriptContext& ctx)
-{
-    u16 ch = Channel(ctx);
-    i32 n = ReadArgInt(ctx);
-    if (!ArgsBad(ctx) && !SetChannelRepeat(ch, u32(n))) Report(ctx, MsgAudioRepeatRange, ch);
-}
+void CmdAudioRepeat(ScriptContext& ctx) { ChannelSetter<u32>(ctx, SetChannelRepeat, MsgAudioRepeatRange); }
 
 void CmdAudioFadeTime(ScriptContext& ctx)
 {
@@ -210,32 +213,13 @@ void CmdAudioFadeTime(ScriptContext& ctx)
     if (!in && !out) Report(ctx, MsgAudioFadeTimeRange, ch);
 }
 
-void CmdAudioFadeInTime(ScriptContext& ctx)
-{
-    u16 ch = Channel(ctx);
-    i32 t = ReadArgInt(ctx);
-    if (!ArgsBad(ctx) && !SetChannelFadeInTime(ch, t)) Report(ctx, MsgAudioFadeInTimeRange, ch);
-}
-
-void CmdAudioFadeOutTime(ScriptContext& ctx)
-{
-    u16 ch = Channel(ctx);
-    i32 t = ReadArgInt(ctx);
-    if (!ArgsBad(ctx) && !SetChannelFadeOutTime(ch, t)) Report(ctx, MsgAudioFadeOutTimeRange, ch);
-}
-
-void CmdAudioFadeMode(ScriptContext& ctx)
-{
-    u16 ch = Channel(ctx);
-    u8 mode = u8(ReadArgInt(ctx));
-    if (!ArgsBad(ctx) && !SetChannelFadeMode(ch, mode)) Report(ctx, MsgAudioFadeModeRange, ch);
-}
+void CmdAudioFadeInTime(ScriptContext& ctx) { ChannelSetter<i32>(ctx, SetChannelFadeInTime, MsgAudioFadeInTimeRange); }
+void CmdAudioFadeOutTime(ScriptContext& ctx) { ChannelSetter<i32>(ctx, SetChannelFadeOutTime, MsgAudioFadeOutTimeRange); }
+void CmdAudioFadeMode(ScriptContext& ctx) { ChannelSetter<u8>(ctx, SetChannelFadeMode, MsgAudioFadeModeRange); }
 
 void CmdAudioCrossFadeINVolume(ScriptContext& ctx)
 {
-    u16 ch = Channel(ctx);
-    i32 v = ReadArgInt(ctx);
-    if (!ArgsBad(ctx) && !SetChannelCrossFadeInVolume(ch, v)) Report(ctx, MsgAudioCrossFadeRange, ch);
+    ChannelSetter<i32>(ctx, SetChannelCrossFadeInVolume, MsgAudioCrossFadeRange);
 }
 
 void CmdAudioSetParmBGM(ScriptContext& ctx)
