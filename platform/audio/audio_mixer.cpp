@@ -72,7 +72,7 @@ std::vector<PlatAudioPlayer*> g_Released;
 bool g_Started = false;
 bool g_DecoderStop = false;
 std::atomic<bool> g_DecoderRunning{false};
-bool g_NullDevice = false;
+std::atomic<bool> g_NullDevice{false};
 
 std::atomic<bool> g_CaptureOn{false};
 std::vector<i16> g_Capture;

@@ -7,6 +7,7 @@
 #include "platform/audio/audio_decode.h"
 #include "platform/plat_audio.h"
 #include "platform/plat_clock.h"
+#include "platform/plat_thread.h"
 #include "tone_tools.h"
 
 namespace {
@@ -21,7 +22,12 @@ struct Mixer {
         std::vector<i16> drop;
         PlatAudioTakeCapture(drop);
     }
-    ~Mixer() { PlatAudioShutdown(); }
+    ~Mixer()
+    {
+        PlatAudioShutdown();
+        // The decoding thread and the null device have ended; joined here.
+        EXPECT_TRUE(PlatJoinThreads(1000, nullptr));
+    }
 };
 
 PlatAudioPlayer* Tone(f32 seconds, u32 rate, bool ogg)
