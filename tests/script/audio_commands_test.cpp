@@ -4,6 +4,7 @@
 // and the waits.
 #include <gtest/gtest.h>
 
+#include "debug/clipboard_copy.h"
 #include "media/sound_manager.h"
 #include "script/script_state.h"
 #include "script/sound_defaults.h"
@@ -285,6 +286,31 @@ TEST(AudioCommands, ScenarioLoadAndResetSteps) {
   // Without channels the voice is not stopped at R.
   AudioGame none("", "SoundChannelKazu = 0\n");
   EXPECT_EQ(none.Stepper.Ctx->KoeStopAtR, 0);
+}
+
+TEST(AudioCommands, DebugBookkeeping)
+{
+    ScriptStepper s(kSoundSysDat);
+    FakeSound fs(3, kFiles, true, s.Game.Path);
+    InitDebugGate();
+    WriteDeveloperFile(s.Game.Path, "[Debug]\n" + MinimalDeveloperKeyLine() + "DebugON=1\n");
+    ReadDeveloperSettings("");
+    AllocSePlayedFlags(3);
+    s.Add(".seen 0\nAudioPlay 1, 1, 0, \"e.wav\"\nKoePlay 3, \"v.wav\"\nAudioPlay 0, 0, 0, \"none.wav\"\n@one:\n"
+          "AudioStop 1\nKoeStop\n@park:\nGOTO @park\n");
+    s.Load();
+    u32 one = s.Place(0, "one");
+    for (int i = 0; i < 100 && s.Main().Pc != one; ++i) s.Pass();
+    // Successful plays mark their channel; a failed one does not.
+    EXPECT_EQ(SePlayedFlags, (std::vector<u8>{0, 1, 1}));
+    EXPECT_EQ(TextLogKoeChara, 3);
+    EXPECT_STREQ(TextLogKoeFile, "v.wav");
+    s.RunToPark();
+    EXPECT_EQ(SePlayedFlags, (std::vector<u8>{0, 0, 0}));
+    EXPECT_EQ(TextLogKoeChara, -1);
+    EXPECT_STREQ(TextLogKoeFile, "");
+    CloseDebugTools();
+    FreeDebugGate();
 }
 
 } // namespace
