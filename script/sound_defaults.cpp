@@ -2,8 +2,12 @@
 #include "sound_defaults.h"
 
 #include "../debug/clipboard_copy.h"
+#include "../gfx/data_pack.h"
 #include "../media/sound_manager.h"
+#include "../platform/plat_text.h"
 #include "../shell/config.h"
+#include "../shell/dev_settings.h"
+#include "scenario_loader.h"
 
 std::atomic<u8> MainAudioInputWait{0};
 
@@ -53,6 +57,7 @@ void ApplySoundDefaults(ScriptContext& ctx)
 
 void ResetSoundState(ScriptContext& ctx)
 {
+    MainAudioInputWait = 0;
     ctx.KoeRepeatChara = 0;
     ctx.KoeRepeatFile[0] = 0;
     if (ctx.DebugOn) {
@@ -60,4 +65,25 @@ void ResetSoundState(ScriptContext& ctx)
         TextLogKoeFile[0] = 0;
     }
     for (u32 ch = 0; ch < SysConfig.SoundChannelKazu; ++ch) StopChannel(ch, 1);
+}
+
+bool PlayFromSoundFolder(u32 ch, u8 kind, const char* file, u8 sameFile)
+{
+    if (kind > kSoundKoe) return false;
+    const char* folders[3] = {SysConfig.BgmFolder, SysConfig.SeFolder, SysConfig.KoeFolder};
+    const u8 packFlags[3] = {PackFlags[kFolderBgm], PackFlags[kFolderSe], PackFlags[kFolderKoe]};
+    char name[kNameField] = {};
+    AppendFormatCp932(name, sizeof name, "%s\\%s", folders[kind], file);
+    std::string path;
+    u32 offset = 0, size = 0;
+    ResolveDataPath(packFlags[kind] != 0, folders[kind], file, path, &offset, &size);
+    return path.size() < kNameField && PlayChannel(ch, name, path.c_str(), offset, size, sameFile, 0);
+}
+
+bool SoundFileMessageShown(u8 kind)
+{
+    constexpr u8 kBits[3] = {1, 2, 4};
+    if (kind > kSoundKoe || SoundDummyMode == kSoundDummyNone) return false;
+    if (SoundDummyMode == 0 || SoundDummyMode == kSoundDummyAll) return true;
+    return (SoundDummyMode & kBits[kind]) != 0;
 }

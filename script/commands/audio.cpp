@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "../../debug/clipboard_copy.h"
-#include "../../gfx/data_pack.h"
 #include "../../media/sound_manager.h"
 #include "../../platform/plat_text.h"
 #include "../../shell/config.h"
@@ -14,7 +13,6 @@
 #include "../../shell/input.h"
 #include "../../shell/startup.h"
 #include "../operands.h"
-#include "../scenario_loader.h"
 #include "../script_error.h"
 #include "../script_messages.h"
 #include "../script_state.h"
@@ -44,12 +42,6 @@ const CpText MsgBgmPlayFile("BgmPlay:　ファイル「%s」が見つかりま�
 const CpText MsgKoePlayFile("KoePlay:　ファイル「%s」が見つかりません");
 const CpText MsgKoeRepeatFile("KoeRepeat: ファイル「%s」が見つかりません");
 
-// The folder kinds of AudioPlay; the others play from one of them.
-enum SoundFolderKind : u8 { kSoundBgm = 0, kSoundSe = 1, kSoundKoe = 2 };
-// SoundDummyMode: 8 shows no file message, 0 and 9 every one, any other
-// value those of the folders whose bit it has.
-constexpr u8 kDummyNone = 8, kDummyAll = 9;
-constexpr u8 kDummyBits[3] = {1, 2, 4};
 
 u16 Channel(ScriptContext& ctx) { return u16(ReadArgInt(ctx)); }
 
@@ -59,13 +51,6 @@ void Report(ScriptContext& ctx, const CpText& format, i32 channel)
     char msg[kMessageBufSize];
     FormatMessage(msg, format, channel);
     ScriptErrorBox(&ctx, msg);
-}
-
-bool FileMessageShown(u8 kind)
-{
-    if (kind > kSoundKoe || SoundDummyMode == kDummyNone) return false;
-    if (SoundDummyMode == 0 || SoundDummyMode == kDummyAll) return true;
-    return (SoundDummyMode & kDummyBits[kind]) != 0;
 }
 
 void MarkPlayed(const ScriptContext& ctx, u32 ch, u8 played)
@@ -78,29 +63,18 @@ struct PlayTexts {
     const CpText& File;
 };
 
-// Plays the file of the folder of that kind on the channel: a pack member
-// as the pack, its offset and size; any other file by its name.
+// Plays the file of the folder of that kind on the channel, and reports a
+// failure.
 bool PlayFromFolder(ScriptContext& ctx, u32 ch, u8 kind, const char* file, u8 sameFile, const PlayTexts& texts)
 {
-    bool ok = false;
-    if (kind <= kSoundKoe) {
-        const char* folders[3] = {SysConfig.BgmFolder, SysConfig.SeFolder, SysConfig.KoeFolder};
-        const u8 packFlags[3] = {PackFlags[kFolderBgm], PackFlags[kFolderSe], PackFlags[kFolderKoe]};
-        char name[kNameField] = {};
-        AppendFormatCp932(name, sizeof name, "%s\\%s", folders[kind], file);
-        std::string path;
-        u32 offset = 0, size = 0;
-        ResolveDataPath(packFlags[kind] != 0, folders[kind], file, path, &offset, &size);
-        ok = path.size() < kNameField && PlayChannel(ch, name, path.c_str(), offset, size, sameFile, 0);
-    }
-    if (ok) {
+    if (PlayFromSoundFolder(ch, kind, file, sameFile)) {
         MarkPlayed(ctx, ch, 1);
         return true;
     }
     if (SoundStarted != 1) return false;
     if (ch >= SysConfig.SoundChannelKazu) {
         Report(ctx, texts.Range, i32(ch));
-    } else if (FileMessageShown(kind)) {
+    } else if (SoundFileMessageShown(kind)) {
         char msg[kMessageBufSize];
         FormatMessage(msg, texts.File, file);
         ScriptErrorBox(&ctx, msg);
@@ -120,7 +94,7 @@ void Stop(ScriptContext& ctx, u32 ch, const CpText& range, bool bookkeeping)
 // A character without an entry counts as one of volume 0.
 u8 KoeVolumeOf(const ScriptContext& ctx, u16 chara) { return chara < ctx.KoeVolumes.size() ? ctx.KoeVolumes[chara] : 0; }
 
-bool SkipsVoices() { return SkipActive.load() != 0 && SoundDummyMode != kDummyAll; }
+bool SkipsVoices() { return SkipActive.load() != 0 && SoundDummyMode != kSoundDummyAll; }
 
 void PlayVoice(ScriptContext& ctx, u16 chara, const char* file, const PlayTexts& texts)
 {
