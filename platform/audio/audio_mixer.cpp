@@ -29,6 +29,7 @@ constexpr u32 kDecodeChunk = 1024;
 constexpr u32 kRampFrames = kAudioRate / 200; // 5 ms
 constexpr u32 kDecodeWaitMs = 2;
 constexpr u32 kCaptureSeconds = 60;
+constexpr u64 kCaptureGuardFrames = kAudioRate; // one second
 constexpr f32 kDbPerLevel = -0.5f;
 
 enum : u8 { kSilent, kPlaying, kEnded };
@@ -77,7 +78,11 @@ std::atomic<bool> g_NullDevice{false};
 std::atomic<bool> g_CaptureOn{false};
 std::vector<i16> g_Capture;
 std::atomic<u64> g_CaptureWrite{0};
-u64 g_CaptureRead = 0;
+u64 g_CaptureRead = 0; // the taker's own
+// Published by the taker after it read its frames, acquired by the device
+// pull before it writes: the pull's overwrite of a frame a full ring later
+// comes after the taker's read of it.
+std::atomic<u64> g_CaptureTaken{0};
 
 // Linear resampling of the source to the mixer's rate; fewer frames than
 // asked when the source ended.
@@ -220,6 +225,7 @@ void Pull(f32* out, u32 frames)
     }
     for (u32 i = 0; i < frames * 2; ++i) out[i] = out[i] > 1.0f ? 1.0f : out[i] < -1.0f ? -1.0f : out[i];
     if (g_CaptureOn.load()) {
+        (void)g_CaptureTaken.load(std::memory_order_acquire);
         u64 w = g_CaptureWrite.load(std::memory_order_relaxed);
         u64 cap = g_Capture.size() / 2;
         for (u32 f = 0; f < frames; ++f) {
@@ -403,7 +409,10 @@ void PlatAudioTakeCapture(std::vector<i16>& out)
     if (!g_CaptureOn.load()) return;
     u64 w = g_CaptureWrite.load();
     u64 cap = g_Capture.size() / 2;
-    u64 r = w - g_CaptureRead > cap ? w - cap : g_CaptureRead;
+    // A backlog longer than the ring keeps its newest part, short of the
+    // frames the device pull is about to overwrite.
+    u64 keep = cap - kCaptureGuardFrames;
+    u64 r = w - g_CaptureRead > keep ? w - keep : g_CaptureRead;
     out.reserve(size_t(w - r) * 2);
     for (u64 f = r; f < w; ++f) {
         size_t at = size_t(f % cap) * 2;
@@ -411,6 +420,7 @@ void PlatAudioTakeCapture(std::vector<i16>& out)
         out.push_back(g_Capture[at + 1]);
     }
     g_CaptureRead = w;
+    g_CaptureTaken.store(w, std::memory_order_release);
 }
 
 bool PlatAudioWriteCapture(const std::string& path)
