@@ -282,8 +282,10 @@ void RunLine(size_t lineNo, const std::string& cmd, const std::string& arg)
         bool wasTaken = g_Pending.Taken;
         g_Pending = PendingAnswer{};
         if (opened && !wasTaken) AnswerWordLocked(affirmative);
-    } else if (cmd == "shot" || cmd == "save-state") {
-        bool (*hook)(const char*) = cmd == "shot" ? g_Hooks.Shot : g_Hooks.SaveState;
+    } else if (cmd == "shot" || cmd == "save-state" || cmd == "sound-capture") {
+        bool (*hook)(const char*) = cmd == "shot"         ? g_Hooks.Shot
+                                    : cmd == "save-state" ? g_Hooks.SaveState
+                                                          : g_Hooks.SoundCapture;
         if (!hook) Report(lineNo, cmd + " is not available in this build");
         else if (!hook(arg.c_str())) Report(lineNo, cmd + " failed: " + arg);
     } else if (cmd == "quit") {

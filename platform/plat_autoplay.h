@@ -1,7 +1,7 @@
 // The autoplay runner: drives a run from a file of commands, one a line
 // (wait-input, wait MS, click [X Y], rclick, wheel N, key/keydown/keyup NAME,
 // move X Y, type TEXT, answer yes|no|retry|cancel, shot FILE, save-state FILE,
-// quit). In headless runs and in autoplay runs message boxes are printed and
+// sound-capture FILE, quit). In headless runs and in autoplay runs message boxes are printed and
 // answered here.
 #pragma once
 #include "plat_msgbox.h"
@@ -17,6 +17,8 @@ struct AutoplayHooks {
     Point (*GameToClient)(Point game) = nullptr;
     u32 (*InputPasses)() = nullptr;         // passes the input thread has made
     u32 (*ScriptPasses)() = nullptr;        // scheduler passes the script thread has made
+    // Writes what the mixer gave the device since the previous capture.
+    bool (*SoundCapture)(const char* path) = nullptr;
 };
 
 void AutoplaySetHooks(const AutoplayHooks& hooks);

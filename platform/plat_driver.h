@@ -5,6 +5,7 @@
 #pragma once
 #include <vector>
 
+#include "plat_audio.h"
 #include "plat_display.h"
 #include "plat_menu.h"
 #include "plat_msgbox.h"
@@ -67,6 +68,11 @@ struct PlatVideoDriver {
     // Main thread: puts text on the system clipboard; null keeps it in the
     // platform's memory only.
     void (*SetClipboard)(const char* textUtf8) = nullptr;
+
+    // The audio device (44.1 kHz stereo f32, pulling from the mixer); null:
+    // the null device.
+    bool (*AudioOpen)(PlatAudioPull pull) = nullptr;
+    void (*AudioClose)() = nullptr;
 };
 
 // Chooses the backend (before anything else of the platform is used).
@@ -75,6 +81,10 @@ const PlatVideoDriver* PlatCurrentDriver();
 const PlatVideoDriver* PlatHeadlessDriver();
 // In the SDL backend library.
 const PlatVideoDriver* PlatSdlDriver();
+// The null audio device: a thread that pulls the mixer's output on the
+// platform clock, so that sounds last their length without a device.
+bool PlatNullAudioOpen(PlatAudioPull pull);
+void PlatNullAudioClose();
 
 // Platform-internal: the window model and the overlays, shared by the
 // platform's own files.

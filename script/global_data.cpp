@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "../media/sound_manager.h"
 #include "../platform/plat_file.h"
 #include "../platform/plat_text.h"
 #include "../platform/plat_window.h"
@@ -18,7 +19,6 @@
 #include "../shell/window.h"
 #include "local_save_image.h"
 
-u8 InstanceSetupFlag = 0;
 u8 AutoVoiceWait = 0;
 
 namespace {
@@ -41,7 +41,7 @@ GlobalHead CurrentHead()
     h.DirectXMode = DirectXMode.load();
     h.FrameInterval = FrameInterval.load();
     h.EffectStepWait = EffectStepWait.load();
-    h.InstanceSetupFlag = InstanceSetupFlag;
+    h.InstanceSetupFlag = InstanceSetupFlag.load();
     h.HighPriority = HighPriority.load();
     h.TimerResolution = TimerResolution;
     h.UseWindowsTimer = UseWindowsTimer.load();

@@ -113,7 +113,6 @@ bool WriteGlobalFirstByte(const std::string& path, u8 value);
 // FrameInterval and EffectStepWait. Values out of range become defaults.
 u8 ReadStartupFlags(const std::string& path);
 
-// Settings the file keeps whose owners come with the sound manager and the
-// auto mode.
-extern u8 InstanceSetupFlag;
+// A setting the file keeps whose owner comes with the auto mode (the sound
+// manager's InstanceSetupFlag is in media/sound_manager.h).
 extern u8 AutoVoiceWait;

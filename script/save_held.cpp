@@ -8,42 +8,31 @@
 #include "../gfx/text_draw.h"
 #include "../gfx/text_font.h"
 #include "../gfx/wait_icon.h"
+#include "../media/sound_manager.h"
 #include "../platform/plat_text.h"
 #include "../shell/alloc.h"
 #include "../shell/config.h"
 #include "../shell/input.h"
 #include "buttons.h"
 #include "dispatcher.h"
+#include "sound_defaults.h"
 
 SaveHeldState SaveHeld;
 
 namespace {
 
-// The channel presets of start-up: every channel, then the music channel
-// and the voice channel.
+// The channel presets of the scenario load, as the channels hold them.
 void PresetChannels(std::vector<SavedChannelRec>& channels)
 {
     channels.assign(SysConfig.SoundChannelKazu, SavedChannelRec{});
-    for (SavedChannelRec& c : channels) {
-        c.Repeat = 0;
-        c.FadeInTicks = 0;
-        c.FadeOutTicks = -1;
-        c.FadeMode = 0;
-        c.CrossFadeStartVolume = 20;
-    }
-    if (SysConfig.BgmChannelNo < channels.size()) {
-        SavedChannelRec& c = channels[SysConfig.BgmChannelNo];
-        c.Repeat = kRepeatEndless;
-        c.FadeInTicks = -1;
-        c.CrossFadeStartVolume = 1;
-    }
-    if (SysConfig.KoeChannelNo < channels.size()) {
-        SavedChannelRec& c = channels[SysConfig.KoeChannelNo];
-        c.Repeat = 0;
-        c.FadeInTicks = 0;
-        c.FadeMode = 1;
-        c.CrossFadeStartVolume = 20;
-    }
+    auto put = [&](u32 ch, const ChannelPreset& p) {
+        if (ch >= channels.size()) return;
+        SavedChannelRec& c = channels[ch];
+        StoredPreset(p, c.Repeat, c.FadeInTicks, c.FadeOutTicks, c.FadeMode, c.CrossFadeStartVolume);
+    };
+    for (u32 ch = 0; ch < channels.size(); ++ch) put(ch, kPresetEveryChannel);
+    put(SysConfig.BgmChannelNo, kPresetBgmChannel);
+    put(SysConfig.KoeChannelNo, kPresetKoeChannel);
 }
 
 bool SizeHeld()
@@ -179,13 +168,39 @@ void StoreChannels(LocalSaveImage& img)
 {
     SizeHeld();
     img.Channels = SaveHeld.Channels;
+    for (u32 ch = 0; ch < img.Channels.size(); ++ch) {
+        SoundChannelSave live;
+        if (!ReadChannelForSave(ch, live)) continue;
+        SavedChannelRec& c = img.Channels[ch];
+        c.Playing = live.Playing;
+        std::memcpy(c.File, live.File, kNameField);
+        std::memcpy(c.DisplayName, live.DisplayName, kNameField);
+        c.PackOffset = live.Offset;
+        c.Size = live.Size;
+        c.Repeat = live.Repeat;
+        c.FadeInTicks = live.FadeInTicks;
+        c.FadeOutTicks = live.FadeOutTicks;
+        c.FadeMode = live.FadeMode;
+        c.CrossFadeStartVolume = live.CrossFadeStart;
+    }
 }
 
 void RestoreChannels(const LocalSaveImage& img)
 {
-    // A channel plays again only with an endless repeat (the music); every
-    // other channel is stopped.
+    // The settings come back through the setters; a channel plays again only
+    // with an endless repeat (the music), fading in over the fixed fade, and
+    // every other channel is stopped.
     SaveHeld.Channels = img.Channels;
+    for (u32 ch = 0; ch < img.Channels.size(); ++ch) {
+        const SavedChannelRec& c = img.Channels[ch];
+        SetChannelRepeat(ch, c.Repeat);
+        SetChannelFadeInTime(ch, c.FadeInTicks);
+        SetChannelFadeOutTime(ch, c.FadeOutTicks);
+        SetChannelFadeMode(ch, c.FadeMode);
+        SetChannelCrossFadeInVolume(ch, c.CrossFadeStartVolume);
+        if (c.Playing && c.Repeat == kRepeatEndless) PlayChannel(ch, c.DisplayName, c.File, c.PackOffset, c.Size, 0, 1);
+        else StopChannel(ch, 1);
+    }
     for (SavedChannelRec& c : SaveHeld.Channels)
         if (c.Repeat != kRepeatEndless) c.Playing = 0;
 }

@@ -29,6 +29,7 @@
 #include "save_held.h"
 #include "script_error.h"
 #include "script_messages.h"
+#include "sound_defaults.h"
 #include "variables.h"
 
 u8 PackFlags[kDataFolderCount] = {};
@@ -246,6 +247,7 @@ void LoadScenario(ScriptContext& ctx)
     // presets and the other records a save holds start from their defaults.
     ctx.KoeVolumes.assign(SysConfig.KoeVolumeKazu, 100);
     bool held = ResetSaveHeld() && ResetBakLogRing(ctx);
+    ApplySoundDefaults(ctx);
     ResetEffectCounts();
     // Tables the configuration makes too large end the game as an unreadable
     // configuration does: the message, then exit status 0.

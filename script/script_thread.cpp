@@ -19,6 +19,7 @@
 #include "scenario_loader.h"
 #include "script_context.h"
 #include "script_state.h"
+#include "sound_defaults.h"
 
 std::atomic<u8> DispWaitActive{0};
 std::atomic<u32> SkipReleaseLockDepth{0};
@@ -163,7 +164,8 @@ bool MainProcessWaitsForPlayer()
     // Choice rows count only while they are offered (not while built).
     u8 wait = ctx ? ctx->MsgWaitState.load() : 0;
     bool offered = wait != kMsgWaitChoice || ChoiceWaitsForPlayer(*ctx);
-    bool waits = ctx && !ctx->EngineEnd && wait != 0 && offered && EffectCountAll.load() == 0 &&
+    bool waits = ctx && !ctx->EngineEnd && ((wait != 0 && offered) || MainAudioInputWait.load() != 0) &&
+                 EffectCountAll.load() == 0 &&
                  SkipStopGuard.load() <= 0 && ClickSignal.load() == 0; // a click not yet taken is no wait
     ScriptStateLeave();
     return waits;

@@ -2,6 +2,7 @@
 #include "autoplay_hooks.h"
 
 #include "../gfx/compositor.h"
+#include "../platform/plat_audio.h"
 #include "../platform/plat_autoplay.h"
 #include "../platform/plat_clock.h"
 #include "../platform/plat_image.h"
@@ -67,5 +68,6 @@ void InstallAutoplayHooks()
     hooks.ScriptPasses = ScriptPasses;
     hooks.SaveState = WriteSaveState;
     hooks.Shot = WriteScreenShot;
+    hooks.SoundCapture = [](const char* path) { return PlatAudioWriteCapture(path); };
     AutoplaySetHooks(hooks);
 }

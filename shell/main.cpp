@@ -12,6 +12,8 @@
 
 #include "../gfx/cg_buffer.h"
 #include "../gfx/data_pack.h"
+#include "../media/sound_manager.h"
+#include "../platform/plat_audio.h"
 #include "../platform/plat_autoplay.h"
 #include "../platform/plat_driver.h"
 #include "../platform/plat_thread.h"
@@ -105,6 +107,7 @@ int main(int argc, char** argv)
     PlatUseDriver(driver);
     InstallAutoplayHooks();
     if (!autoplay.empty()) {
+        PlatAudioEnableCapture();
         if (!AutoplayStart(autoplay.c_str())) return Usage(("cannot read the autoplay file " + autoplay).c_str());
         if (!timeoutGiven) args.TimeoutS = kAutoplayDefaultTimeoutS;
     }
@@ -113,6 +116,7 @@ int main(int argc, char** argv)
 
     // Whatever way start-up ended, no thread outlives the engine's objects.
     SetQuitThreads();
+    SoundManagerShutdown();
     AutoplayEngineEnded();
     AutoplayStop();
     PlatTimerQueueShutdown();

@@ -7,6 +7,7 @@
 
 #include "../gfx/compositor.h"
 #include "../gfx/present.h"
+#include "../media/sound_manager.h"
 #include "../platform/plat_file.h"
 #include "../platform/plat_menu.h"
 #include "../platform/plat_msgbox.h"
@@ -202,6 +203,7 @@ void CreateSystemMenuItems()
     PlatMenuCheck(kMenuSpeedNormal, true);
     PlatMenuCheck(kMenuPriorityOff, HighPriority.load() == 0);
     PlatMenuCheck(kMenuWindowsTimer, UseWindowsTimer.load() == 1);
+    PlatMenuCheck(kMenuInstanceSetup, InstanceSetupFlag.load() == 0);
 }
 
 void SyncSystemMenuChecks()
@@ -261,6 +263,10 @@ intptr_t OnSysCommand(uintptr_t wParam, intptr_t lParam)
     case kMenuWindowsTimer:
         SetUseWindowsTimer(UseWindowsTimer.load() == 1 ? 0 : 1);
         PlatMenuCheck(kMenuWindowsTimer, UseWindowsTimer.load() == 1);
+        return 0;
+    case kMenuInstanceSetup:
+        InstanceSetupFlag = InstanceSetupFlag.load() ? 0 : 1;
+        PlatMenuCheck(kMenuInstanceSetup, InstanceSetupFlag.load() == 0);
         return 0;
     default: break;
     }

@@ -39,7 +39,7 @@ constexpr uintptr_t kReqHideCursor = 9010, kReqShowCursor = 9011;
 
 // System-menu items.
 constexpr u32 kMenuWindowSizeReset = 1003, kMenuFullScreen = 1007, kMenuDirectXOff = 1006,
-              kMenuDrawOptimizeOff = 1009, kMenuPriorityOff = 1301, kMenuWindowsTimer = 1310,
+              kMenuDrawOptimizeOff = 1009, kMenuPriorityOff = 1301, kMenuInstanceSetup = 1302, kMenuWindowsTimer = 1310,
               kMenuSpeedNormal = 1304, kMenuSpeedLast = 1309;
 constexpr u32 kMenuForceExit = 1004;
 constexpr u32 kMenuAutoEnterFirst = 1201, kMenuAutoEnterLast = 1203;

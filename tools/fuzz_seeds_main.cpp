@@ -6,6 +6,7 @@
 
 #include "fuzz/fuzz_limits.h"
 #include "picture_tools.h"
+#include "tone_tools.h"
 #include "platform/plat_file.h"
 
 namespace {
@@ -107,6 +108,18 @@ int main(int argc, char** argv)
          Seed(dir, "cg01", "png_text_past_end", pastEnd) && Seed(dir, "cg01", "png_text_bad_crc", badCrc) && Seed(dir, "msk", "rule", msk) &&
          Seed(dir, "anim", "two", anim) && Seed(dir, "pack_index", "three", pack) &&
          Seed(dir, "local_save", "rows", LocalSaveSeed()) && Seed(dir, "global_data", "flags", GlobalDataSeed());
+    // Short tones: a mono WAV at another rate, a stereo WAV, an Ogg stream.
+    std::vector<u8> wavMono, wavStereo, ogg;
+    ToneSpec tone;
+    tone.Seconds = 0.02f;
+    tone.Rate = 22050;
+    tone.Channels = 1;
+    ok = ok && BuildTone(tone, false, wavMono);
+    tone.Rate = 44100;
+    tone.Channels = 2;
+    ok = ok && BuildTone(tone, false, wavStereo) && BuildTone(tone, true, ogg);
+    ok = ok && Seed(dir, "wav", "mono", wavMono) && Seed(dir, "wav", "stereo", wavStereo) &&
+         Seed(dir, "audio_player", "wav", wavMono) && Seed(dir, "audio_player", "ogg", ogg);
     if (!ok) {
         std::fprintf(stderr, "vanu-fuzz-seeds: cannot write the seeds into %s\n", dir.c_str());
         return 1;

@@ -40,7 +40,7 @@ build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCM
   -DVANU_FUZZ=ON -DVANU_SANITIZE=address,undefined -DBUILD_TESTING=OFF -DVANU_BENCH=OFF
 rm -rf build/fuzz/seeds
 build/release/tools/vanu-fuzz-seeds build/fuzz/seeds
-targets=(cg00 cg01 msk anim pack_index dev_settings local_save global_data)
+targets=(cg00 cg01 msk anim pack_index dev_settings local_save global_data wav audio_player)
 pids=()
 for t in "${targets[@]}"; do
   mkdir -p "build/fuzz/corpus/$t"

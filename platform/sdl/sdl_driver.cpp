@@ -140,6 +140,9 @@ void Deliver(const SDL_Event& s)
         }
         break;
     case SDL_DISPLAYEVENT: e.Kind = PlatEventKind::DisplayChanged; break;
+    case SDL_AUDIODEVICEREMOVED:
+        if (!s.adevice.iscapture && SdlAudioDeviceIs(s.adevice.which)) PlatAudioDeviceLost();
+        return;
     case SDL_RENDER_DEVICE_RESET:
     case SDL_RENDER_TARGETS_RESET: e.Kind = PlatEventKind::RenderReset; break;
     case SDL_KEYDOWN:
@@ -318,6 +321,8 @@ const PlatVideoDriver kSdl = {
     .CaptureMouse = SdlCaptureMouse,
     .SetTextInput = SdlSetTextInput,
     .SetClipboard = SdlSetClipboard,
+    .AudioOpen = SdlAudioOpen,
+    .AudioClose = SdlAudioClose,
 };
 
 } // namespace

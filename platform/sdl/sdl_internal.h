@@ -14,3 +14,8 @@ bool SdlRendererPresent(const PlatPresentParams& params, const PlatPresentFrame&
                         const PlatOverlayView& overlay);
 // Called before the device window goes.
 void SdlPresentShutdown();
+
+// The audio device (sdl_audio.cpp).
+bool SdlAudioOpen(PlatAudioPull pull);
+void SdlAudioClose();
+bool SdlAudioDeviceIs(u32 id);

@@ -8,6 +8,7 @@
 #include "../../gfx/compositor.h"
 #include "../../gfx/text_draw.h"
 #include "../../gfx/text_font.h"
+#include "../../media/sound_manager.h"
 #include "../../platform/plat_text.h"
 #include "../../shell/config.h"
 #include "../../shell/locks.h"
@@ -18,6 +19,7 @@
 #include "../operands.h"
 #include "../script_error.h"
 #include "../script_messages.h"
+#include "../sound_defaults.h"
 #include "../text_object.h"
 #include "commands.h"
 
@@ -27,6 +29,7 @@ const CpText MsgPageTwice("StartBakLog:　バックログ描画中に重複し�
 const CpText MsgRecordRange("バックログ表示指定番号が範囲外の値です");
 const CpText MsgDrawError("バックログ表示エラー　『%s』");
 const CpText MsgResetInPage("バックログ描画中にバックログ初期化命令を使用しました");
+const CpText MsgBakLogKoeFailed("BakLogKoe:　音声の再生に失敗しました");
 const CpText MsgNoPage("バックログ描画中以外で「%s」命令の使用は出来ません");
 
 constexpr u16 kOpMsgWndText = 0x0E01, kOpR = 0x0E04, kOpNoWaitR = 0x0E2C;
@@ -223,10 +226,14 @@ void CmdBakLogKoe(ScriptContext& ctx)
     if (!r || r->VoiceChara == kBakLogNoVoice || r->TextPos == -1) return;
     TextDrawNewText(ctx.BakLogTextDraw);
     if (r->VoiceChara >= SysConfig.KoeVolumeKazu || r->VoiceChara >= ctx.KoeVolumes.size()) return;
-    if (ctx.KoeVolumes[r->VoiceChara] == 0) return;
-    // The replay goes through the sound engine; without one nothing plays
-    // and nothing is reported.
-    if (!SoundStarted) return;
+    u8 volume = ctx.KoeVolumes[r->VoiceChara];
+    if (volume == 0) return;
+    // The replay plays whatever skip mode says; without a started sound
+    // engine it fails quietly.
+    SetChannelVolume(SysConfig.KoeChannelNo, volume);
+    if (!PlayFromSoundFolder(SysConfig.KoeChannelNo, kSoundKoe, r->VoiceFile, 0) && SoundStarted == 1 &&
+        SoundFileMessageShown(kSoundKoe))
+        Report(ctx, MsgBakLogKoeFailed);
 }
 
 void CmdBakLogTxtPosX(ScriptContext& ctx)

@@ -339,3 +339,36 @@ void CmdInProcJumpLabel(ScriptContext& context);
 // SetKeyInputJump 0x0A78: the label-less jump request.
 void CmdSetKeyInputJumpRequest(ScriptContext& context);
 void CmdLoadInsCallLock(ScriptContext& context);
+
+// Audio: plays, stops, channel settings, voices, voice links and waits
+// (audio.cpp).
+void CmdAudioPlay(ScriptContext& context);
+void CmdAudioStop(ScriptContext& context);
+void CmdAudioPlayChk(ScriptContext& context);
+void CmdAudioVolume(ScriptContext& context);
+void CmdAudioVolumeMain(ScriptContext& context);
+void CmdAudioRepeat(ScriptContext& context);
+void CmdAudioFadeTime(ScriptContext& context);
+void CmdAudioFadeInTime(ScriptContext& context);
+void CmdAudioFadeOutTime(ScriptContext& context);
+void CmdAudioFadeMode(ScriptContext& context);
+void CmdAudioCrossFadeINVolume(ScriptContext& context);
+void CmdAudioSetParmBGM(ScriptContext& context);
+void CmdAudioSetParmSE(ScriptContext& context);
+void CmdAudioSetParmKOE(ScriptContext& context);
+void CmdBgmPlay(ScriptContext& context);
+void CmdBgmStop(ScriptContext& context);
+void CmdKoePlay(ScriptContext& context);
+void CmdKoePlayTest(ScriptContext& context);
+void CmdKoeRepeat(ScriptContext& context);
+void CmdKoeStop(ScriptContext& context);
+void CmdKoeStopTest(ScriptContext& context);
+void CmdKoeVolume(ScriptContext& context);
+void CmdKoeStopR(ScriptContext& context);
+void CmdAudioWait(ScriptContext& context);
+void CmdAudioWaitNotSkip(ScriptContext& context);
+void CmdAudioWaitInput(ScriptContext& context);
+void CmdAudioWaitInputNotSkip(ScriptContext& context);
+void CmdVoiceLinkSet(ScriptContext& context);
+void CmdVoiceLinkRelease(ScriptContext& context);
+void CmdVoiceLinkSetVolume(ScriptContext& context);

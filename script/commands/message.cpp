@@ -8,6 +8,7 @@
 #include "../../debug/clipboard_copy.h"
 #include "../../gfx/compositor.h"
 #include "../../gfx/text_fade.h"
+#include "../../media/sound_manager.h"
 #include "../../platform/plat_window.h"
 #include "../../shell/byte_io.h"
 #include "../../shell/config.h"

@@ -27,6 +27,7 @@
 #include "../script_messages.h"
 #include "../script_state.h"
 #include "../script_thread.h"
+#include "../sound_defaults.h"
 #include "../variables.h"
 #include "commands.h"
 
@@ -129,6 +130,7 @@ void ResetMessageState(ScriptContext& ctx)
     if (!ctx.ColorOnSet)
         for (int i = 0; i < 3; ++i) ctx.CurTextColor[i] = ctx.SpeakerColor[i];
     ctx.KoeCurChara = 0;
+    ResetSoundState(ctx);
 }
 
 void SystemResetCommon(ScriptContext& ctx, bool layers)

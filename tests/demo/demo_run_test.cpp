@@ -272,6 +272,31 @@ void CheckBufferLayers(const DemoRun& d)
     EXPECT_EQ(state.count("Layer[10]"), 0u);
 }
 
+// The loudest sample of a 16-bit stereo capture, and its length in seconds.
+void CaptureLevel(const std::string& path, i32& peak, double& seconds)
+{
+    std::vector<u8> wav;
+    peak = 0;
+    seconds = 0;
+    ASSERT_TRUE(PlatReadFile(path, wav)) << path;
+    ASSERT_GE(wav.size(), 44u) << path;
+    for (size_t i = 44; i + 1 < wav.size(); i += 2) peak = std::max(peak, std::abs(i32(i16(Le(wav, i, 2)))));
+    seconds = double(wav.size() - 44) / (4 * 44100.0);
+}
+
+// Music on the title, music and the voice on Mina's first page, and the
+// music again after the load.
+void CheckSounds(const DemoRun& d)
+{
+    for (const char* name : {"01-title.wav", "02-mina-hello.wav", "10-loaded.wav"}) {
+        i32 peak;
+        double seconds;
+        CaptureLevel(d.Shots + "/" + name, peak, seconds);
+        EXPECT_GT(seconds, 0.1) << name;
+        EXPECT_GT(peak, 2000) << name;
+    }
+}
+
 } // namespace
 
 // One run serves every check: the demo takes a while to play.
@@ -309,6 +334,10 @@ TEST(DemoRun, PlaysAsItsReferencesShow)
     {
         SCOPED_TRACE("the CG buffer page");
         CheckBufferLayers(d);
+    }
+    {
+        SCOPED_TRACE("the sounds");
+        CheckSounds(d);
     }
     if (HasFailure()) ADD_FAILURE() << "the engine's output:\n" << d.Run.Stderr;
 }

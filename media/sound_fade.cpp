@@ -1,0 +1,135 @@
+// The sound fade thread's pass: ducking of the linked channels while the
+// voice plays, the fades of both slots of every channel, the release of
+// ended sounds and the delayed start of fade mode. All arithmetic is f32.
+#include "../shell/locks.h"
+#include "sound_internal.h"
+
+namespace {
+
+void SetVolumeIfChanged(PlayerSlot& s, f32 before)
+{
+    if (s.Instance && s.Current != before) SoundPlayer->SetVolume(s.Instance, s.Current);
+}
+
+void Rise(const SoundChannel& c, PlayerSlot& s, f32 eff)
+{
+    f32 start = kSoundFloorLevel;
+    i32 passes = kSoundFixedFadePasses;
+    if (!s.FixedFade) {
+        passes = c.FadeInTicks;
+        start = c.FadeInStart;
+        if (passes <= 0) {
+            s.Current = s.Target;
+            return;
+        }
+    }
+    if (start > s.Current && s.Target > start) {
+        s.Current = start;
+    } else if (eff > start) {
+        s.Current = s.Current + (eff - start) / f32(passes);
+        if (s.Current > s.Target) s.Current = s.Target;
+    } else {
+        s.Current = s.Target;
+    }
+}
+
+void Fall(const SoundChannel& c, PlayerSlot& s, f32 eff)
+{
+    i32 passes = s.FixedFade ? kSoundFixedFadePasses : c.FadeOutTicks;
+    if (!s.FixedFade && passes <= 0) {
+        s.Current = s.Target;
+        return;
+    }
+    if (s.Current < kSoundFloorLevel && s.Target < kSoundFloorLevel) {
+        s.Current = s.Target;
+    } else if (eff <= kSoundFloorLevel) {
+        s.Current = s.Target;
+    } else {
+        s.Current = s.Current - (eff - kSoundFloorLevel) / f32(passes);
+        if (s.Current < s.Target) s.Current = s.Target;
+    }
+}
+
+void FadeRule(SoundChannel& c, f32 eff)
+{
+    PlayerSlot& cur = *c.Cur;
+    f32 before = cur.Current;
+    if (cur.Target > cur.Current) Rise(c, cur, eff);
+    else if (cur.Target < cur.Current) Fall(c, cur, eff);
+    SetVolumeIfChanged(cur, before);
+    PlayerSlot& old = *c.Old;
+    before = old.Current;
+    Fall(c, old, eff);
+    SetVolumeIfChanged(old, before);
+}
+
+bool BothEmpty(const SoundChannel& c) { return !c.SlotA.Instance && !c.SlotB.Instance; }
+
+// Old released while Cur waits for it: the delayed start.
+void AfterOldReleased(SoundChannel& c, f32 eff)
+{
+    if (c.FadeMode != 0 && c.Cur->Instance && c.Cur->WaitingStart) DelayedStart(c, eff);
+}
+
+void VoiceLinkRule(SoundChannel& c, f32 eff)
+{
+    for (PlayerSlot* s : {c.Cur, c.Old})
+        if (s->Instance && s->Current != VoiceLinkVolume) {
+            s->Current = VoiceLinkVolume;
+            SoundPlayer->SetVolume(s->Instance, s->Current);
+        }
+    if (!c.Playing.load()) return;
+    if (c.Cur->StopRequested && c.Old->StopRequested) ClearChannel(c);
+    if (c.Cur->StopRequested) ReleaseSlot(*c.Cur);
+    if (c.Old->StopRequested) {
+        bool held = c.Old->Instance != nullptr;
+        ReleaseSlot(*c.Old);
+        if (held) AfterOldReleased(c, eff);
+    }
+}
+
+// A slot is released once its sound ended (seen playing before or not) or
+// faded out to 0 after a stop.
+void EndCheck(SoundChannel& c, f32 eff)
+{
+    for (PlayerSlot* s : {c.Old, c.Cur}) {
+        if (!s->Instance) continue;
+        bool playing = SoundPlayer->IsPlaying(s->Instance);
+        if (playing && !(s->StopRequested && s->Current == 0.0f)) {
+            s->SeenPlaying = 1;
+            continue;
+        }
+        ReleaseSlot(*s);
+        if (s == c.Old) AfterOldReleased(c, eff);
+        if (BothEmpty(c)) ClearChannel(c);
+    }
+}
+
+bool Linked(u32 ch)
+{
+    for (u16 i = 0; i < VoiceLinkCount; ++i)
+        if (VoiceLinkList[i] == ch) return true;
+    return false;
+}
+
+} // namespace
+
+void SoundFadePass()
+{
+    SoundManagerRec& m = TheSoundManager;
+    bool voicePlaying;
+    {
+        CsHold sound(SoundLock);
+        u16 voice = VoiceChannel.load();
+        voicePlaying = voice < m.ChannelCount && m.Channels[voice].Playing.load() != 0;
+    }
+    for (u32 ch = 0;; ++ch) {
+        CsHold sound(SoundLock);
+        if (ch >= m.ChannelCount) break;
+        SoundChannel& c = m.Channels[ch];
+        f32 eff = ChannelEff(ch);
+        if (voicePlaying && Linked(ch)) VoiceLinkRule(c, eff);
+        else FadeRule(c, eff);
+        EndCheck(c, eff);
+    }
+}

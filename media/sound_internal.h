@@ -1,0 +1,14 @@
+// Shared by the sound manager's files.
+#pragma once
+#include "sound_manager.h"
+
+extern const SoundPlayerApi* SoundPlayer;
+
+// The channel's effective volume: master / 100 x the channel's volume, in f32.
+f32 ChannelEff(u32 ch);
+// Stop, release and empty the slot.
+void ReleaseSlot(PlayerSlot& slot);
+// File and names emptied, range 0, not playing.
+void ClearChannel(SoundChannel& c);
+// Starts the sound that waits in Cur, from level 20.
+void DelayedStart(SoundChannel& c, f32 eff);
