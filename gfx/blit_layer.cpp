@@ -5,6 +5,7 @@
 
 #include "blit.h"
 #include "blit_clip.h"
+#include "paint_bands.h"
 
 namespace {
 
@@ -40,7 +41,10 @@ bool BltOpaque(CgBuffer* dest, i32 x, i32 y, const CgBuffer* src, const Rect* sr
     if (y < 0) r.top -= y, y = 0;
     if (RectEmpty(r)) return true;
     size_t bytes = 3 * size_t(r.right - r.left);
-    for (i32 row = r.top; row < r.bottom; ++row) std::memcpy(dr.At(x, y + row - r.top), sr.At(r.left, row), bytes);
+    ForEachBand(r.top, r.bottom, r.right - r.left, [&](i32 top, i32 bottom) -> u8 {
+        for (i32 row = top; row < bottom; ++row) std::memcpy(dr.At(x, y + row - r.top), sr.At(r.left, row), bytes);
+        return 0;
+    });
     return true;
 }
 
@@ -65,11 +69,14 @@ bool LayerBlit(CgBuffer* dest, i32 x, i32 y, const CgBuffer* src, const Rect* sr
         if (status) *status = kBlitNothingDrawn;
         return true;
     }
-    u8 acc = 0;
     u32 n = u32(c.I.right - c.I.left);
-    for (i32 row = c.I.top; row < c.I.bottom; ++row)
-        acc |= blendRow(dr.At(c.X, c.Y + row - c.I.top), sr.At(c.I.left, row), sr.MaskRow(row), sr.Mask.Step,
-                        c.I.left, n);
+    u8 acc = ForEachBand(c.I.top, c.I.bottom, n, [&](i32 top, i32 bottom) -> u8 {
+        u8 band = 0;
+        for (i32 row = top; row < bottom; ++row)
+            band |= blendRow(dr.At(c.X, c.Y + row - c.I.top), sr.At(c.I.left, row), sr.MaskRow(row), sr.Mask.Step,
+                             c.I.left, n);
+        return band;
+    });
     if (status) *status = BlitStatusOf(acc);
     return true;
 }

@@ -15,6 +15,7 @@
 #include "blit.h"
 #include "blit_clip.h"
 #include "compositor.h"
+#include "paint_bands.h"
 #include "present.h"
 
 namespace {
@@ -252,6 +253,7 @@ PaintResult PaintFrame()
     }
     CsHold render(RenderLock);
     CsHold paint(PaintLock);
+    PaintBandScope bands;
     if (!FrameWanted()) return PaintResult::Idle;
     UpdateFrameBytes(0, kFrameDirty);
     if (c.WholeScreenDirty.exchange(0)) {
