@@ -105,12 +105,17 @@ bool BltLayer(CgBuffer* dest, i32 x, i32 y, const CgBuffer* src, const Rect* src
               u8 colourAfter, Rect* drawn, u8* status)
 {
     bool after = colourAfter != 0;
+    i32 base[kColourParams];
+    for (size_t i = 0; i < kColourParams; ++i) base[i] = colour[i];
     return LayerBlit(dest, x, y, src, srcRect, opacity, drawn, status,
-                     [=](u8* d, const u8* s, const u8* m, size_t step, i32 left, u32 n) -> u8 {
+                     [&](u8* d, const u8* s, const u8* m, size_t step, i32 left, u32 n) -> u8 {
                          u8 acc = 0;
-                         for (u32 i = 0; i < n; ++i, d += 3, s += 3) {
-                             u8 a = m ? u8(u32(m[step * (size_t(left) + i)]) * opacity >> 8) : opacity;
-                             acc |= BlendColoured(d, s, a, colour, after);
+                         u8 alpha[kBlendChunkPixels];
+                         for (u32 done = 0; done < n; done += kBlendChunkPixels) {
+                             u32 k = n - done < kBlendChunkPixels ? n - done : kBlendChunkPixels;
+                             RowAlpha(alpha, m ? m + step * (size_t(left) + done) : nullptr, step, k, opacity);
+                             acc |= BlendRowColoured(d + 3 * size_t(done), s + 3 * size_t(done), alpha, k, base,
+                                                     nullptr, nullptr, after);
                          }
                          return acc;
                      });

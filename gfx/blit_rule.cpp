@@ -106,21 +106,11 @@ bool BltRule(CgBuffer* dest, i32 x, i32 y, const CgBuffer* src, const Rect* srcR
     for (size_t i = 0; i < 6; ++i) perStep[i] = colour[i] / 128;
     for (size_t i = 6; i < kColourParams; ++i) perStep[i] = (colour[i] - kNeutralSai) / 128;
     bool after = colourAfter != 0;
+    i32 base[kColourParams] = {0, 0, 0, 0, 0, 0, kNeutralSai, kNeutralSai, kNeutralSai};
     return RuleBlit(dest, x, y, src, srcRect, rule, ruleX, ruleY, softness, progress, status,
                     [&](u8* d, const u8* s, const u8* alpha, u32 n) -> u8 {
-                        u8 acc = 0;
-                        for (u32 k = 0; k < n; ++k, d += 3, s += 3) {
-                            i32 a = alpha[k];
-                            if (a == 0) {
-                                acc |= kPixelNotDrawn;
-                                continue;
-                            }
-                            i32 f = a < 128 ? a : 255 - a;
-                            i32 c[kColourParams];
-                            for (size_t i = 0; i < 6; ++i) c[i] = f * perStep[i];
-                            for (size_t i = 6; i < kColourParams; ++i) c[i] = f * perStep[i] + kNeutralSai;
-                            acc |= BlendColoured(d, s, u8(a), c, after);
-                        }
-                        return acc;
+                        u8 strength[kBlendChunkPixels];
+                        for (u32 k = 0; k < n; ++k) strength[k] = u8(alpha[k] < 128 ? alpha[k] : 255 - alpha[k]);
+                        return BlendRowColoured(d, s, alpha, n, base, perStep, strength, after);
                     });
 }

@@ -246,16 +246,31 @@ auto PlainRow()
     return [](u8* d, const u8* s, const u8* alpha, u32 n) -> u8 { return BlendRowPlain(d, s, alpha, n); };
 }
 
-auto ColouredRow(const i16* colour, u8 colourAfter)
+// The colour as the row kernels take it.
+struct RowColour {
+    i32 Base[kColourParams];
+    explicit RowColour(const i16* colour)
+    {
+        for (size_t i = 0; i < kColourParams; ++i) Base[i] = colour[i];
+    }
+};
+
+auto ColouredRow(const RowColour& colour, u8 colourAfter)
 {
-    return [colour, colourAfter](u8* d, const u8* s, const u8* alpha, u32 n) -> u8 {
-        u8 acc = 0;
-        for (u32 i = 0; i < n; ++i) acc |= BlendColoured(d + 3 * size_t(i), s + 3 * size_t(i), alpha[i], colour, colourAfter != 0);
-        return acc;
+    return [&colour, colourAfter](u8* d, const u8* s, const u8* alpha, u32 n) -> u8 {
+        return BlendRowColoured(d, s, alpha, n, colour.Base, nullptr, nullptr, colourAfter != 0);
     };
 }
 
 } // namespace
+
+Rect ScaledDrawnArea(const CgBuffer& dest, const Rect& destRect, const CgBuffer& src, const Rect& srcRect)
+{
+    Rect drawn;
+    ScaledClip c;
+    if (dest.Block && src.Block) ClipScaled(dest, destRect, src, srcRect, c, &drawn);
+    return drawn;
+}
 
 bool BltScaledPlain(CgBuffer* dest, const Rect* destRect, const CgBuffer* src, const Rect* srcRect, u8 opacity,
                     Rect* drawn, u8* status, const Rect* clip)
@@ -266,7 +281,8 @@ bool BltScaledPlain(CgBuffer* dest, const Rect* destRect, const CgBuffer* src, c
 bool BltScaled(CgBuffer* dest, const Rect* destRect, const CgBuffer* src, const Rect* srcRect, u8 opacity,
                const i16* colour, u8 colourAfter, Rect* drawn, u8* status, const Rect* clip)
 {
-    return NearestBlit(dest, destRect, src, srcRect, opacity, drawn, status, clip, ColouredRow(colour, colourAfter));
+    RowColour c(colour);
+    return NearestBlit(dest, destRect, src, srcRect, opacity, drawn, status, clip, ColouredRow(c, colourAfter));
 }
 
 bool BltScaledSmoothPlain(CgBuffer* dest, const Rect* destRect, const CgBuffer* src, const Rect* srcRect, u8 opacity,

@@ -106,7 +106,7 @@ void PrepareBuffers(bool layersKept)
     u32 bg = c.BgColor.load();
     u8 on = c.ScreenEffectOn.load();
     if (!on) {
-        if (!RectIsEmpty(r)) FillCgRect(c.BackBufferCg, &r, bg);
+        if (!RectIsEmpty(r) && PaintCoverLayer == kNoCoverLayer) FillCgRect(c.BackBufferCg, &r, bg);
     } else {
         if (!layersKept && !RectIsEmpty(r)) FillCgRect(c.WorkCg, &r, bg);
         if (on != kScreenEffectB) CopyCgPixels(c.BackBufferCg, &c.ScreenSnapshotCg);
@@ -273,6 +273,7 @@ PaintResult PaintFrame()
     bool layersKept = c.ScreenEffectOn.load() && c.LayersComposedForEffect && c.AllEFMode;
     if (!layersKept) GatherUpdateArea(n);
     UpdateFrameBytes(0, kTakeFrame);
+    PaintCoverLayer = FindCoverLayer(n, c.PendingDirtyRect);
     PrepareBuffers(layersKept);
     if (!layersKept) ComposeLayers(n);
     if (c.ScreenEffectOn.load()) CombineScreenEffect();
