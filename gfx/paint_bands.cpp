@@ -21,7 +21,7 @@ struct BandJob {
     void* Context = nullptr;
     i32 Top = 0, Bottom = 0;
     u32 Count = 0;
-    u8 Results[kMaxPaintBands] = {};
+    u8 Results[kMaxBands] = {};
 };
 
 // One job at a time: a second caller (another thread's blit) draws alone.
@@ -33,10 +33,12 @@ std::atomic<u8> g_Open{0};
 std::atomic<u32> g_Inside{0};
 std::atomic<u32> g_Next{0};
 std::atomic<u32> g_Done{0};
-WorkerEvent g_BandEvent;
+// Never destroyed: a band thread may still wait on it while the process
+// ends (a condition variable's destruction waits for its waiters).
+WorkerEvent& g_BandEvent = *new WorkerEvent;
 
 // Spins this many polls for the next job of a frame before sleeping.
-constexpr u32 kSpinPolls = 20000;
+constexpr u32 kSpinPolls = 2000;
 
 void RunBand(u32 k)
 {
@@ -96,9 +98,9 @@ PaintBandScope::~PaintBandScope() { t_BandsAllowed = Saved; }
 
 u32 BandsFor(i32 top, i32 bottom, i64 width)
 {
-    u32 n = t_BandsAllowed;
-    if (n <= 1 || bottom - top < 2 || width <= 0) return 1;
-    if (n > kMaxPaintBands) n = kMaxPaintBands;
+    u32 threads = t_BandsAllowed;
+    if (threads <= 1 || bottom - top < 2 || width <= 0) return 1;
+    u32 n = (threads > kMaxPaintBands ? kMaxPaintBands : threads) * kBandsPerThread;
     i64 rows = bottom - top;
     if (n > rows) n = u32(rows);
     u64 minPixels = BandMinPixels.load();
@@ -109,7 +111,7 @@ u32 BandsFor(i32 top, i32 bottom, i64 width)
 
 u8 RunBands(i32 top, i32 bottom, u32 n, BandBody body, void* context)
 {
-    if (n > kMaxPaintBands) n = kMaxPaintBands;
+    if (n > kMaxBands) n = kMaxBands;
     std::unique_lock<std::mutex> lock(g_JobLock, std::try_to_lock);
     if (!lock.owns_lock()) {
         u8 acc = 0;

@@ -10,12 +10,17 @@
 #include "../platform/plat_types.h"
 
 constexpr u32 kMaxPaintBands = 4;
+// A blit is cut into this many bands per drawing thread, so that a thread
+// the system holds back keeps only a small band waiting.
+constexpr u32 kBandsPerThread = 8;
+constexpr u32 kMaxBands = kMaxPaintBands * kBandsPerThread;
 // Below this many pixels a band costs more to hand over than to draw.
-constexpr u32 kBandMinPixelsDefault = 32768;
+constexpr u32 kBandMinPixelsDefault = 16384;
 
-// Bands the paint pass splits into (1 to kMaxPaintBands), set at start-up
-// from the machine's cores; the band threads started are one fewer. Tests
-// set it (and the minimum pixels of a band) to compare splits.
+// Threads that draw the paint pass's bands (1 to kMaxPaintBands), set at
+// start-up from the machine's cores; the band threads started are one
+// fewer (the paint thread draws too). Tests set it (and the minimum pixels
+// of a band) to compare splits.
 extern std::atomic<u32> PaintBands;
 extern std::atomic<u32> BandMinPixels;
 
@@ -35,8 +40,9 @@ struct PaintBandScope {
     u32 Saved;
 };
 
-// Bands for rows [top, bottom) of the given width on this thread: 1 outside
-// a band scope, for small areas and for a single row.
+// Bands for rows [top, bottom) of the given width on this thread (up to
+// kBandsPerThread per drawing thread, each of BandMinPixels at least): 1
+// outside a band scope, for small areas and for a single row.
 u32 BandsFor(i32 top, i32 bottom, i64 width);
 // The first row of band k of n over [top, bottom).
 inline i32 BandRow(i32 top, i32 bottom, u32 k, u32 n) { return top + i32(i64(bottom - top) * k / n); }

@@ -26,12 +26,14 @@ TEST(PaintBands, TheSplitCoversTheRowsOnceAndKeepsSmallAreasWhole)
         i64 Width;
         u32 Expect;
     } cases[] = {
-        {"outside a scope's four bands: four", 4, 1, 0, 720, 1280, 4},
+        {"four threads, small bands", 4, 1, 0, 720, 1280, 4 * kBandsPerThread},
+        {"two threads", 2, 1, 0, 720, 1280, 2 * kBandsPerThread},
         {"one row", 4, 1, 10, 11, 1280, 1},
         {"two rows into at most two", 4, 1, 10, 12, 1280, 2},
         {"three rows into three", 4, 1, 0, 3, 1, 3},
         {"a 200 x 100 rectangle at the default minimum", 4, kBandMinPixelsDefault, 0, 100, 200, 1},
-        {"a whole frame at the default minimum", 4, kBandMinPixelsDefault, 0, 720, 1280, 4},
+        {"a whole frame at the default minimum", 4, kBandMinPixelsDefault, 0, 720, 1280, 4 * kBandsPerThread},
+        {"a sprite of 400 x 400", 4, kBandMinPixelsDefault, 0, 400, 400, 400 * 400 / kBandMinPixelsDefault},
         {"two bands' worth of pixels", 4, 1000, 0, 20, 100, 2},
         {"one band asked", 1, 1, 0, 720, 1280, 1},
         {"no width", 4, 1, 0, 720, 0, 1},
