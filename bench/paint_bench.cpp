@@ -13,12 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_bands.h"
 #include "gfx/cg_file.h"
 #include "gfx/paint.h"
-#include "gfx/paint_bands.h"
 #include "gfx/text_draw.h"
 #include "platform/plat_text.h"
-#include "shell/threads.h"
 #include "tests/support/scene.h"
 #include "tests/support/text_fixture.h"
 #include "tools/picture_tools.h"
@@ -164,17 +163,9 @@ void CopyFrame(const Rect&)
 // range(0): 0 the typical scene, 1 the heavy one. Each iteration times a
 // memcpy of the frame, whole frames and (typical scene) frames of the
 // changed rectangle in turn; the iteration's time is the whole frame's.
-bool StartBandThreads()
-{
-    bool ok = true;
-    for (u32 i = 1; i < kMaxPaintBands; ++i) ok = StartWorker("PaintBandThread", PaintBandThread, true) && ok;
-    return ok;
-}
-
 void BM_PaintFrame(benchmark::State& state)
 {
-    static bool pool = StartBandThreads();
-    if (!pool) {
+    if (!BenchBandThreads()) {
         state.SkipWithError("the band threads could not be started");
         return;
     }
