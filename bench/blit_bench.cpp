@@ -94,19 +94,23 @@ void Pixman(Frame& f)
     pixman_image_composite32(PIXMAN_OP_OVER, f.PixSrc, f.PixMask, f.PixDest, 0, 0, 0, 0, 0, 0, kW, kH);
 }
 
-// The scalar forms: the per-pixel arithmetic over the same rows.
-void ScalarMasked(Frame& f)
+// The scalar forms: the per-pixel arithmetic over the same rows, the
+// source's mask at opacity 200.
+template <class Pixel> void ScalarMaskedRows(Frame& f, Pixel pixel)
 {
     PixelRows d(f.Dest), s(f.Src);
     for (i32 y = 0; y < kH; ++y) {
         u8* dp = d.Row(y);
         const u8* sp = s.Row(y);
         const u8* mp = s.MaskRow(y);
-        for (i32 x = 0; x < kW; ++x) {
-            u8 a = u8(u32(mp[s.Mask.Step * size_t(x)]) * 200 >> 8);
-            if (a) PixelBlendToward(dp + 3 * x, sp + 3 * x, a);
-        }
+        for (i32 x = 0; x < kW; ++x) pixel(dp + 3 * x, sp + 3 * x, u8(u32(mp[s.Mask.Step * size_t(x)]) * 200 >> 8));
     }
+}
+void ScalarMasked(Frame& f)
+{
+    ScalarMaskedRows(f, [](u8* d, const u8* s, u8 a) {
+        if (a) PixelBlendToward(d, s, a);
+    });
 }
 const i16 kColour[9] = {40, -20, 0, 5, 0, -5, 150, 100, 80};
 void Colour(Frame& f)
@@ -116,14 +120,7 @@ void Colour(Frame& f)
 }
 void ScalarColour(Frame& f)
 {
-    PixelRows d(f.Dest), s(f.Src);
-    for (i32 y = 0; y < kH; ++y) {
-        u8* dp = d.Row(y);
-        const u8* sp = s.Row(y);
-        const u8* mp = s.MaskRow(y);
-        for (i32 x = 0; x < kW; ++x)
-            BlendColoured(dp + 3 * x, sp + 3 * x, u8(u32(mp[s.Mask.Step * size_t(x)]) * 200 >> 8), kColour, false);
-    }
+    ScalarMaskedRows(f, [](u8* d, const u8* s, u8 a) { BlendColoured(d, s, a, kColour, false); });
 }
 void Rule(Frame& f)
 {

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "../platform/plat_thread.h"
 #include "../shell/threads.h"
 
 std::atomic<u32> PaintBands{1};
@@ -16,48 +17,53 @@ namespace {
 
 thread_local u32 t_BandsAllowed = 1;
 
+// A job's record. Two records take turns, so that a thread still reading
+// the last job's record never meets the next one's half written; fields are
+// atomics, read before a claim that the job's generation validates.
 struct BandJob {
-    BandBody Body = nullptr;
-    void* Context = nullptr;
-    i32 Top = 0, Bottom = 0;
-    u32 Count = 0;
-    u8 Results[kMaxBands] = {};
+    std::atomic<BandBody> Body{nullptr};
+    std::atomic<void*> Context{nullptr};
+    std::atomic<i32> Top{0}, Bottom{0};
+    std::atomic<u32> Count{0};
 };
 
 // One job at a time: a second caller (another thread's blit) draws alone.
 std::mutex g_JobLock;
-BandJob g_Job;
-// Open while the job's bands may be claimed; Inside counts the threads
-// that look at the job, so that the caller reuses it only once they left.
-std::atomic<u8> g_Open{0};
-std::atomic<u32> g_Inside{0};
-std::atomic<u32> g_Next{0};
+BandJob g_Jobs[2];
+// The job's generation (high half) and its next unclaimed band (low half):
+// a band is claimed by raising the low half while the generation holds, so
+// a thread late for a job claims nothing of the next one, and the caller
+// never waits for a thread that only looked.
+std::atomic<u64> g_State{0};
 std::atomic<u32> g_Done{0};
+u8 g_Results[kMaxBands];
 // Never destroyed: a band thread may still wait on it while the process
 // ends (a condition variable's destruction waits for its waiters).
 WorkerEvent& g_BandEvent = *new WorkerEvent;
 
-// Spins this many polls for the next job of a frame before sleeping.
-constexpr u32 kSpinPolls = 2000;
+// Spins this many polls (some microseconds) for the next blit of a frame
+// before sleeping; longer spins take the processor from the paint thread
+// on a busy machine.
+constexpr u32 kSpinPolls = 200;
 
-void RunBand(u32 k)
-{
-    BandJob& j = g_Job;
-    j.Results[k] = j.Body(j.Context, BandRow(j.Top, j.Bottom, k, j.Count), BandRow(j.Top, j.Bottom, k + 1, j.Count));
-    g_Done.fetch_add(1);
-}
-
-// Claims and draws bands of the open job; true when it found the job open.
+// Claims and draws bands of the current job until none is left; true when
+// it drew one.
 bool HelpWithJob()
 {
-    g_Inside.fetch_add(1);
-    bool open = g_Open.load() != 0;
-    if (open) {
-        u32 n = g_Job.Count;
-        for (u32 k = g_Next.fetch_add(1); k < n; k = g_Next.fetch_add(1)) RunBand(k);
+    bool worked = false;
+    for (;;) {
+        u64 state = g_State.load();
+        const BandJob& j = g_Jobs[(state >> 32) & 1];
+        BandBody body = j.Body.load();
+        void* context = j.Context.load();
+        i32 top = j.Top.load(), bottom = j.Bottom.load();
+        u32 n = j.Count.load(), k = u32(state);
+        if (k >= n) return worked;
+        if (!g_State.compare_exchange_weak(state, state + 1)) continue;
+        g_Results[k] = body(context, BandRow(top, bottom, k, n), BandRow(top, bottom, k + 1, n));
+        g_Done.fetch_add(1);
+        worked = true;
     }
-    g_Inside.fetch_sub(1);
-    return open;
 }
 
 inline void CpuPause()
@@ -79,14 +85,13 @@ void PaintBandsSetup() { PaintBands = PaintBandsForCores(std::thread::hardware_c
 
 void PaintBandThread()
 {
+    // The paint thread's own priority: a blit waits on its slowest band.
+    PlatSetThreadPriority(PlatPriority::TimeCritical);
     u64 seen = 0;
     while (!QuitThreads.load()) {
         bool worked = false;
-        for (u32 i = 0; i < kSpinPolls && !QuitThreads.load(); ++i) {
-            if (g_Open.load() && HelpWithJob()) {
-                worked = true;
-                break;
-            }
+        for (u32 i = 0; i < kSpinPolls && !worked && !QuitThreads.load(); ++i) {
+            worked = HelpWithJob();
             CpuPause();
         }
         if (!worked) WorkerWait(g_BandEvent, seen, 0);
@@ -118,20 +123,19 @@ u8 RunBands(i32 top, i32 bottom, u32 n, BandBody body, void* context)
         for (u32 k = 0; k < n; ++k) acc |= body(context, BandRow(top, bottom, k, n), BandRow(top, bottom, k + 1, n));
         return acc;
     }
-    g_Job.Body = body;
-    g_Job.Context = context;
-    g_Job.Top = top;
-    g_Job.Bottom = bottom;
-    g_Job.Count = n;
-    g_Next = 0;
+    u64 gen = (g_State.load() >> 32) + 1;
+    BandJob& j = g_Jobs[gen & 1];
+    j.Body = body;
+    j.Context = context;
+    j.Top = top;
+    j.Bottom = bottom;
+    j.Count = n;
     g_Done = 0;
-    g_Open = 1;
+    g_State = gen << 32;
     WorkerSignal(g_BandEvent);
     HelpWithJob();
     while (g_Done.load() < n) CpuPause();
-    g_Open = 0;
-    while (g_Inside.load() != 0) CpuPause();
     u8 acc = 0;
-    for (u32 k = 0; k < n; ++k) acc |= g_Job.Results[k];
+    for (u32 k = 0; k < n; ++k) acc |= g_Results[k];
     return acc;
 }
