@@ -1,16 +1,21 @@
 // Blitter throughput on a 1280x720 frame, in pixels per second, next to
-// memcpy of the frame (the bandwidth limit) and pixman composing the
-// equivalent of the masked blit (OVER through an a8 mask onto 24-bit rows)
-// on the same buffers. The Ratio benchmarks time both sides in turn and
-// report how many times faster the engine's blit is.
+// memcpy of the frame (the bandwidth limit), each blitter's scalar form
+// (the per-pixel arithmetic the vector paths are held to) and pixman where
+// it has the operation (the masked blend as OVER through an a8 mask onto
+// 24-bit rows, the copy and the fill as SRC, nearest scaling through a
+// transform) on the same buffers. The Ratio benchmarks time both sides in
+// turn; the _bands forms draw in four bands on the band threads.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
 
+#include "bench/bench_bands.h"
 #include "gfx/blit.h"
+#include "gfx/blit_clip.h"
 #include "platform/plat_clock.h"
 
 namespace {
@@ -89,6 +94,124 @@ void Pixman(Frame& f)
     pixman_image_composite32(PIXMAN_OP_OVER, f.PixSrc, f.PixMask, f.PixDest, 0, 0, 0, 0, 0, 0, kW, kH);
 }
 
+// The scalar forms: the per-pixel arithmetic over the same rows, the
+// source's mask at opacity 200.
+template <class Pixel> void ScalarMaskedRows(Frame& f, Pixel pixel)
+{
+    PixelRows d(f.Dest), s(f.Src);
+    for (i32 y = 0; y < kH; ++y) {
+        u8* dp = d.Row(y);
+        const u8* sp = s.Row(y);
+        const u8* mp = s.MaskRow(y);
+        for (i32 x = 0; x < kW; ++x) pixel(dp + 3 * x, sp + 3 * x, u8(u32(mp[s.Mask.Step * size_t(x)]) * 200 >> 8));
+    }
+}
+void ScalarMasked(Frame& f)
+{
+    ScalarMaskedRows(f, [](u8* d, const u8* s, u8 a) {
+        if (a) PixelBlendToward(d, s, a);
+    });
+}
+const i16 kColour[9] = {40, -20, 0, 5, 0, -5, 150, 100, 80};
+void Colour(Frame& f)
+{
+    u8 status;
+    BltLayer(&f.Dest, 0, 0, &f.Src, &kAll, 200, kColour, 0, nullptr, &status);
+}
+void ScalarColour(Frame& f)
+{
+    ScalarMaskedRows(f, [](u8* d, const u8* s, u8 a) { BlendColoured(d, s, a, kColour, false); });
+}
+void Rule(Frame& f)
+{
+    u8 status;
+    BltRulePlain(&f.Dest, 0, 0, &f.Plain, &kAll, &f.Rule, 0, 0, 5, 128, &status);
+}
+// The rule's alpha as the wipe computes it, then the pixel blend.
+void ScalarRule(Frame& f)
+{
+    PixelRows d(f.Dest), s(f.Plain);
+    u8 table[256];
+    double k = 5 / 10.0 + 1.0, c = (k * 255.0 - 255.0) / 2.0;
+    for (i32 r = 0; r < 256; ++r) {
+        double a = std::trunc((2.0 * 128 - 255.0 + r) * k - c);
+        table[r] = u8(a <= 0 ? 0 : (a > 255 ? 255 : a));
+    }
+    for (i32 y = 0; y < kH; ++y) {
+        u8* dp = d.Row(y);
+        const u8* sp = s.Row(y);
+        for (i32 x = 0; x < kW; ++x) {
+            u8 a = table[*MskPixelPtr(&f.Rule, x, y)];
+            if (a) PixelBlendToward(dp + 3 * x, sp + 3 * x, a);
+        }
+    }
+}
+// Nearest scaling of a 640 x 360 quarter of the source to the frame.
+const Rect kQuarter{0, 0, kW / 2, kH / 2};
+void Nearest(Frame& f)
+{
+    u8 status;
+    BltScaledPlain(&f.Dest, &kAll, &f.Src, &kQuarter, 200, nullptr, &status, nullptr);
+}
+void ScalarNearest(Frame& f)
+{
+    PixelRows d(f.Dest), s(f.Src);
+    for (i32 y = 0; y < kH; ++y) {
+        i32 sy = kH / 2 - 1 - y / 2;
+        u8* dp = d.Row(kH - 1 - y);
+        const u8* sp = s.Row(sy);
+        const u8* mp = s.MaskRow(sy);
+        for (i32 x = 0; x < kW; ++x) {
+            u8 a = u8(u32(mp[s.Mask.Step * size_t(x / 2)]) * 200 >> 8);
+            if (a) PixelBlendToward(dp + 3 * x, sp + 3 * (x / 2), a);
+        }
+    }
+}
+void PixmanNearest(Frame& f)
+{
+    pixman_transform_t t;
+    pixman_transform_init_scale(&t, pixman_double_to_fixed(0.5), pixman_double_to_fixed(0.5));
+    pixman_image_set_transform(f.PixSrc, &t);
+    pixman_image_set_transform(f.PixMask, &t);
+    pixman_image_set_filter(f.PixSrc, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    pixman_image_set_filter(f.PixMask, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    pixman_image_composite32(PIXMAN_OP_OVER, f.PixSrc, f.PixMask, f.PixDest, 0, 0, 0, 0, 0, 0, kW, kH);
+    pixman_image_set_transform(f.PixSrc, nullptr);
+    pixman_image_set_transform(f.PixMask, nullptr);
+}
+void Fill(Frame& f) { FillCgRect(&f.Dest, &kAll, 0x102030); }
+void ScalarFill(Frame& f)
+{
+    PixelRows d(f.Dest);
+    const u8 px[3] = {0x30, 0x20, 0x10};
+    for (i32 y = 0; y < kH; ++y) {
+        u8* dp = d.Row(y);
+        for (size_t i = 0; i < 3 * size_t(kW); ++i) dp[i] = px[i % 3];
+    }
+}
+void PixmanFill(Frame& f)
+{
+    pixman_color_t c{0x1010, 0x2020, 0x3030, 0xFFFF};
+    pixman_rectangle16_t r{0, 0, kW, kH};
+    pixman_image_fill_rectangles(PIXMAN_OP_SRC, f.PixDest, &c, 1, &r);
+}
+void PixmanCopy(Frame& f)
+{
+    pixman_image_composite32(PIXMAN_OP_SRC, f.PixSrc, nullptr, f.PixDest, 0, 0, 0, 0, 0, 0, kW, kH);
+}
+
+// The same blit drawn in four bands on the band threads.
+template <void (*Op)(Frame&)> void InBands(Frame& f)
+{
+    u32 saved = PaintBands.load();
+    PaintBands = kMaxPaintBands;
+    {
+        PaintBandScope scope;
+        Op(f);
+    }
+    PaintBands = saved;
+}
+
 template <void (*Op)(Frame&)> void BM_Frame(benchmark::State& state)
 {
     Frame& f = TheFrame();
@@ -128,6 +251,10 @@ void BM_Colour(benchmark::State& state)
 template <void (*A)(Frame&), void (*B)(Frame&)> void BM_Ratio(benchmark::State& state)
 {
     constexpr int kRepeats = 8;
+    if (!BenchBandThreads()) {
+        state.SkipWithError("the band threads could not be started");
+        return;
+    }
     Frame& f = TheFrame();
     i64 ta = 0, tb = 0;
     for (auto _ : state) {
@@ -162,3 +289,18 @@ BENCHMARK(BM_Colour)->Name("BltLayer_colour")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ratio<Masked, Pixman>)->Name("ratio_pixman_over_masked")->Unit(benchmark::kMillisecond);
 // Opaque blit against memcpy: ratio = engine time / memcpy time (target <= 1.5).
 BENCHMARK(BM_Ratio<Memcpy, Opaque>)->Name("ratio_opaque_over_memcpy")->Unit(benchmark::kMillisecond);
+// Each blitter against its scalar form (ratio = scalar time / engine time)
+// and against pixman (ratio = pixman time / engine time), in one band and
+// in four.
+#define VANU_BLIT_RATIO(a, b, name)                                                                                \
+    BENCHMARK(BM_Ratio<a, b>)->Name(name)->Unit(benchmark::kMillisecond);                                          \
+    BENCHMARK(BM_Ratio<InBands<a>, b>)->Name(name "_bands")->Unit(benchmark::kMillisecond)
+VANU_BLIT_RATIO(Masked, ScalarMasked, "ratio_scalar_over_masked");
+VANU_BLIT_RATIO(Masked, Pixman, "ratio_pixman_over_masked");
+VANU_BLIT_RATIO(Colour, ScalarColour, "ratio_scalar_over_colour");
+VANU_BLIT_RATIO(Rule, ScalarRule, "ratio_scalar_over_rule");
+VANU_BLIT_RATIO(Nearest, ScalarNearest, "ratio_scalar_over_nearest");
+VANU_BLIT_RATIO(Nearest, PixmanNearest, "ratio_pixman_over_nearest");
+VANU_BLIT_RATIO(Fill, ScalarFill, "ratio_scalar_over_fill");
+VANU_BLIT_RATIO(Fill, PixmanFill, "ratio_pixman_over_fill");
+VANU_BLIT_RATIO(Opaque, PixmanCopy, "ratio_pixman_over_opaque");

@@ -3,7 +3,9 @@
 // VANUCG00 picture made by the tools) composed whole and through a 200 x 100
 // changed rectangle, and a heavy scene of 32 masked layers composed whole.
 // Each case is timed in turn with a memcpy of the frame in the same run;
-// the counters give milliseconds per frame and the ratios.
+// the counters give milliseconds per frame and the ratios. range(1) is the
+// number of bands the pass composes in (the band threads are started once
+// and end with the process).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_bands.h"
 #include "gfx/cg_file.h"
 #include "gfx/paint.h"
 #include "gfx/text_draw.h"
@@ -162,7 +165,12 @@ void CopyFrame(const Rect&)
 // changed rectangle in turn; the iteration's time is the whole frame's.
 void BM_PaintFrame(benchmark::State& state)
 {
+    if (!BenchBandThreads()) {
+        state.SkipWithError("the band threads could not be started");
+        return;
+    }
     TestScene s(BenchConfig());
+    PaintBands = u32(state.range(1));
     bool heavy = state.range(0) != 0;
     if (!(heavy ? HeavyScene(s) : TypicalScene(s))) {
         state.SkipWithError("the scene could not be made");
@@ -185,8 +193,17 @@ void BM_PaintFrame(benchmark::State& state)
         state.counters["ms_200x100_rect"] = Ms(rect, n);
         state.counters["whole_over_rect"] = rect > 0 ? whole / rect : 0.0;
     }
-    state.SetLabel(heavy ? "32 masked layers" : "typical scene");
+    state.SetLabel(std::string(heavy ? "32 masked layers" : "typical scene") + ", " + std::to_string(PaintBands.load()) +
+                   " bands");
+    PaintBands = 1;
 }
-BENCHMARK(BM_PaintFrame)->Arg(0)->Arg(1)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintFrame)
+    ->Args({0, 1})
+    ->Args({0, 4})
+    ->Args({1, 1})
+    ->Args({1, 4})
+    ->Iterations(100)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

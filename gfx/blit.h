@@ -31,6 +31,10 @@ bool BltScaledSmoothPlain(CgBuffer* dest, const Rect* destRect, const CgBuffer* 
 bool BltScaledSmooth(CgBuffer* dest, const Rect* destRect, const CgBuffer* src, const Rect* srcRect, u8 opacity,
                      const i16* colour, u8 colourAfter, Rect* drawn, u8* status, const Rect* clip);
 
+// The destination area the scaled blitters report as drawn (empty when
+// nothing is drawn), without drawing.
+Rect ScaledDrawnArea(const CgBuffer& dest, const Rect& destRect, const CgBuffer& src, const Rect& srcRect);
+
 // Which blitter draws a layer state.
 enum class LayerBlitter : u8 { Opaque, LayerPlain, Layer, ScaledPlain, Scaled, ScaledSmoothPlain, ScaledSmooth };
 LayerBlitter ChooseLayerBlitter(bool scaled, bool smooth, const i16* colour, bool hasMask, u8 opacity);
@@ -46,5 +50,18 @@ u8 BlendRowMasked(u8* d, const u8* s, const u8* mask, u8 opacity, u32 n);
 // everywhere so that the tests hold them to the scalar arithmetic too.
 u8 BlendRowPlainPortable(u8* d, const u8* s, const u8* alpha, u32 n);
 u8 BlendRowMaskedPortable(u8* d, const u8* s, const u8* mask, u8 opacity, u32 n);
+// The colour operations of n pixels (saturation, add, light, as
+// PixelColourOps), with parameters base[k] + f[i] * step[k] for pixel i (f
+// null: base alone); pixels whose only byte is 0 are left as they are (only
+// null: every pixel). The scalar form is the reference; the portable one is
+// the vector form for processors without AVX2.
+void ColourOpsRow(u8* px, u32 n, const i32* base, const i32* step, const u8* f, const u8* only);
+void ColourOpsRowScalar(u8* px, u32 n, const i32* base, const i32* step, const u8* f, const u8* only);
+void ColourOpsRowPortable(u8* px, u32 n, const i32* base, const i32* step, const u8* f, const u8* only);
+// n pixels of a coloured blend from their alphas: the colour operations
+// (parameters as ColourOpsRow's) on the source before the blend, or on the
+// drawn pixels after it, as BlendColoured does pixel by pixel.
+u8 BlendRowColoured(u8* d, const u8* s, const u8* alpha, u32 n, const i32* base, const i32* step, const u8* f,
+                    bool colourAfter);
 // Alpha of n pixels from their mask bytes (step apart; null: opacity alone).
 void RowAlpha(u8* alpha, const u8* mask, size_t step, u32 n, u8 opacity);

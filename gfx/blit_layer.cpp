@@ -5,6 +5,7 @@
 
 #include "blit.h"
 #include "blit_clip.h"
+#include "paint_bands.h"
 
 namespace {
 
@@ -40,7 +41,10 @@ bool BltOpaque(CgBuffer* dest, i32 x, i32 y, const CgBuffer* src, const Rect* sr
     if (y < 0) r.top -= y, y = 0;
     if (RectEmpty(r)) return true;
     size_t bytes = 3 * size_t(r.right - r.left);
-    for (i32 row = r.top; row < r.bottom; ++row) std::memcpy(dr.At(x, y + row - r.top), sr.At(r.left, row), bytes);
+    ForEachBand(r.top, r.bottom, r.right - r.left, [&](i32 top, i32 bottom) -> u8 {
+        for (i32 row = top; row < bottom; ++row) std::memcpy(dr.At(x, y + row - r.top), sr.At(r.left, row), bytes);
+        return 0;
+    });
     return true;
 }
 
@@ -65,11 +69,14 @@ bool LayerBlit(CgBuffer* dest, i32 x, i32 y, const CgBuffer* src, const Rect* sr
         if (status) *status = kBlitNothingDrawn;
         return true;
     }
-    u8 acc = 0;
     u32 n = u32(c.I.right - c.I.left);
-    for (i32 row = c.I.top; row < c.I.bottom; ++row)
-        acc |= blendRow(dr.At(c.X, c.Y + row - c.I.top), sr.At(c.I.left, row), sr.MaskRow(row), sr.Mask.Step,
-                        c.I.left, n);
+    u8 acc = ForEachBand(c.I.top, c.I.bottom, n, [&](i32 top, i32 bottom) -> u8 {
+        u8 band = 0;
+        for (i32 row = top; row < bottom; ++row)
+            band |= blendRow(dr.At(c.X, c.Y + row - c.I.top), sr.At(c.I.left, row), sr.MaskRow(row), sr.Mask.Step,
+                             c.I.left, n);
+        return band;
+    });
     if (status) *status = BlitStatusOf(acc);
     return true;
 }
@@ -98,12 +105,17 @@ bool BltLayer(CgBuffer* dest, i32 x, i32 y, const CgBuffer* src, const Rect* src
               u8 colourAfter, Rect* drawn, u8* status)
 {
     bool after = colourAfter != 0;
+    i32 base[kColourParams];
+    for (size_t i = 0; i < kColourParams; ++i) base[i] = colour[i];
     return LayerBlit(dest, x, y, src, srcRect, opacity, drawn, status,
-                     [=](u8* d, const u8* s, const u8* m, size_t step, i32 left, u32 n) -> u8 {
+                     [&](u8* d, const u8* s, const u8* m, size_t step, i32 left, u32 n) -> u8 {
                          u8 acc = 0;
-                         for (u32 i = 0; i < n; ++i, d += 3, s += 3) {
-                             u8 a = m ? u8(u32(m[step * (size_t(left) + i)]) * opacity >> 8) : opacity;
-                             acc |= BlendColoured(d, s, a, colour, after);
+                         u8 alpha[kBlendChunkPixels];
+                         for (u32 done = 0; done < n; done += kBlendChunkPixels) {
+                             u32 k = n - done < kBlendChunkPixels ? n - done : kBlendChunkPixels;
+                             RowAlpha(alpha, m ? m + step * (size_t(left) + done) : nullptr, step, k, opacity);
+                             acc |= BlendRowColoured(d + 3 * size_t(done), s + 3 * size_t(done), alpha, k, base,
+                                                     nullptr, nullptr, after);
                          }
                          return acc;
                      });

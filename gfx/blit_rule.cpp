@@ -5,6 +5,7 @@
 
 #include "blit.h"
 #include "blit_clip.h"
+#include "paint_bands.h"
 
 namespace {
 
@@ -62,22 +63,25 @@ bool RuleBlit(CgBuffer* dest, i32 x, i32 y, const CgBuffer* src, const Rect* src
     RuleAlphaTable(softness, progress, table);
     PixelRows dr(*dest), sr(*src);
     CgHeader h = ReadCgHeader(*src);
-    u8 acc = 0;
-    u8 alpha[kBlendChunkPixels];
-    for (i32 row = c.I.top; row < c.I.bottom; ++row) {
-        u8* d = dr.At(c.X, c.Y + row - c.I.top);
-        const u8* s = sr.At(c.I.left, row);
-        const u8* m = sr.MaskRow(row);
-        // Rule coordinates are those of the source area, origin included.
-        i64 ry = i64(row) + h.OriginY - ruleY;
-        for (i32 x0 = c.I.left; x0 < c.I.right; x0 += i32(kBlendChunkPixels)) {
-            u32 n = u32(c.I.right - x0) < kBlendChunkPixels ? u32(c.I.right - x0) : kBlendChunkPixels;
-            RuleRowAlpha(alpha, rule, i64(x0) + h.OriginX - ruleX, ry, n, m ? m + sr.Mask.Step * size_t(x0) : nullptr,
-                         sr.Mask.Step, table);
-            size_t at = 3 * size_t(x0 - c.I.left);
-            acc |= drawRow(d + at, s + at, alpha, n);
+    u8 acc = ForEachBand(c.I.top, c.I.bottom, c.I.right - c.I.left, [&](i32 top, i32 bottom) -> u8 {
+        u8 band = 0;
+        u8 alpha[kBlendChunkPixels];
+        for (i32 row = top; row < bottom; ++row) {
+            u8* d = dr.At(c.X, c.Y + row - c.I.top);
+            const u8* s = sr.At(c.I.left, row);
+            const u8* m = sr.MaskRow(row);
+            // Rule coordinates are those of the source area, origin included.
+            i64 ry = i64(row) + h.OriginY - ruleY;
+            for (i32 x0 = c.I.left; x0 < c.I.right; x0 += i32(kBlendChunkPixels)) {
+                u32 n = u32(c.I.right - x0) < kBlendChunkPixels ? u32(c.I.right - x0) : kBlendChunkPixels;
+                RuleRowAlpha(alpha, rule, i64(x0) + h.OriginX - ruleX, ry, n,
+                             m ? m + sr.Mask.Step * size_t(x0) : nullptr, sr.Mask.Step, table);
+                size_t at = 3 * size_t(x0 - c.I.left);
+                band |= drawRow(d + at, s + at, alpha, n);
+            }
         }
-    }
+        return band;
+    });
     if (status) *status = BlitStatusOf(acc);
     return true;
 }
@@ -102,21 +106,11 @@ bool BltRule(CgBuffer* dest, i32 x, i32 y, const CgBuffer* src, const Rect* srcR
     for (size_t i = 0; i < 6; ++i) perStep[i] = colour[i] / 128;
     for (size_t i = 6; i < kColourParams; ++i) perStep[i] = (colour[i] - kNeutralSai) / 128;
     bool after = colourAfter != 0;
+    i32 base[kColourParams] = {0, 0, 0, 0, 0, 0, kNeutralSai, kNeutralSai, kNeutralSai};
     return RuleBlit(dest, x, y, src, srcRect, rule, ruleX, ruleY, softness, progress, status,
                     [&](u8* d, const u8* s, const u8* alpha, u32 n) -> u8 {
-                        u8 acc = 0;
-                        for (u32 k = 0; k < n; ++k, d += 3, s += 3) {
-                            i32 a = alpha[k];
-                            if (a == 0) {
-                                acc |= kPixelNotDrawn;
-                                continue;
-                            }
-                            i32 f = a < 128 ? a : 255 - a;
-                            i32 c[kColourParams];
-                            for (size_t i = 0; i < 6; ++i) c[i] = f * perStep[i];
-                            for (size_t i = 6; i < kColourParams; ++i) c[i] = f * perStep[i] + kNeutralSai;
-                            acc |= BlendColoured(d, s, u8(a), c, after);
-                        }
-                        return acc;
+                        u8 strength[kBlendChunkPixels];
+                        for (u32 k = 0; k < n; ++k) strength[k] = u8(alpha[k] < 128 ? alpha[k] : 255 - alpha[k]);
+                        return BlendRowColoured(d, s, alpha, n, base, perStep, strength, after);
                     });
 }

@@ -8,6 +8,7 @@
 #include "../platform/plat_image.h"
 #include "../platform/plat_msgbox.h"
 #include "../platform/plat_text.h"
+#include "paint_bands.h"
 
 CgIo GlobalCgIo;
 u64 PictureByteLimit = kMaxPictureBytes;
@@ -281,7 +282,12 @@ bool CopyCgPixels(CgBuffer* dest, const CgBuffer* src)
     u32 w = CgWidth(*dest), h = CgHeight(*dest);
     // Pictures of another size are refused rather than read past their end.
     if (CgWidth(*src) != w || CgHeight(*src) != h) return false;
-    std::memcpy(dest->Pixels, src->Pixels, size_t(CgRowBytes(w)) * h);
+    size_t stride = CgRowBytes(w);
+    ForEachBand(0, i32(h), w, [&](i32 top, i32 bottom) -> u8 {
+        std::memcpy(dest->Pixels + size_t(top) * stride, src->Pixels + size_t(top) * stride,
+                    stride * size_t(bottom - top));
+        return 0;
+    });
     return true;
 }
 
@@ -295,11 +301,20 @@ bool FillCgRect(CgBuffer* cg, const Rect* r, u32 colour)
     u8 px[3] = {u8(colour), u8(colour >> 8), u8(colour >> 16)};
     size_t stride = CgRowBytes(u32(w));
     size_t bytes = 3 * size_t(rr - l);
-    // One row is filled pixel by pixel and copied into the others (the
-    // paint pass fills its whole update area every frame).
-    u8* first = cg->Pixels + size_t(h - b) * stride + 3 * size_t(l);
-    for (size_t i = 0; i < bytes; ++i) first[i] = px[i % 3];
-    for (i32 y = t; y < b - 1; ++y) std::memcpy(cg->Pixels + size_t(h - 1 - y) * stride + 3 * size_t(l), first, bytes);
+    // Each band fills its first row from a pattern of four pixels and copies
+    // it into its other rows (the paint pass fills its update area every
+    // frame).
+    u8 pattern[12];
+    for (size_t i = 0; i < sizeof pattern; ++i) pattern[i] = px[i % 3];
+    ForEachBand(t, b, rr - l, [&](i32 top, i32 bottom) -> u8 {
+        u8* first = cg->Pixels + size_t(h - 1 - top) * stride + 3 * size_t(l);
+        size_t i = 0;
+        for (; i + sizeof pattern <= bytes; i += sizeof pattern) std::memcpy(first + i, pattern, sizeof pattern);
+        for (; i < bytes; ++i) first[i] = px[i % 3];
+        for (i32 y = top + 1; y < bottom; ++y)
+            std::memcpy(cg->Pixels + size_t(h - 1 - y) * stride + 3 * size_t(l), first, bytes);
+        return 0;
+    });
     return true;
 }
 

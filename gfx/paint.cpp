@@ -15,6 +15,7 @@
 #include "blit.h"
 #include "blit_clip.h"
 #include "compositor.h"
+#include "paint_bands.h"
 #include "present.h"
 
 namespace {
@@ -105,7 +106,7 @@ void PrepareBuffers(bool layersKept)
     u32 bg = c.BgColor.load();
     u8 on = c.ScreenEffectOn.load();
     if (!on) {
-        if (!RectIsEmpty(r)) FillCgRect(c.BackBufferCg, &r, bg);
+        if (!RectIsEmpty(r) && PaintCoverLayer == kNoCoverLayer) FillCgRect(c.BackBufferCg, &r, bg);
     } else {
         if (!layersKept && !RectIsEmpty(r)) FillCgRect(c.WorkCg, &r, bg);
         if (on != kScreenEffectB) CopyCgPixels(c.BackBufferCg, &c.ScreenSnapshotCg);
@@ -252,6 +253,7 @@ PaintResult PaintFrame()
     }
     CsHold render(RenderLock);
     CsHold paint(PaintLock);
+    PaintBandScope bands;
     if (!FrameWanted()) return PaintResult::Idle;
     UpdateFrameBytes(0, kFrameDirty);
     if (c.WholeScreenDirty.exchange(0)) {
@@ -271,6 +273,7 @@ PaintResult PaintFrame()
     bool layersKept = c.ScreenEffectOn.load() && c.LayersComposedForEffect && c.AllEFMode;
     if (!layersKept) GatherUpdateArea(n);
     UpdateFrameBytes(0, kTakeFrame);
+    PaintCoverLayer = FindCoverLayer(n, c.PendingDirtyRect);
     PrepareBuffers(layersKept);
     if (!layersKept) ComposeLayers(n);
     if (c.ScreenEffectOn.load()) CombineScreenEffect();

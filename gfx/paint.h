@@ -3,6 +3,8 @@
 // the whole-screen effect, and asks the main thread to present the changed
 // area; and the paint thread that runs it.
 #pragma once
+#include <atomic>
+
 #include "cg_buffer.h"
 #include "layer.h"
 
@@ -22,6 +24,15 @@ void PaintThread();
 // of one state of a layer through its clip rectangles.
 void ComposeLayers(u32 n);
 void DrawLayerHalf(CgBuffer* into, ObjLayer& layer, int half, Rect* drawn);
+
+// The covering layer of the frame being composed (kNoCoverLayer: none):
+// the background fill and the draws of the layers below it into the back
+// buffer are left out (paint_cover.cpp). Written by the paint pass under
+// RenderLock and PaintLock; tests clear PaintCoverAllowed to compare.
+constexpr u32 kNoCoverLayer = 0xFFFFFFFFu;
+extern u32 PaintCoverLayer;
+extern std::atomic<u8> PaintCoverAllowed;
+u32 FindCoverLayer(u32 n, const Rect& pending);
 
 // The mask of a mask slot, or null when the number is beyond the table or
 // the slot holds none.

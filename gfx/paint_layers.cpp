@@ -27,6 +27,23 @@ Rect OpaqueDrawn(const CgBuffer& dest, i32 x, i32 y, const CgBuffer& src, const 
     return Rect{c.X, c.Y, FitI32(i64(c.X) + c.I.right - c.I.left), FitI32(i64(c.Y) + c.I.bottom - c.I.top)};
 }
 
+// What a blitter reports as drawn for a layer state, without drawing it
+// (a state under the frame's covering layer).
+Rect DrawnArea(const CgBuffer& into, const ObjHalf& h, LayerBlitter b, const Rect& clip, const Rect& src)
+{
+    switch (b) {
+    case LayerBlitter::Opaque: return OpaqueDrawn(into, clip.left, clip.top, h.Cg, src);
+    case LayerBlitter::LayerPlain:
+    case LayerBlitter::Layer: {
+        UnscaledClip c = ClipUnscaled(into, clip.left, clip.top, h.Cg, src);
+        return Rect{c.X, c.Y, FitI32(i64(c.X) + c.I.right - c.I.left), FitI32(i64(c.Y) + c.I.bottom - c.I.top)};
+    }
+    default: break;
+    }
+    Rect drawn = Intersect(ScaledDrawnArea(into, h.EffDest, h.Cg, h.EffSrc), clip);
+    return RectIsEmpty(drawn) ? Rect() : drawn;
+}
+
 bool GroupHasEffect(const ObjLayer& start) { return start.EFMode != kEfNone || start.Half[0].EFSCount != 0; }
 
 // Step a of a member: its clip rectangles for this frame and whether it
@@ -256,6 +273,11 @@ void DrawLayerHalf(CgBuffer* into, ObjLayer& l, int half, Rect* drawn)
     // The row copy does not place the picture at its origin; the plain blend
     // copies the same bytes at opacity 255 and does.
     if (b == LayerBlitter::Opaque && (hd.OriginX || hd.OriginY)) b = LayerBlitter::LayerPlain;
+    Compositor& c = TheCompositor;
+    if (into == c.BackBufferCg && PaintCoverLayer != kNoCoverLayer && u32(&l - c.LayerArray.get()) < PaintCoverLayer) {
+        *drawn = DrawnArea(*into, h, b, clip, src);
+        return;
+    }
     Rect scaled;
     switch (b) {
     case LayerBlitter::Opaque:

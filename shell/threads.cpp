@@ -11,6 +11,7 @@
 
 #include "../effects/frame_clock.h"
 #include "../gfx/paint.h"
+#include "../gfx/paint_bands.h"
 #include "../platform/plat_autoplay.h"
 #include "../platform/plat_clock.h"
 #include "../platform/plat_msgbox.h"
@@ -138,4 +139,7 @@ void StartWorkerThreads()
         PlatMessageBox(LangText(MsgLaunchFailedJa, MsgLaunchFailedEn), SysConfig.GameTitle, PlatBoxKind::Ok, IDOK);
         PlatSendMessage(WM_CLOSE, 0, 0);
     }
+    // The paint pass's band pool; without it the pass draws every band itself.
+    PaintBandsSetup();
+    for (u32 i = 1; i < PaintBands.load(); ++i) StartWorker("PaintBandThread", PaintBandThread, true);
 }

@@ -3,13 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "effects/effects.h"
 #include "gfx/paint.h"
+#include "gfx/paint_bands.h"
 #include "shell/config.h"
 #include "shell/display_mode.h"
 
 TestScene::TestScene(const SceneConfig& c) : Window(c.W, c.H, c.DirectX)
 {
+    // VANU_TEST_PAINT_BANDS=n: the frames of every scene are composed in n
+    // bands of any size (ctest runs the paint tests so with four).
+    if (const char* bands = std::getenv("VANU_TEST_PAINT_BANDS")) {
+        PaintBands = u32(std::atoi(bands));
+        BandMinPixels = 1;
+    }
     SysConfig.ObjKazu = c.Layers;
     SysConfig.ObjStockB = c.MsgStart;
     SysConfig.ObjStockC = c.MsgEnd;
