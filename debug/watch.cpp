@@ -1,9 +1,339 @@
-// The watch and information windows come with the debug tools; until then
-// none is ever open.
+// The watch window's model.
 #include "watch.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "../platform/plat_ini.h"
+#include "../platform/plat_msgbox.h"
+#include "../platform/plat_text.h"
+#include "../script/script_state.h"
+#include "../script/variables.h"
+#include "../shell/dev_settings.h"
+#include "../shell/startup.h"
 
 std::atomic<u8> StepPause{0};
 
-bool WatchWndOpen() { return false; }
-void WatchWndCommand(u32, intptr_t) {}
-void RefreshInfoWindows(ScriptContext&) {}
+namespace {
+
+constexpr const char* kWatchSection = "DebugWindow";
+constexpr i32 kMissingKey = 9999;
+constexpr u32 kEditWaitMs = 200;
+const CpText kWatchCaption{"監視ウインドウ"};
+const CpText kMsgFull{"これ以上登録できません"};
+const CpText kMsgBadNumber{"変数番号が有効ではありません"};
+
+// The watch kinds in their radio buttons' order, as stores.
+const u8 kKindStore[kWatchKindCount] = {kVarDG, kVarDI, kVarDT, kVarSG, kVarSI, kVarST};
+const char* const kKindLabel[kWatchKindCount] = {"DG[%u]", "DI[%u]", "DT[%u]", "SG[%u]", "SI[%u]", "ST[%u]"};
+
+struct WatchEntry {
+    char Label[kWatchLabelSize] = {};
+    u32 Kind = 0;
+    u32 Number = 0;
+    // The value the line shows, to compare with after each command.
+    i32 Shown = 0;
+    char ShownText[kStrVarSize] = {};
+};
+
+struct WatchModel {
+    std::mutex Lock;
+    std::atomic<bool> Open{false};
+    std::vector<WatchEntry> Entries;
+    std::vector<std::string> Lines;
+    i32 Selected = -1;
+    bool StepMode = false;
+    i32 ProcNo = -1, LastTypedProc = -1, ShownSeen = -1;
+    std::string ProcField, SeenField;
+};
+WatchModel g_Watch;
+
+bool Numeric(const WatchEntry& e) { return e.Kind < 3; }
+
+// "%s = %d" or "%s = %s" with the current value, cut to the line's size at
+// a whole character; the shown value is taken at the same time.
+std::string ValueText(WatchEntry& e)
+{
+    char text[kWatchLineMax + 1] = {};
+    u8 store = kKindStore[e.Kind];
+    if (Numeric(e)) {
+        const i32* v = IntVar(store, e.Number);
+        e.Shown = v ? *v : 0;
+        AppendFormatCp932(text, sizeof text - 4, "%s = %d", e.Label, e.Shown);
+    } else {
+        const char* s = StrVar(store, e.Number);
+        CopyCp932(e.ShownText, sizeof e.ShownText, s ? s : "", SIZE_MAX);
+        AppendFormatCp932(text, sizeof text - 4, "%s = %s", e.Label, e.ShownText);
+    }
+    return text;
+}
+
+bool Changed(const WatchEntry& e)
+{
+    u8 store = kKindStore[e.Kind];
+    if (Numeric(e)) {
+        const i32* v = IntVar(store, e.Number);
+        return (v ? *v : 0) != e.Shown;
+    }
+    const char* s = StrVar(store, e.Number);
+    return std::strncmp(s ? s : "", e.ShownText, sizeof e.ShownText) != 0;
+}
+
+std::string PlainLine(WatchEntry& e) { return "--- " + ValueText(e); }
+
+bool ParseUnsigned(const char* text, u32* out)
+{
+    if (!text || !*text) return false;
+    for (const char* p = text; *p; ++p)
+        if (*p < '0' || *p > '9') return false;
+    *out = static_cast<u32>(std::strtoul(text, nullptr, 10));
+    return true;
+}
+
+bool ParseSigned(const char* text, i32* out)
+{
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    long v = std::strtol(text, &end, 10);
+    if (*end != 0 || end == text) return false;
+    *out = static_cast<i32>(v);
+    return true;
+}
+
+void Box(const CpText& text)
+{
+    PlatMessageBox(text.Cp(), kWatchCaption.Cp(), PlatBoxKind::Ok, IDOK);
+}
+
+// Steps 3 to 6 of adding; with the model locked. Boxes are left to the caller.
+WatchAddResult AddLocked(u32 kind, u32 number)
+{
+    if (g_Watch.Entries.size() >= kWatchMax) return WatchAddResult::Full;
+    if (kind >= kWatchKindCount || number >= VarCount(kKindStore[kind])) return WatchAddResult::BadNumber;
+    WatchEntry e;
+    std::snprintf(e.Label, sizeof e.Label, kKindLabel[kind], number);
+    e.Kind = kind;
+    e.Number = number;
+    for (size_t j = 0; j < g_Watch.Entries.size(); ++j)
+        if (std::strcmp(g_Watch.Entries[j].Label, e.Label) == 0) {
+            g_Watch.Selected = static_cast<i32>(j);
+            return WatchAddResult::Selected;
+        }
+    std::string line = PlainLine(e);
+    g_Watch.Entries.push_back(e);
+    g_Watch.Lines.push_back(std::move(line));
+    g_Watch.Selected = static_cast<i32>(g_Watch.Entries.size() - 1);
+    return WatchAddResult::Added;
+}
+
+void LoadList()
+{
+    IniDoc ini;
+    if (DebugIniPath.empty() || !IniLoad(DebugIniPath, ini)) return;
+    for (u32 n = 0; n < kWatchMax; ++n) {
+        char key[32];
+        std::snprintf(key, sizeof key, "HList_%u_Flg", n);
+        i32 kind = IniInt(ini, kWatchSection, key, kMissingKey);
+        std::snprintf(key, sizeof key, "HList_%u_No", n);
+        i32 number = IniInt(ini, kWatchSection, key, kMissingKey);
+        if (kind == kMissingKey || number == kMissingKey) continue;
+        // A kind the window cannot have written is skipped silently.
+        if (kind < 0 || kind >= i32(kWatchKindCount)) continue;
+        WatchAddResult r;
+        {
+            std::lock_guard<std::mutex> lock(g_Watch.Lock);
+            r = AddLocked(static_cast<u32>(kind), static_cast<u32>(number));
+        }
+        if (r == WatchAddResult::BadNumber) Box(kMsgBadNumber);
+        if (r == WatchAddResult::Full) Box(kMsgFull);
+    }
+}
+
+void SaveList()
+{
+    if (DebugIniPath.empty()) return;
+    IniDoc ini;
+    IniLoad(DebugIniPath, ini);
+    IniDeleteSection(ini, kWatchSection);
+    std::lock_guard<std::mutex> lock(g_Watch.Lock);
+    for (size_t i = 0; i < g_Watch.Entries.size(); ++i) {
+        char key[32];
+        std::snprintf(key, sizeof key, "HList_%zu_flg", i);
+        IniSet(ini, kWatchSection, key, std::to_string(g_Watch.Entries[i].Kind));
+        std::snprintf(key, sizeof key, "HList_%zu_No", i);
+        IniSet(ini, kWatchSection, key, std::to_string(g_Watch.Entries[i].Number));
+    }
+    IniSave(DebugIniPath, ini);
+}
+
+void ResetProcWatch()
+{
+    g_Watch.ProcNo = g_Watch.LastTypedProc = g_Watch.ShownSeen = -1;
+    g_Watch.ProcField.clear();
+    g_Watch.SeenField.clear();
+}
+
+} // namespace
+
+bool WatchWndOpen() { return g_Watch.Open.load(std::memory_order_acquire); }
+
+void WatchWndCommand(u32 id, intptr_t lParam)
+{
+    if (id != kWatchCommandStep || !WatchWndOpen()) return;
+    u32 proc = static_cast<u32>(lParam) >> 16;
+    i32 seen = static_cast<i32>(static_cast<u32>(lParam) & 0xFFFF);
+    std::lock_guard<std::mutex> lock(g_Watch.Lock);
+    i32 selected = g_Watch.Selected;
+    for (size_t i = 0; i < g_Watch.Entries.size(); ++i) {
+        WatchEntry& e = g_Watch.Entries[i];
+        if (!Changed(e)) continue;
+        char prefix[8];
+        std::snprintf(prefix, sizeof prefix, "%03u ", proc);
+        g_Watch.Lines[i] = prefix + ValueText(e);
+        if (g_Watch.StepMode) {
+            StepPause = 1;
+            selected = static_cast<i32>(i);
+        }
+    }
+    g_Watch.Selected = selected;
+    if (g_Watch.StepMode) {
+        g_Watch.ProcField = std::to_string(proc);
+        if (seen != g_Watch.ShownSeen) {
+            g_Watch.ShownSeen = seen;
+            g_Watch.SeenField = std::to_string(seen);
+        }
+    } else if (g_Watch.ProcNo >= 0 && u32(g_Watch.ProcNo) == proc && seen != g_Watch.ShownSeen) {
+        g_Watch.ShownSeen = seen;
+        g_Watch.SeenField = std::to_string(seen);
+    }
+}
+
+bool WatchOpen()
+{
+    if (!IsDebugMode() || WatchWndOpen()) return false;
+    {
+        std::lock_guard<std::mutex> lock(g_Watch.Lock);
+        g_Watch.Entries.clear();
+        g_Watch.Entries.reserve(kWatchMax);
+        g_Watch.Lines.clear();
+        g_Watch.Selected = -1;
+        g_Watch.StepMode = false;
+        ResetProcWatch();
+    }
+    LoadList();
+    g_Watch.Open.store(true, std::memory_order_release);
+    return true;
+}
+
+void WatchClose()
+{
+    if (!WatchWndOpen()) return;
+    SaveList();
+    g_Watch.Open.store(false, std::memory_order_release);
+    std::lock_guard<std::mutex> lock(g_Watch.Lock);
+    g_Watch.StepMode = false;
+    StepPause = 0;
+    g_Watch.Entries.clear();
+    g_Watch.Lines.clear();
+    g_Watch.Selected = -1;
+}
+
+WatchView WatchSnapshot()
+{
+    std::lock_guard<std::mutex> lock(g_Watch.Lock);
+    return WatchView{g_Watch.Lines, g_Watch.Selected, g_Watch.StepMode, g_Watch.ProcField, g_Watch.SeenField};
+}
+
+WatchAddResult WatchAdd(u32 kind, const char* numberText)
+{
+    u32 number = 0;
+    WatchAddResult r;
+    {
+        std::lock_guard<std::mutex> lock(g_Watch.Lock);
+        if (g_Watch.Entries.size() >= kWatchMax) r = WatchAddResult::Full;
+        else if (!ParseUnsigned(numberText, &number)) return WatchAddResult::NotANumber;
+        else r = AddLocked(kind, number);
+    }
+    if (r == WatchAddResult::Full) Box(kMsgFull);
+    if (r == WatchAddResult::BadNumber) Box(kMsgBadNumber);
+    return r;
+}
+
+void WatchDelete(i32 line)
+{
+    std::lock_guard<std::mutex> lock(g_Watch.Lock);
+    if (line < 0 || size_t(line) >= g_Watch.Entries.size()) return;
+    g_Watch.Entries.erase(g_Watch.Entries.begin() + line);
+    g_Watch.Lines.erase(g_Watch.Lines.begin() + line);
+    g_Watch.Selected = -1;
+}
+
+void WatchDeleteAll()
+{
+    std::lock_guard<std::mutex> lock(g_Watch.Lock);
+    g_Watch.Entries.clear();
+    g_Watch.Lines.clear();
+    g_Watch.Selected = -1;
+}
+
+void WatchSelect(i32 line)
+{
+    std::lock_guard<std::mutex> lock(g_Watch.Lock);
+    g_Watch.Selected = line >= 0 && size_t(line) < g_Watch.Entries.size() ? line : -1;
+}
+
+bool WatchEdit(i32 line, const char* textCp932)
+{
+    u32 kind;
+    u32 number;
+    {
+        std::lock_guard<std::mutex> lock(g_Watch.Lock);
+        if (line < 0 || size_t(line) >= g_Watch.Entries.size()) return true;
+        kind = g_Watch.Entries[line].Kind;
+        number = g_Watch.Entries[line].Number;
+    }
+    i32 value = 0;
+    if (kind < 3 && !ParseSigned(textCp932, &value)) return false;
+    // The variable is written between commands; a script that does not let
+    // go of its state in time keeps its value.
+    if (ScriptStateTryEnterFor(kEditWaitMs)) {
+        if (kind < 3) {
+            if (i32* v = IntVar(kKindStore[kind], number)) *v = value;
+        } else if (char* s = StrVar(kKindStore[kind], number)) {
+            SetStrVar(s, textCp932);
+        }
+        std::lock_guard<std::mutex> lock(g_Watch.Lock);
+        if (size_t(line) < g_Watch.Entries.size()) {
+            g_Watch.Lines[line] = PlainLine(g_Watch.Entries[line]);
+            g_Watch.Selected = line;
+        }
+        ScriptStateLeave();
+    }
+    return true;
+}
+
+void WatchSetStepMode(bool on)
+{
+    std::lock_guard<std::mutex> lock(g_Watch.Lock);
+    g_Watch.StepMode = on;
+    if (!on) StepPause = 0;
+    ResetProcWatch();
+}
+
+void WatchStepOn() { StepPause = 0; }
+
+void WatchSetProcText(const char* text)
+{
+    std::lock_guard<std::mutex> lock(g_Watch.Lock);
+    if (g_Watch.StepMode) return;
+    u32 n = 0;
+    g_Watch.ProcNo = ParseUnsigned(text, &n) ? static_cast<i32>(n) : -1;
+    g_Watch.ProcField = text ? text : "";
+    if (g_Watch.ProcNo != g_Watch.LastTypedProc) {
+        g_Watch.LastTypedProc = g_Watch.ProcNo;
+        g_Watch.ShownSeen = -1;
+        g_Watch.SeenField.clear();
+    }
+}

@@ -6,6 +6,3 @@ void ShowKoeRepeatObj(u8) {}
 bool StopChannel(u32, u8) { return false; }
 void BakLogNoteName(ScriptContext&, u16, u32) {}
 void BakLogNoteText(ScriptContext&, u16, u32) {}
-void TextLogAdd(ScriptContext&, const char*) {}
-void TextLogAppend(const char*) {}
-bool SkipSearchWndOpen() { return false; }

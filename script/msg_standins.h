@@ -18,9 +18,9 @@ bool StopChannel(u32 channel, u8 fixedFade);
 // moves on to a fresh record (the first MSGWNDTEXT of a page).
 void BakLogNoteName(ScriptContext& context, u16 seen, u32 pc);
 void BakLogNoteText(ScriptContext& context, u16 seen, u32 pc);
-// The debug text log: a new entry for a page's first text (null empties the
-// current one), and a further text of the page.
+// The debug text log (script/text_log.cpp): a new entry for a page's first
+// text (null empties the current one), and a further text of the page.
 void TextLogAdd(ScriptContext& context, const char* text);
 void TextLogAppend(const char* text);
-// The debug text-skip search window is open.
+// The debug text-skip search window is open (debug/info_windows.cpp).
 bool SkipSearchWndOpen();
