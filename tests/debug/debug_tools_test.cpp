@@ -366,7 +366,7 @@ TEST(ExternalCommands, WhatStartsAndWhatDoesNot)
         {"another scheme", "OpenUrlFiles \"file:readme.txt\"", {}, -1},
         {"a plain file", "OpenUrlFiles \"DOCS\\\\README.TXT\"", {"@/docs/readme.txt"}, -1},
         {"a text file", "OpenTextFiles \"docs\\\\readme.txt\"", {"@/docs/readme.txt"}, -1},
-        {"an escaping name", "OpenTextFiles \"..\\\\secret.txt\"", {}, -1},
+        {"an escaping name", "OpenTextFiles \"..\\\\..\\\\..\\\\..\\\\..\\\\etc\\\\hostname\"", {}, -1},
         {"a missing name", "OpenTextFiles \"nothing.txt\"", {}, -1},
         {"a game folder", "OpenFoloder DI[0], \"KEY\", \"Docs\"", {"@/docs"}, 1},
         {"a disc folder", "OpenFoloder DI[0], \"KEY\", \"extra\"", {"#/Extra"}, 1},
@@ -378,7 +378,6 @@ TEST(ExternalCommands, WhatStartsAndWhatDoesNot)
         TempDir disc;
         PlatCreateFolders(s.Game / "docs");
         WriteTextFile(s.Game / "docs/readme.txt", "read me");
-        WriteTextFile(s.Game.Path + "/../secret.txt", "no");
         PlatCreateFolders(disc / "Extra");
         WriteTextFile(disc / "disc.ini", "[disc]\ndiscKey=KEY\n");
         std::vector<std::string> roots = {disc.Path + "/none", disc.Path};
