@@ -118,24 +118,32 @@ void DevTextStart(DevText& t, char* buf, size_t size)
     if (size) buf[0] = 0;
 }
 
-void DevTextAppend(DevText& t, const char* piece)
+namespace {
+
+// A piece of n bytes; only a piece that does not fit is measured for its cut.
+void AppendPiece(DevText& t, const char* piece, size_t n)
 {
     if (t.Len + 1 >= t.Size) return;
-    size_t n = std::strlen(piece);
-    size_t fit = Cp932FitLength(piece, n, t.Size - 1 - t.Len);
+    size_t room = t.Size - 1 - t.Len;
+    size_t fit = n <= room ? n : Cp932FitLength(piece, n, room);
     std::memcpy(t.Buf + t.Len, piece, fit);
     t.Len += fit;
     t.Buf[t.Len] = 0;
 }
 
+} // namespace
+
+void DevTextAppend(DevText& t, const char* piece) { AppendPiece(t, piece, std::strlen(piece)); }
+
 void DevTextFormat(DevText& t, const char* format, ...)
 {
-    char piece[kPieceSize] = {};
+    char piece[kPieceSize];
+    piece[0] = 0;
     va_list args;
     va_start(args, format);
-    AppendFormatCp932V(piece, sizeof piece, format, args);
+    size_t n = AppendFormatCp932V(piece, sizeof piece, format, args);
     va_end(args);
-    DevTextAppend(t, piece);
+    AppendPiece(t, piece, n);
 }
 
 bool AppendTextLogRecords(DevText& t)

@@ -1,6 +1,7 @@
 // The watch window's model.
 #include "watch.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,12 +31,14 @@ const u8 kKindStore[kWatchKindCount] = {kVarDG, kVarDI, kVarDT, kVarSG, kVarSI, 
 const char* const kKindLabel[kWatchKindCount] = {"DG[%u]", "DI[%u]", "DT[%u]", "SG[%u]", "SI[%u]", "ST[%u]"};
 
 struct WatchEntry {
-    char Label[kWatchLabelSize] = {};
+    // The numeric variable (null for strings or outside its store) and the
+    // value the line shows, compared after each command.
+    const i32* Value = nullptr;
+    i32 Shown = 0;
     u32 Kind = 0;
     u32 Number = 0;
-    // The value the line shows, to compare with after each command.
-    i32 Shown = 0;
-    char ShownText[kStrVarSize] = {};
+    char Label[kWatchLabelSize] = {};
+    std::string ShownText;
 };
 
 struct WatchModel {
@@ -61,24 +64,39 @@ std::string ValueText(WatchEntry& e)
     if (Numeric(e)) {
         const i32* v = IntVar(store, e.Number);
         e.Shown = v ? *v : 0;
-        AppendFormatCp932(text, sizeof text - 4, "%s = %d", e.Label, e.Shown);
+        // A label and a number always fit the line.
+        size_t n = std::strlen(e.Label);
+        std::memcpy(text, e.Label, n);
+        std::memcpy(text + n, " = ", 3);
+        n += 3;
+        n = size_t(std::to_chars(text + n, text + sizeof text - 1, e.Shown).ptr - text);
+        return std::string(text, n);
     } else {
         const char* s = StrVar(store, e.Number);
-        CopyCp932(e.ShownText, sizeof e.ShownText, s ? s : "", SIZE_MAX);
-        AppendFormatCp932(text, sizeof text - 4, "%s = %s", e.Label, e.ShownText);
+        e.ShownText.assign(s ? s : "", s ? strnlen(s, kStrVarSize) : 0);
+        AppendFormatCp932(text, sizeof text - 4, "%s = %s", e.Label, e.ShownText.c_str());
     }
     return text;
 }
 
 bool Changed(const WatchEntry& e)
 {
-    u8 store = kKindStore[e.Kind];
-    if (Numeric(e)) {
-        const i32* v = IntVar(store, e.Number);
-        return (v ? *v : 0) != e.Shown;
-    }
-    const char* s = StrVar(store, e.Number);
-    return std::strncmp(s ? s : "", e.ShownText, sizeof e.ShownText) != 0;
+    if (Numeric(e)) return (e.Value ? *e.Value : 0) != e.Shown;
+    const char* s = StrVar(kKindStore[e.Kind], e.Number);
+    return e.ShownText.compare(0, std::string::npos, s ? s : "", s ? strnlen(s, kStrVarSize) : 0) != 0;
+}
+
+// The numeric entries point into the stores; a store allocated anew (a
+// scenario loaded again) points them again.
+const i32* g_StoreBases[3] = {};
+
+void PointEntries()
+{
+    const i32* bases[3] = {Vars.DG.data(), Vars.DI.data(), Vars.DT.data()};
+    if (std::memcmp(bases, g_StoreBases, sizeof bases) == 0) return;
+    std::memcpy(g_StoreBases, bases, sizeof bases);
+    for (WatchEntry& e : g_Watch.Entries)
+        if (Numeric(e)) e.Value = IntVar(kKindStore[e.Kind], e.Number);
 }
 
 std::string PlainLine(WatchEntry& e) { return "--- " + ValueText(e); }
@@ -116,6 +134,7 @@ WatchAddResult AddLocked(u32 kind, u32 number)
     std::snprintf(e.Label, sizeof e.Label, kKindLabel[kind], number);
     e.Kind = kind;
     e.Number = number;
+    if (Numeric(e)) e.Value = IntVar(kKindStore[kind], number);
     for (size_t j = 0; j < g_Watch.Entries.size(); ++j)
         if (std::strcmp(g_Watch.Entries[j].Label, e.Label) == 0) {
             g_Watch.Selected = static_cast<i32>(j);
@@ -185,13 +204,20 @@ void WatchWndCommand(u32 id, intptr_t lParam)
     u32 proc = static_cast<u32>(lParam) >> 16;
     i32 seen = static_cast<i32>(static_cast<u32>(lParam) & 0xFFFF);
     std::lock_guard<std::mutex> lock(g_Watch.Lock);
+    PointEntries();
     i32 selected = g_Watch.Selected;
     for (size_t i = 0; i < g_Watch.Entries.size(); ++i) {
         WatchEntry& e = g_Watch.Entries[i];
         if (!Changed(e)) continue;
-        char prefix[8];
-        std::snprintf(prefix, sizeof prefix, "%03u ", proc);
-        g_Watch.Lines[i] = prefix + ValueText(e);
+        // "%03d " of the process number.
+        char prefix[16];
+        char* end = std::to_chars(prefix, prefix + 8, proc).ptr;
+        size_t digits = size_t(end - prefix);
+        std::string& line = g_Watch.Lines[i];
+        line.assign(digits < 3 ? 3 - digits : 0, '0');
+        line.append(prefix, digits);
+        line.push_back(' ');
+        line.append(ValueText(e));
         if (g_Watch.StepMode) {
             StepPause = 1;
             selected = static_cast<i32>(i);
