@@ -1,6 +1,7 @@
 // The developer texts and the dump files.
 #include "dev_texts.h"
 
+#include <charconv>
 #include <cstdarg>
 #include <cstring>
 #include <vector>
@@ -131,6 +132,30 @@ void AppendPiece(DevText& t, const char* piece, size_t n)
     t.Buf[t.Len] = 0;
 }
 
+// "  %8d   = %s\r\n" (value, name), composed by hand: the flag text has
+// tens of thousands of these.
+void AppendFlagLine(DevText& t, i32 value, const char* name)
+{
+    char piece[kPieceSize];
+    char digits[16];
+    size_t n = size_t(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+    size_t len = 0;
+    piece[len++] = ' ';
+    piece[len++] = ' ';
+    for (size_t pad = n; pad < 8; ++pad) piece[len++] = ' ';
+    std::memcpy(piece + len, digits, n);
+    len += n;
+    std::memcpy(piece + len, "   = ", 5);
+    len += 5;
+    size_t nameLen = strnlen(name, kNameField);
+    nameLen = Cp932FitLength(name, nameLen, sizeof piece - len - 3);
+    std::memcpy(piece + len, name, nameLen);
+    len += nameLen;
+    piece[len++] = '\r';
+    piece[len++] = '\n';
+    AppendPiece(t, piece, len);
+}
+
 } // namespace
 
 void DevTextAppend(DevText& t, const char* piece) { AppendPiece(t, piece, std::strlen(piece)); }
@@ -193,7 +218,8 @@ void AppendFlagBody(DevText& t)
         if (list.empty() || list.size() > size) continue;
         DevTextAppend(t, f.Head.Cp());
         for (const DebugDefineEntry& e : list) {
-            if (const i32* v = IntVar(f.Kind, e.Number)) DevTextFormat(t, "  %8d   = %s\r\n", *v, e.Name);
+            if (t.Len + 1 >= t.Size) return; // full: nothing more fits
+            if (const i32* v = IntVar(f.Kind, e.Number)) AppendFlagLine(t, *v, e.Name);
             else if (const char* s = StrVar(f.Kind, e.Number)) DevTextFormat(t, "  %s\r\n      \"%s\"\r\n", e.Name, s);
         }
     }

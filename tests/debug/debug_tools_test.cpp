@@ -141,16 +141,21 @@ TEST(DeveloperTexts, TheFlagTextOfTheNameLists)
 {
     DevTools d("[DebugDefine_FlgLocal]\nFList_FlgLocal_Kazu=2\nFList_FlgLocal_0001=2:check\n"
                "FList_FlgLocal_0002=9:outside\n"
+               "[DebugDefine_DI]\nFList_DI_Kazu=2\nFList_DI_0001=3:neg\nFList_DI_0002=4:big\n"
                "[DebugDefine_DG]\nFList_DG_Kazu=5\nFList_DG_0001=0:a\nFList_DG_0002=1:b\nFList_DG_0003=2:c\n"
                "FList_DG_0004=3:d\nFList_DG_0005=0:e\n"
                "[DebugDefine_SI]\nFList_SI_Kazu=2\nFList_SI_0001=1:名前\nFList_SI_0002=4:outside\n");
     *IntVar(kVarDI, 2) = 2;
+    *IntVar(kVarDI, 3) = -7;
+    *IntVar(kVarDI, 4) = -123456789;
     SetStrVar(StrVar(kVarSI, 1), Cp932FromUtf8("花子").c_str());
     DumpFlagInfo();
     EXPECT_EQ(Utf8(FlagInfoText), "\r\n-----------------------------------------------\r\n■フラグ情報\r\n\r\n"
                                   "-----------------------------------------------\r\n\r\n"
                                   "\r\n\r\n--- フラグ（個別セーブファイル） -----------------------------\r\n"
                                   "         2   = check\r\n"
+                                  "\r\n\r\n--- ローカル数値変数(DI) -------------------------------------\r\n"
+                                  "        -7   = neg\r\n  -123456789   = big\r\n"
                                   "\r\n\r\n--- ローカル文字列変数(SI) -----------------------------------\r\n"
                                   "  名前\r\n      \"花子\"\r\n");
     EXPECT_EQ(DumpFileText(1104), std::string(FlagInfoText.data()));
