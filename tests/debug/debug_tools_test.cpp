@@ -404,3 +404,20 @@ TEST(ExternalCommands, WhatStartsAndWhatDoesNot)
         }
     }
 }
+
+TEST(DebugCommands, SeRepeatBoxesInListOrder)
+{
+    DevTools d("[DebugDefine_SE]\nSEList_Kazu=5\nSEList_0001=3:足音\nSEList_0002=0:扉\nSEList_0003=9:外\n"
+               "SEList_0004=1:鐘\nSEList_0005=2:風\n");
+    AllocSePlayedFlags(SysConfig.SoundChannelKazu);
+    EXPECT_EQ(d.BoxesOf([] { RunDebugSystemCommand(1100); }), std::vector<std::string>{"ＳＥリピート情報がありません"});
+    SePlayedFlags[3] = SePlayedFlags[0] = SePlayedFlags[1] = 1;
+    EXPECT_EQ(d.BoxesOf([] { RunDebugSystemCommand(1100); }),
+              (std::vector<std::string>{"足音:  ", "扉:  ", "鐘:  "}));
+}
+
+TEST(DebugCommands, AnEmptyRecordCopiesNothingAndSaysSo)
+{
+    DevTools d("");
+    EXPECT_EQ(d.BoxesOf([] { RunDebugSystemCommand(1101); }), std::vector<std::string>{"テキスト情報がありません。"});
+}
