@@ -56,10 +56,9 @@ void SetDebugMode(const std::string& folder, int64_t mode)
     ReadDeveloperSettings("");
 }
 
-void Interpreter(benchmark::State& state)
+// The tight loop as script 0 of the folder, loaded.
+std::unique_ptr<ScriptContext> LoadLoop(const std::string& folder)
 {
-    std::string folder = MakeGameFolder("");
-    SetDebugMode(folder, state.range(0));
     std::string error;
     AssembleScriptFile(".seen 0\n"
                        "@top:\n"
@@ -70,15 +69,33 @@ void Interpreter(benchmark::State& state)
                        kKey, folder, error);
     auto ctx = std::make_unique<ScriptContext>();
     LoadScenario(*ctx);
-    for (auto _ : state) RunSchedulerPass(*ctx);
+    return ctx;
+}
+
+void TimeLoop(benchmark::State& state, ScriptContext& ctx)
+{
+    for (auto _ : state) RunSchedulerPass(ctx);
     state.SetItemsProcessed(state.iterations());
     state.counters["commands/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    if (ctx->EngineEnd || Vars.DI[0] == 0) state.SkipWithError("the loop did not run");
-    if ((ctx->DebugOn != 0) != (state.range(0) != 0)) state.SkipWithError("debug mode is not as asked");
+    if (ctx.EngineEnd || Vars.DI[0] == 0) state.SkipWithError("the loop did not run");
+}
+
+void EndLoop(std::unique_ptr<ScriptContext> ctx, const std::string& folder)
+{
     UnloadScenario(*ctx);
     CloseDebugTools();
     FreeDebugGate();
     std::filesystem::remove_all(folder);
+}
+
+void Interpreter(benchmark::State& state)
+{
+    std::string folder = MakeGameFolder("");
+    SetDebugMode(folder, state.range(0));
+    std::unique_ptr<ScriptContext> ctx = LoadLoop(folder);
+    TimeLoop(state, *ctx);
+    if ((ctx->DebugOn != 0) != (state.range(0) != 0)) state.SkipWithError("debug mode is not as asked");
+    EndLoop(std::move(ctx), folder);
 }
 BENCHMARK(Interpreter)->ArgName("debug")->Arg(0)->Arg(1)->Arg(2);
 
@@ -89,29 +106,14 @@ void InterpreterWatched(benchmark::State& state)
 {
     std::string folder = MakeGameFolder("DGKazu = 100\n");
     SetDebugMode(folder, 1);
-    std::string error;
-    AssembleScriptFile(".seen 0\n"
-                       "@top:\n"
-                       "[] = [+-*/%&|^] Num DI[0], DI[0] + 1\n"
-                       "if{ DI[0] < 2000000000\n"
-                       "}\n"
-                       "GOTO @top\n",
-                       kKey, folder, error);
-    auto ctx = std::make_unique<ScriptContext>();
-    LoadScenario(*ctx);
+    std::unique_ptr<ScriptContext> ctx = LoadLoop(folder);
     WatchOpen();
     WatchAdd(1, "0");
     for (int i = 1; i < 100; ++i) WatchAdd(0, std::to_string(i).c_str());
     if (WatchSnapshot().Lines.size() != 100) state.SkipWithError("the watch list is not full");
-    for (auto _ : state) RunSchedulerPass(*ctx);
-    state.SetItemsProcessed(state.iterations());
-    state.counters["commands/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    if (ctx->EngineEnd || Vars.DI[0] == 0) state.SkipWithError("the loop did not run");
+    TimeLoop(state, *ctx);
     if (WatchSnapshot().Lines[0].rfind("000 DI[0] = ", 0) != 0) state.SkipWithError("the change was not marked");
-    UnloadScenario(*ctx);
-    CloseDebugTools();
-    FreeDebugGate();
-    std::filesystem::remove_all(folder);
+    EndLoop(std::move(ctx), folder);
 }
 BENCHMARK(InterpreterWatched);
 

@@ -46,6 +46,11 @@ struct WatchModel {
     std::atomic<bool> Open{false};
     std::vector<WatchEntry> Entries;
     std::vector<std::string> Lines;
+    // The compare after every command, compact: each entry's numeric
+    // variable (a zero for strings) and shown value, and the string entries.
+    std::vector<const i32*> NumValue;
+    std::vector<i32> NumShown;
+    std::vector<u32> StrIndex;
     i32 Selected = -1;
     bool StepMode = false;
     i32 ProcNo = -1, LastTypedProc = -1, ShownSeen = -1;
@@ -90,6 +95,24 @@ bool Changed(const WatchEntry& e)
 // scenario loaded again) points them again.
 const i32* g_StoreBases[3] = {};
 
+const i32 kNoValue = 0;
+
+// Rebuilds the compact compare of the entries (with the model locked).
+void Reindex()
+{
+    WatchModel& w = g_Watch;
+    w.NumValue.clear();
+    w.NumShown.clear();
+    w.StrIndex.clear();
+    for (u32 i = 0; i < w.Entries.size(); ++i) {
+        const WatchEntry& e = w.Entries[i];
+        bool num = Numeric(e) && e.Value;
+        w.NumValue.push_back(num ? e.Value : &kNoValue);
+        w.NumShown.push_back(num ? e.Shown : 0);
+        if (!Numeric(e)) w.StrIndex.push_back(i);
+    }
+}
+
 void PointEntries()
 {
     const i32* bases[3] = {Vars.DG.data(), Vars.DI.data(), Vars.DT.data()};
@@ -97,6 +120,7 @@ void PointEntries()
     std::memcpy(g_StoreBases, bases, sizeof bases);
     for (WatchEntry& e : g_Watch.Entries)
         if (Numeric(e)) e.Value = IntVar(kKindStore[e.Kind], e.Number);
+    Reindex();
 }
 
 std::string PlainLine(WatchEntry& e) { return "--- " + ValueText(e); }
@@ -143,6 +167,7 @@ WatchAddResult AddLocked(u32 kind, u32 number)
     std::string line = PlainLine(e);
     g_Watch.Entries.push_back(e);
     g_Watch.Lines.push_back(std::move(line));
+    Reindex();
     g_Watch.Selected = static_cast<i32>(g_Watch.Entries.size() - 1);
     return WatchAddResult::Added;
 }
@@ -206,9 +231,9 @@ void WatchWndCommand(u32 id, intptr_t lParam)
     std::lock_guard<std::mutex> lock(g_Watch.Lock);
     PointEntries();
     i32 selected = g_Watch.Selected;
-    for (size_t i = 0; i < g_Watch.Entries.size(); ++i) {
+    i32 lastChanged = -1;
+    auto mark = [&](u32 i) {
         WatchEntry& e = g_Watch.Entries[i];
-        if (!Changed(e)) continue;
         // "%03d " of the process number.
         char prefix[16];
         char* end = std::to_chars(prefix, prefix + 8, proc).ptr;
@@ -218,10 +243,19 @@ void WatchWndCommand(u32 id, intptr_t lParam)
         line.append(prefix, digits);
         line.push_back(' ');
         line.append(ValueText(e));
-        if (g_Watch.StepMode) {
-            StepPause = 1;
-            selected = static_cast<i32>(i);
-        }
+        if (Numeric(e)) g_Watch.NumShown[i] = e.Shown;
+        if (i32(i) > lastChanged) lastChanged = i32(i);
+    };
+    const u32 count = static_cast<u32>(g_Watch.NumValue.size());
+    const i32* const* values = g_Watch.NumValue.data();
+    i32* shown = g_Watch.NumShown.data();
+    for (u32 i = 0; i < count; ++i)
+        if (*values[i] != shown[i]) mark(i);
+    for (u32 i : g_Watch.StrIndex)
+        if (Changed(g_Watch.Entries[i])) mark(i);
+    if (lastChanged >= 0 && g_Watch.StepMode) {
+        StepPause = 1;
+        selected = lastChanged;
     }
     g_Watch.Selected = selected;
     if (g_Watch.StepMode) {
@@ -242,6 +276,7 @@ bool WatchOpen()
     {
         std::lock_guard<std::mutex> lock(g_Watch.Lock);
         g_Watch.Entries.clear();
+    Reindex();
         g_Watch.Entries.reserve(kWatchMax);
         g_Watch.Lines.clear();
         g_Watch.Selected = -1;
@@ -262,6 +297,7 @@ void WatchClose()
     g_Watch.StepMode = false;
     StepPause = 0;
     g_Watch.Entries.clear();
+    Reindex();
     g_Watch.Lines.clear();
     g_Watch.Selected = -1;
 }
@@ -293,6 +329,7 @@ void WatchDelete(i32 line)
     if (line < 0 || size_t(line) >= g_Watch.Entries.size()) return;
     g_Watch.Entries.erase(g_Watch.Entries.begin() + line);
     g_Watch.Lines.erase(g_Watch.Lines.begin() + line);
+    Reindex();
     g_Watch.Selected = -1;
 }
 
@@ -300,6 +337,7 @@ void WatchDeleteAll()
 {
     std::lock_guard<std::mutex> lock(g_Watch.Lock);
     g_Watch.Entries.clear();
+    Reindex();
     g_Watch.Lines.clear();
     g_Watch.Selected = -1;
 }
@@ -333,6 +371,7 @@ bool WatchEdit(i32 line, const char* textCp932)
         std::lock_guard<std::mutex> lock(g_Watch.Lock);
         if (size_t(line) < g_Watch.Entries.size()) {
             g_Watch.Lines[line] = PlainLine(g_Watch.Entries[line]);
+            Reindex();
             g_Watch.Selected = line;
         }
         ScriptStateLeave();
