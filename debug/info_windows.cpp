@@ -75,9 +75,10 @@ std::string Key(const InfoWindowState& s, u32 i) { return std::string(s.KeyPrefi
 
 void WritePlacements(const InfoWindowState* only, bool zero)
 {
-    if (DebugIniPath.empty()) return;
+    // Only into an existing developer file: outside debug mode the reset
+    // creates none.
     IniDoc ini;
-    IniLoad(DebugIniPath, ini);
+    if (DebugIniPath.empty() || !IniLoad(DebugIniPath, ini)) return;
     for (InfoWindowState& s : g_Windows) {
         if (only && only != &s) continue;
         const i32 v[4] = {s.Placement.Left, s.Placement.Top, s.Placement.Width, s.Placement.Height};
