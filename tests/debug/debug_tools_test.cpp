@@ -421,3 +421,14 @@ TEST(DebugCommands, AnEmptyRecordCopiesNothingAndSaysSo)
     DevTools d("");
     EXPECT_EQ(d.BoxesOf([] { RunDebugSystemCommand(1101); }), std::vector<std::string>{"テキスト情報がありません。"});
 }
+
+TEST(DebugCommands, APlacementResetOutsideDebugModeCreatesNoFile)
+{
+    TempDir game;
+    InitDebugGate();
+    DebugIniPath = game / "Vanu_Debug.ini";
+    RunDebugSystemCommand(1200);
+    EXPECT_FALSE(PlatFileExists(DebugIniPath));
+    DebugIniPath.clear();
+    FreeDebugGate();
+}
