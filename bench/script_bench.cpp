@@ -6,9 +6,13 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "debug/dev_texts.h"
+#include "debug/watch.h"
 #include "platform/plat_file.h"
 #include "script/scenario_loader.h"
 #include "script/script_context.h"
@@ -52,10 +56,9 @@ void SetDebugMode(const std::string& folder, int64_t mode)
     ReadDeveloperSettings("");
 }
 
-void Interpreter(benchmark::State& state)
+// The tight loop as script 0 of the folder, loaded.
+std::unique_ptr<ScriptContext> LoadLoop(const std::string& folder)
 {
-    std::string folder = MakeGameFolder("");
-    SetDebugMode(folder, state.range(0));
     std::string error;
     AssembleScriptFile(".seen 0\n"
                        "@top:\n"
@@ -66,17 +69,83 @@ void Interpreter(benchmark::State& state)
                        kKey, folder, error);
     auto ctx = std::make_unique<ScriptContext>();
     LoadScenario(*ctx);
-    for (auto _ : state) RunSchedulerPass(*ctx);
+    return ctx;
+}
+
+void TimeLoop(benchmark::State& state, ScriptContext& ctx)
+{
+    for (auto _ : state) RunSchedulerPass(ctx);
     state.SetItemsProcessed(state.iterations());
     state.counters["commands/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    if (ctx->EngineEnd || Vars.DI[0] == 0) state.SkipWithError("the loop did not run");
-    if ((ctx->DebugOn != 0) != (state.range(0) != 0)) state.SkipWithError("debug mode is not as asked");
+    if (ctx.EngineEnd || Vars.DI[0] == 0) state.SkipWithError("the loop did not run");
+}
+
+void EndLoop(std::unique_ptr<ScriptContext> ctx, const std::string& folder)
+{
     UnloadScenario(*ctx);
     CloseDebugTools();
     FreeDebugGate();
     std::filesystem::remove_all(folder);
 }
+
+void Interpreter(benchmark::State& state)
+{
+    std::string folder = MakeGameFolder("");
+    SetDebugMode(folder, state.range(0));
+    std::unique_ptr<ScriptContext> ctx = LoadLoop(folder);
+    TimeLoop(state, *ctx);
+    if ((ctx->DebugOn != 0) != (state.range(0) != 0)) state.SkipWithError("debug mode is not as asked");
+    EndLoop(std::move(ctx), folder);
+}
 BENCHMARK(Interpreter)->ArgName("debug")->Arg(0)->Arg(1)->Arg(2);
+
+// The same loop in debug mode with the watch window holding 100 numeric
+// variables (DI[0], which the loop changes, and DG[1] to DG[99]): every
+// command is compared against all of them.
+void InterpreterWatched(benchmark::State& state)
+{
+    std::string folder = MakeGameFolder("DGKazu = 100\n");
+    SetDebugMode(folder, 1);
+    std::unique_ptr<ScriptContext> ctx = LoadLoop(folder);
+    WatchOpen();
+    WatchAdd(1, "0");
+    for (int i = 1; i < 100; ++i) WatchAdd(0, std::to_string(i).c_str());
+    if (WatchSnapshot().Lines.size() != 100) state.SkipWithError("the watch list is not full");
+    TimeLoop(state, *ctx);
+    if (WatchSnapshot().Lines[0].rfind("000 DI[0] = ", 0) != 0) state.SkipWithError("the change was not marked");
+    EndLoop(std::move(ctx), folder);
+}
+BENCHMARK(InterpreterWatched);
+
+// The flag text at its full 500,000 bytes: 25,000 named DI flags.
+void FlagText(benchmark::State& state)
+{
+    std::string folder = MakeGameFolder("DIKazu = 25000\n");
+    std::string ini = "[DebugDefine_FlgLocal]\r\nFList_FlgLocal_Kazu=25000\r\n";
+    for (int i = 1; i <= 25000; ++i)
+    {
+        char key[32];
+        std::snprintf(key, sizeof key, "FList_FlgLocal_%04d=", i);
+        ini += key + std::to_string(i - 1) + ":flag_name\r\n";
+    }
+    InitDebugGate();
+    std::filesystem::create_directories(folder + "/Vanu_Debug");
+    ini = "[Debug]\r\nDebugKey=" + DeveloperKeyFor("BENCHKEY") + "\r\nDebugON=1\r\n" + ini;
+    PlatWriteFileSafe(folder + "/Vanu_Debug/Vanu_Debug.ini", ini.data(), ini.size());
+    ReadDeveloperSettings("");
+    AllocVariables(SysConfig);
+    for (auto _ : state) {
+        DumpFlagInfo();
+        benchmark::DoNotOptimize(FlagInfoText.data());
+    }
+    if (strnlen(FlagInfoText.data(), FlagInfoText.size()) + 1 < FlagInfoText.size() - 100)
+        state.SkipWithError("the flag text is not full");
+    FreeVariables();
+    CloseDebugTools();
+    FreeDebugGate();
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(FlagText)->Unit(benchmark::kMillisecond);
 
 void Load2000Scripts(benchmark::State& state)
 {

@@ -84,11 +84,12 @@ void SoundManagerShutdown()
     static std::mutex once;
     std::lock_guard<std::mutex> serial(once);
     SoundManagerRec& m = TheSoundManager;
-    if (m.Running.load() != 0) {
-        m.Running.store(0);
+    // A fade thread that already ended on QuitThreads has marked itself
+    // stopped: only a running one is asked to stop and waited for.
+    u8 running = 1;
+    if (m.Running.compare_exchange_strong(running, 0))
         while (m.Running.load() != kSoundThreadStopped) PlatSleepMs(1);
-        m.Running.store(0);
-    }
+    m.Running.store(0);
     CsHold sound(SoundLock);
     for (u32 i = 0; i < m.ChannelCount; ++i)
         for (PlayerSlot* s : {&m.Channels[i].SlotA, &m.Channels[i].SlotB})

@@ -288,6 +288,13 @@ void RunLine(size_t lineNo, const std::string& cmd, const std::string& arg)
                                                           : g_Hooks.SoundCapture;
         if (!hook) Report(lineNo, cmd + " is not available in this build");
         else if (!hook(arg.c_str())) Report(lineNo, cmd + " failed: " + arg);
+    } else if (cmd == "menu") {
+        // Posted as a picked menu item is, so that a box the command opens
+        // can be answered by the following lines.
+        char* end = nullptr;
+        unsigned long id = std::strtoul(arg.c_str(), &end, 10);
+        if (arg.empty() || *end != 0) Report(lineNo, "menu needs a number: " + arg);
+        else PlatPostMessage(WM_SYSCOMMAND, static_cast<uintptr_t>(id), 0);
     } else if (cmd == "quit") {
         u32 before;
         {

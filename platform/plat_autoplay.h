@@ -1,7 +1,8 @@
 // The autoplay runner: drives a run from a file of commands, one a line
 // (wait-input, wait MS, click [X Y], rclick, wheel N, key/keydown/keyup NAME,
 // move X Y, type TEXT, answer yes|no|retry|cancel, shot FILE, save-state FILE,
-// sound-capture FILE, quit). In headless runs and in autoplay runs message boxes are printed and
+// sound-capture FILE, menu N (system command N, as its menu item sends it),
+// quit). In headless runs and in autoplay runs message boxes are printed and
 // answered here.
 #pragma once
 #include "plat_msgbox.h"

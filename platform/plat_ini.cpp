@@ -177,3 +177,16 @@ void IniSet(IniDoc& doc, std::string_view section, std::string_view key, std::st
     doc.Lines.push_back("[" + std::string(section) + "]");
     doc.Lines.push_back(entry);
 }
+
+void IniDeleteSection(IniDoc& doc, std::string_view section)
+{
+    std::vector<std::string> kept;
+    kept.reserve(doc.Lines.size());
+    bool inSection = false;
+    for (std::string& line : doc.Lines) {
+        std::string_view name;
+        if (SectionOf(line, name)) inSection = SameName(name, section);
+        if (!inSection) kept.push_back(std::move(line));
+    }
+    doc.Lines = std::move(kept);
+}

@@ -36,3 +36,5 @@ std::vector<std::pair<std::string, std::string>> IniKeys(const IniDoc& doc, std:
 // Sets a key: replaces its first occurrence, or adds it at the end of its
 // section, or adds the section at the end of the file.
 void IniSet(IniDoc& doc, std::string_view section, std::string_view key, std::string_view value);
+// Removes every section of that name with its keys.
+void IniDeleteSection(IniDoc& doc, std::string_view section);

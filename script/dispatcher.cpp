@@ -266,6 +266,7 @@ inline bool Interrupts(ScriptContext& ctx)
     }
     if (!slot.Rec || !WatchWndOpen()) return;
     WatchWndCommand(kWatchCommandStep, static_cast<intptr_t>(u32(ctx.CurProc) << 16 | slot.Rec->Seen));
+    if (!StepPause.load()) return;
     bool released = ScriptStateRelease();
     while (StepPause.load() && !QuitThreads.load()) WorkerSleep(1);
     ScriptStateReacquire(released);

@@ -3,6 +3,3 @@
 
 void ShowTextWaitIcon(ScriptContext&, u8) {}
 void ShowKoeRepeatObj(u8) {}
-void TextLogAdd(ScriptContext&, const char*) {}
-void TextLogAppend(const char*) {}
-bool SkipSearchWndOpen() { return false; }

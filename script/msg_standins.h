@@ -11,9 +11,9 @@ struct ScriptContext;
 void ShowTextWaitIcon(ScriptContext& context, u8 mode);
 // The voice-repeat button: 0 hide, 1 show, 2 reset.
 void ShowKoeRepeatObj(u8 mode);
-// The debug text log: a new entry for a page's first text (null empties the
-// current one), and a further text of the page.
+// The debug text log (script/text_log.cpp): a new entry for a page's first
+// text (null empties the current one), and a further text of the page.
 void TextLogAdd(ScriptContext& context, const char* text);
 void TextLogAppend(const char* text);
-// The debug text-skip search window is open.
+// The debug text-skip search window is open (debug/info_windows.cpp).
 bool SkipSearchWndOpen();

@@ -254,7 +254,3 @@ void AllocSePlayedFlags(u32 channels)
     if (IsDebugMode()) SePlayedFlags.assign(channels, 0);
 }
 
-void CloseDebugTools() { CloseTraceLog(); }
-
-// The debug windows, dumps and copies come with the debug tools.
-void RunDebugSystemCommand(u32) {}

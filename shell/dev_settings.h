@@ -117,7 +117,8 @@ bool ApplyDeveloperSettings(const IniDoc& ini, const std::string& debugArg);
 // After the sound start, in debug mode: one zero byte per channel.
 void AllocSePlayedFlags(u32 channels);
 
-// WM_DESTROY: closes the debug windows and the command log.
+// WM_DESTROY: closes the debug windows and the command log (the debug tools,
+// debug/debug_commands.cpp).
 void CloseDebugTools();
 
 // A press of a debug hot key sends the window the system command 1100 + the
@@ -125,5 +126,6 @@ void CloseDebugTools();
 constexpr u32 kDebugHotKeyFirstCommand = 1100;
 
 // Carries out a debug system command of the system menu or a hot key
-// (1000, 1001, 1100 to 1108, 1200); debug mode only.
+// (1000, 1001, 1100 to 1108, 1200); debug mode only, 1200 in every mode
+// (debug/debug_commands.cpp).
 void RunDebugSystemCommand(u32 id);

@@ -295,6 +295,15 @@ void ClearKeysAndClicks(bool skipToo)
     ClearClicks(skipToo);
 }
 
+void ClearKeysAndMouseButton()
+{
+    for (u32 k = 0; k < kVirtualKeyCount; ++k) {
+        KeyState[k] = 0;
+        KeyPushState[k] = 0;
+    }
+    MousePushButton = 0;
+}
+
 void ClearClicks(bool skipToo)
 {
     ClickSignal = 0;

@@ -74,6 +74,9 @@ extern std::atomic<u32> InputPassCount;
 // Clears what the player pressed: KeyState and KeyPushState of keys 1..145
 // and the click signals; with skipToo the skip state as well.
 void ClearKeysAndClicks(bool skipToo);
+// Before another program takes the front (the dumps, the external
+// commands): KeyState and KeyPushState of keys 0..145 and MousePushButton.
+void ClearKeysAndMouseButton();
 // The click bytes, and with skipToo the skip bytes; the keys are left.
 void ClearClicks(bool skipToo);
 

@@ -85,6 +85,7 @@ DebugItem kDebugItems[] = {
 };
 
 constexpr u32 kDebugClipboardCommand = 1001;
+constexpr u32 kMenuDebugPlacementReset = 1200;
 
 void MessageBoxLang(const CpText& ja, const CpText& en)
 {
@@ -270,11 +271,17 @@ intptr_t OnSysCommand(uintptr_t wParam, intptr_t lParam)
         return 0;
     default: break;
     }
-    if (!IsDebugMode()) return PlatDefWindowProc(WM_SYSCOMMAND, wParam, lParam);
+    // The automatic advance and the placement reset act in every mode; only
+    // debug mode gives them items.
     if (id >= kMenuAutoEnterFirst && id <= kMenuAutoEnterLast) {
         ToggleAutoEnter(id);
         return 0;
     }
+    if (id == kMenuDebugPlacementReset) {
+        RunDebugSystemCommand(id);
+        return 0;
+    }
+    if (!IsDebugMode()) return PlatDefWindowProc(WM_SYSCOMMAND, wParam, lParam);
     if (id == kMenuForceExit) {
         AskEmergencyExit();
         return 0;

@@ -70,13 +70,16 @@ intptr_t OnKeyDown(uintptr_t wParam, intptr_t)
 {
     if (StopAutoEnter()) return 0;
     u32 vk = static_cast<u32>(wParam);
+    // Every hot key of this code sends its command, in list order; the key
+    // is then not recorded, but the force-exit check below still runs.
+    bool hotKey = false;
     if (IsDebugMode())
         for (u32 i = 0; i < kDebugHotKeyCount; ++i)
             if (DebugHotKeys[i] != 0 && DebugHotKeys[i] == vk) {
                 PlatSendMessage(WM_SYSCOMMAND, kDebugHotKeyFirstCommand + i, 0);
-                return 0;
+                hotKey = true;
             }
-    if (vk < kVirtualKeyCount && !PressesBlocked()) {
+    if (!hotKey && vk < kVirtualKeyCount && !PressesBlocked()) {
         KeyState[vk] = 1;
         InputOneLock = 0;
     }

@@ -26,6 +26,11 @@ void CmdDebugIf(ScriptContext& context);
 void CmdDebugMessage(ScriptContext& context);
 void CmdGetSysModeNo(ScriptContext& context);
 
+// External programs (external.cpp).
+void CmdOpenUrlFiles(ScriptContext& context);
+void CmdOpenTextFiles(ScriptContext& context);
+void CmdOpenFoloder(ScriptContext& context);
+
 // Save and load (save.cpp).
 void CmdGlobalSave(ScriptContext& context);
 void CmdGlobalLoad(ScriptContext& context);
