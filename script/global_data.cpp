@@ -19,7 +19,7 @@
 #include "local_save_image.h"
 
 u8 InstanceSetupFlag = 0;
-u8 AutoVoiceWait = 0;
+std::atomic<u8> AutoVoiceWait{1};
 
 namespace {
 

@@ -4,6 +4,7 @@
 // the safe writer; the writes are serialised (GlobalSave on a script
 // thread, the system menu's one-byte write on the UI thread).
 #pragma once
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -111,7 +112,7 @@ bool WriteGlobalFirstByte(const std::string& path, u8 value);
 // longer file also gives FrameInterval and EffectStepWait.
 u8 ReadStartupFlags(const std::string& path);
 
-// Settings the file keeps whose owners come with the sound manager and the
-// auto mode.
+// A setting the file keeps whose owner comes with the sound manager.
 extern u8 InstanceSetupFlag;
-extern u8 AutoVoiceWait;
+// Auto mode waits for the voice (read by the auto-mode thread).
+extern std::atomic<u8> AutoVoiceWait;

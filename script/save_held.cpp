@@ -13,6 +13,7 @@
 #include "../shell/input.h"
 #include "buttons.h"
 #include "dispatcher.h"
+#include "key_input.h"
 
 SaveHeldState SaveHeld;
 
@@ -82,7 +83,7 @@ void RestoreKeyTable(const KeyTableStored& in)
 void StoreButtons(LocalSaveImage& img)
 {
     SizeHeld();
-    img.KeyInputStack = SaveHeld.KeyInputStack;
+    img.KeyInputStack = KeyInputStack;
     img.PushedButtonSets = SaveHeld.PushedButtonSets;
     SavedButtonSet& set = img.CurButtons;
     set.Head.Stopped = CurButtonSet.Stopped;
@@ -109,7 +110,7 @@ void StoreButtons(LocalSaveImage& img)
 
 void RestoreButtons(const LocalSaveImage& img)
 {
-    SaveHeld.KeyInputStack = img.KeyInputStack;
+    KeyInputStack = img.KeyInputStack;
     SaveHeld.PushedButtonSets = img.PushedButtonSets;
     const SavedButtonSet& set = img.CurButtons;
     CurButtonSet.Stopped = set.Head.Stopped;
@@ -142,7 +143,7 @@ void ClearButtonsAndKeyStack()
     ChainCount = 0;
     CurButtonSet.SelDepth = 0;
     SaveHeld.PushedButtonSets.clear();
-    SaveHeld.KeyInputStack.clear();
+    FreeKeyInputStack();
 }
 
 u32 BakLogRingIndex(u32 head, u32 count, u32 i, u32 max)
@@ -254,8 +255,8 @@ void StoreMsgState(const ScriptContext& ctx, SavedMsgState& m)
 
 void RestoreMsgState(ScriptContext& ctx, const SavedMsgState& m)
 {
-    // Another face makes every game font again; the cursor itself is made by
-    // the mouse commands from its name.
+    // Another face makes every game font again; the load shows the cursor of
+    // a changed name once its locks are left.
     bool newFace = std::strcmp(ctx.FontFaceName, m.FontFaceName) != 0;
     CopyMsgFields(ctx, m);
     if (newFace)

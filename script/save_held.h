@@ -1,8 +1,8 @@
 // The local save's link to the records of every subsystem: one pair of
 // functions per record, from the engine into the save image and back. A
-// subsystem whose own record comes with its commands (the key-input stack,
-// the pushed button sets and the parts of a button the buttons' commands
-// own, the backlog ring, the sound channels) is kept here in its
+// subsystem whose own record comes with its commands (the pushed button
+// sets and the parts of a button the buttons' commands own, the backlog
+// ring, the sound channels) is kept here in its
 // stored form, from its defaults, so that a save made now loads later and
 // its commands connect by replacing the pair.
 //
@@ -14,8 +14,6 @@
 #include "local_save_image.h"
 
 struct SaveHeldState {
-    std::vector<KeyTableStored> KeyInputStack; // newest first
-    u32 SkipReleaseLockDepth = 0;
     std::vector<SavedButtonSet> PushedButtonSets; // newest first
     std::vector<ButtonRecStored> Buttons;         // what the button stand-ins do not hold
     std::vector<SavedBakLog> BakLogTable;         // the ring, BakLogKazuMax records

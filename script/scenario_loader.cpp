@@ -20,9 +20,11 @@
 #include "../shell/random.h"
 #include "../shell/startup.h"
 #include "../shell/threads.h"
+#include "auto_mode.h"
 #include "buttons.h"
 #include "dispatcher.h"
 #include "jumps.h"
+#include "key_input.h"
 #include "msg_window.h"
 #include "processes.h"
 #include "save_held.h"
@@ -245,6 +247,9 @@ void LoadScenario(ScriptContext& ctx)
     // presets and the other records a save holds start from their defaults.
     ctx.KoeVolumes.assign(SysConfig.KoeVolumeKazu, 100);
     ResetSaveHeld();
+    FreeKeyInputStack();
+    AutoModeState.Running = 0;
+    AutoModeState.State = kAutoOff;
     ResetEffectCounts();
     bool failed = false;
     if (!BuildProcesses(ctx)) {

@@ -12,6 +12,7 @@
 #include "../shell/input.h"
 #include "../shell/threads.h"
 #include "../shell/timer.h"
+#include "auto_mode.h"
 #include "dispatcher.h"
 #include "scenario_loader.h"
 #include "script_context.h"
@@ -41,6 +42,23 @@ bool Runnable(const ScriptContext& ctx, u32 p)
 bool BatchOpen()
 {
     return (FrameBytesNow() & (kFrameOpen | kFrameCommit)) == kFrameOpen || RunOn.load() == 1;
+}
+
+// The commands that wait for a click or another input of the player.
+bool WaitsForInputAt(u16 op)
+{
+    switch (op) {
+    case 0x0A4C: // WaitInput
+    case 0x0A4D: // WaitInputNotSkip
+    case 0x0A4E: // StopInput
+    case 0x0A4F: // StopInputNotSkip
+    case 0x0A56: // CountInput
+    case 0x0A57: // CountInputNotSkip
+    case 0x0A39: // GetMouseInputDT
+    case 0x0A51: // Loop
+        return true;
+    default: return false;
+    }
 }
 
 bool RunnerAskedToStop() { return SubProcTurn.load() != 1 || QuitThreads.load(); }
@@ -154,7 +172,8 @@ bool MainProcessWaitsForPlayer()
 {
     if (!ScriptStateTryEnterFor(kStateQueryWaitMs)) return false;
     ScriptContext* ctx = ActiveScript.load();
-    bool waits = ctx && !ctx->EngineEnd && ctx->MsgWaitState.load() != 0 && EffectCountAll.load() == 0 &&
+    bool waits = ctx && !ctx->EngineEnd && (ctx->MsgWaitState.load() != 0 || WaitsForInputAt(MainOpcode.load())) &&
+                 EffectCountAll.load() == 0 &&
                  SkipStopGuard.load() <= 0 && ClickSignal.load() == 0; // a click not yet taken is no wait
     ScriptStateLeave();
     return waits;
@@ -186,5 +205,7 @@ void ScriptThread()
     }
     ActiveScript = nullptr;
     ScriptStateLeave();
+    // The auto-mode thread ends within its pass once QuitThreads is set.
+    while (AutoModeThreadActive.load()) PlatSleepMs(1);
     UnloadScenario(*ctx);
 }

@@ -16,8 +16,10 @@
 #include "../../shell/locks.h"
 #include "../../shell/threads.h"
 #include "../../shell/window.h"
+#include "../auto_mode.h"
 #include "../buttons.h"
 #include "../choice.h"
+#include "../key_input.h"
 #include "../layer_rules.h"
 #include "../processes.h"
 #include "../script_error.h"
@@ -61,6 +63,7 @@ void ResetButtons(ScriptContext& ctx)
     CurButtonSet.SelDepth = 0;
     ButtonCount = 0;
     for (ButtonRec& b : Buttons) b.Active = 0;
+    FreeKeyInputStack();
     SetStartKeyRoles();
     // Choices on screen.
     SelWaiting = 0;
@@ -100,6 +103,8 @@ void ResetMessageState(ScriptContext& ctx)
     NameFrameShown = 0;
     MsgWndHideState = 0;
     ctx.MsgRestart = 1;
+    // Auto mode stays on and times the next wait afresh.
+    AutoModeState.State = kAutoOff;
     ctx.MsgPageNew = 1;
     ctx.NameState = 0;
     for (int i = 0; i < 3; ++i) ctx.SpeakerColor[i] = ctx.DefaultTextColor[i];
