@@ -172,7 +172,10 @@ bool MainProcessWaitsForPlayer()
 {
     if (!ScriptStateTryEnterFor(kStateQueryWaitMs)) return false;
     ScriptContext* ctx = ActiveScript.load();
-    bool waits = ctx && !ctx->EngineEnd && (ctx->MsgWaitState.load() != 0 || WaitsForInputAt(MainOpcode.load())) &&
+    // A wait that auto mode will click for does not wait for the player.
+    u16 op = MainOpcode.load();
+    bool autoClicks = AutoModeState.Running.load() && AutoModeClicksAt(op);
+    bool waits = ctx && !ctx->EngineEnd && (ctx->MsgWaitState.load() != 0 || WaitsForInputAt(op)) && !autoClicks &&
                  EffectCountAll.load() == 0 &&
                  SkipStopGuard.load() <= 0 && ClickSignal.load() == 0; // a click not yet taken is no wait
     ScriptStateLeave();
