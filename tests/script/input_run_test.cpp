@@ -53,17 +53,18 @@ TEST(InputRun, WaitInputReturnsOnStopInputAndLoop)
 TEST(InputRun, AKeyCallMenuReturnsIntoARunningWait)
 {
     TempDir game, work;
-    // M calls the menu during a 3 s Wait; the wait then runs out and the
-    // script reaches StopInput.
+    // After the first click M calls the menu during a 3 s Wait; the wait
+    // then runs out and the script reaches the second StopInput.
     EngineRun r = RunGame(game, work,
                           ".seen 0\nSetDisplay 0\n"
                           "SetKeyInputCallLabel 77, 0, \"menu\"\n"
+                          "StopInput\n"
                           "WaitNotSkip 3000\n"
                           "[] = Num DI[0], 1\n"
                           "StopInput\n"
                           "@end:\nGameEnd 0\nGOTO @end\n"
                           "@menu:\n[] = Num DI[1], 1\nreturn\n",
-                          "wait 500\nkey M\nwait-input\nsave-state s.txt\nquit\n");
+                          "wait-input\nclick\nwait 300\nkey M\nwait-input\nsave-state s.txt\nquit\n");
     EXPECT_EQ(r.Status, 0) << r.Stderr;
     EXPECT_TRUE(MessageLines(r.Stderr).empty()) << r.Stderr;
     std::map<std::string, std::string> s = StateLines(ReadTextFile(work / "s.txt"));
