@@ -25,6 +25,29 @@ void BM_IdleEngine(benchmark::State& state)
 }
 BENCHMARK(BM_IdleEngine)->Iterations(1)->Unit(benchmark::kSecond);
 
+// The main process waits for a click on StopInput with auto mode on (a
+// delay of 60 s, so it never clicks): process CPU time over 10 s of wall
+// time, as a percentage of one core.
+void BM_WaitingForInputWithAutoMode(benchmark::State& state)
+{
+    TempDir game;
+    WriteSystemDat(game.Path, MinimalSysDatText("Wait Bench"));
+    WriteScript(game.Path, ".seen 0\nSetDisplay 0\nStartAutoMode 60000, 0\n@wait:\nStopInput\nGOTO @wait\n"
+                           "@end:\nGameEnd 0\nGOTO @end\n");
+    double cpu = 0, wall = 0;
+    for (auto _ : state) {
+        EngineRunOptions o;
+        o.Args = {game.Path};
+        o.Autoplay = "wait 10000\nquit\nquit\n";
+        EngineRun r = RunEngine(o);
+        cpu = r.CpuSeconds;
+        wall = r.WallSeconds;
+        if (!MessageLines(r.Stderr).empty()) state.SkipWithError(r.Stderr.c_str());
+    }
+    state.counters["cpu_percent_of_one_core"] = wall > 0 ? 100.0 * cpu / wall : 0;
+}
+BENCHMARK(BM_WaitingForInputWithAutoMode)->Iterations(1)->Unit(benchmark::kSecond);
+
 // From the program's start until its window exists, its workers run and two
 // closes have ended it again.
 void BM_StartToReadyAndClose(benchmark::State& state)
