@@ -6,7 +6,7 @@
 //
 // The reset is assembled here from what the engine has; each later part of
 // the engine adds its own piece at its place in the order below: the button
-// and key-assignment stacks, the backlog, the choice rows on screen, the
+// stack, the backlog, the choice rows on screen, the
 // name and message-text layers, the click-wait icon, the voice and the sound
 // channels.
 #include "../../effects/effects.h"

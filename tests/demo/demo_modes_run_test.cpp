@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <map>
-#include <sstream>
 
 #include "tests/support/run_engine.h"
 #include "tests/support/test_game.h"
@@ -12,15 +11,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::map<std::string, std::string> StateLines(const std::string& text)
-{
-    std::map<std::string, std::string> m;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (size_t eq = line.find('='); eq != std::string::npos) m[line.substr(0, eq)] = line.substr(eq + 1);
-    return m;
-}
 
 // Plays the demo from a copy of its game folder; the state at the end in
 // state.txt of the work folder.

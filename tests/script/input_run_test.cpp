@@ -5,21 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <sstream>
 
 #include "tests/support/run_engine.h"
 #include "tests/support/test_game.h"
 
 namespace {
-
-std::map<std::string, std::string> StateLines(const std::string& text)
-{
-    std::map<std::string, std::string> m;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (size_t eq = line.find('='); eq != std::string::npos) m[line.substr(0, eq)] = line.substr(eq + 1);
-    return m;
-}
 
 EngineRun RunGame(const TempDir& game, const TempDir& work, const std::string& script, const std::string& autoplay)
 {

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "platform/plat_file.h"
 #include "platform/plat_text.h"
@@ -94,4 +95,13 @@ void WriteMinimalGame(const std::string& folder, const std::string& title)
 {
     WriteSystemDat(folder, MinimalSysDatText(title));
     WriteScript(folder, kIdleScriptText);
+}
+
+std::map<std::string, std::string> StateLines(const std::string& text)
+{
+    std::map<std::string, std::string> m;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (size_t eq = line.find('='); eq != std::string::npos) m[line.substr(0, eq)] = line.substr(eq + 1);
+    return m;
 }
