@@ -2,8 +2,9 @@
 // test window (the paint pass on its own thread): press and release
 // positions from window events, the cursor hidden once, moved onto a
 // letterboxed game area, given a shape from a .cur file or refused one, the
-// click rate and the quadrants of the cursor's trail; and a local save whose
-// key tables, skip lock, cursor file and counters load back as they were.
+// click rate and the quadrants of the cursor's trail; the key guard after a
+// skip stopped; and a local save whose key tables, skip lock, cursor file
+// and counters load back as they were.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -228,6 +229,25 @@ TEST(MouseCommands, TheFourQuadrantsOfTheTrail)
     }
     EXPECT_EQ(check(1), (std::vector<i32>{1, 1, 1, 1}));
     EXPECT_EQ(check(0), (std::vector<i32>{0, 0, 0, 0})) << "the reset emptied the trail";
+}
+
+TEST(SkipGuard, KeyPressesAreIgnoredFor30InputPassesAfterASkipStopped)
+{
+    MouseGame g(".seen 0\nSkipStop\n@park:\nGOTO @park\n");
+    SkipActive = 1;
+    SkipRequest = 1;
+    g.Run();
+    ASSERT_EQ(SkipStopGuard.load(), kSkipStopGuardPasses);
+    TestWindow& w = g.Window();
+    w.Passes(kSkipStopGuardPasses - 1);
+    w.Key("Return", true);
+    EXPECT_EQ(KeyState[VK_RETURN].load(), 0) << "still guarded";
+    w.Key("Return", false);
+    w.Passes(1);
+    EXPECT_EQ(SkipStopGuard.load(), 0);
+    w.Key("Return", true);
+    EXPECT_EQ(KeyState[VK_RETURN].load(), 1);
+    w.Key("Return", false);
 }
 
 // The main script calls @s and stands there, as a save screen does.
