@@ -24,16 +24,19 @@ bool WindowShown()
 
 void AutoModeThread()
 {
-    AutoModeTiming timing;
-    TimerStart(timing.Clock, 1);
-    // Ends on StopAutoMode, a new StartAutoMode or QuitThreads.
-    while (AutoModeState.Running.load() && !QuitThreads.load()) {
-        AutoModePass(timing, IsChannelPlaying(SysConfig.KoeChannelNo));
-        WorkerSleep(kAutoModePassMs);
+    {
+        AutoModeTiming timing;
+        TimerStart(timing.Clock, 1);
+        // Ends on StopAutoMode, a new StartAutoMode or QuitThreads.
+        while (AutoModeState.Running.load() && !QuitThreads.load()) {
+            AutoModePass(timing, IsChannelPlaying(SysConfig.KoeChannelNo));
+            WorkerSleep(kAutoModePassMs);
+        }
+        TimerStop(timing.Clock);
     }
-    TimerStop(timing.Clock);
     AutoModeState.State = kAutoOff;
     AutoModeState.Running = 0;
+    // Last: whoever waits for the thread's end may go on.
     AutoModeThreadActive = 0;
 }
 

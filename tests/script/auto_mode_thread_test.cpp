@@ -9,6 +9,7 @@
 #include "script/auto_mode.h"
 #include "script/key_input.h"
 #include "shell/threads.h"
+#include "shell/timer.h"
 #include "tests/support/script_stepper.h"
 
 namespace {
@@ -21,8 +22,18 @@ bool ThreadEnded()
     return AutoModeThreadActive.load() == 0;
 }
 
+// The running threads once the timer queue's thread, which the first
+// running Timer starts, exists.
+size_t ThreadsWithTheTimerQueue()
+{
+    Timer t;
+    TimerStart(t, 1);
+    TimerStop(t);
+    return PlatRunningThreads();
+}
+
 struct AutoGame {
-    AutoGame(const std::string& script)
+    AutoGame(const std::string& script) : ThreadsBefore(ThreadsWithTheTimerQueue())
     {
         QuitThreads = 0;
         s.Add(script);
@@ -32,8 +43,12 @@ struct AutoGame {
     {
         AutoModeState.Running = 0;
         EXPECT_TRUE(ThreadEnded());
+        // Joins the ended thread.
+        u64 end = PlatRealMs() + 5000;
+        while (PlatRunningThreads() > ThreadsBefore && PlatRealMs() < end) PlatSleepMs(1);
         AutoModeState.State = kAutoOff;
     }
+    size_t ThreadsBefore;
     ScriptStepper s;
 };
 
