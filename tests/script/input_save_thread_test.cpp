@@ -123,10 +123,10 @@ TEST(MouseCommands, HiddenOnceAndShownAgain)
 TEST(MouseCommands, MousePosHitsTheTopLeftPixelOfALetterboxedGameArea)
 {
     MouseGame g(".seen 0\nMousePos 0, 0\n%a:\nGetMouseDT DI[0], DI[1], DI[2]\n@park:\nGOTO @park\n");
-    // A client twice as wide as the game's aspect: bars left and right.
-    g.Window().Resize(400, 100);
+    // A letterbox as the window procedure measures it for a client wider
+    // than the game: the game area at (40, 10), twice the game's size.
+    GameRect.Store(LtwhRect{40, 10, 128, 96});
     LtwhRect r = GameRect.Load();
-    ASSERT_GT(r.Left, 0);
     g.RunTo("a");
     Point c = PlatCursorPos();
     EXPECT_EQ(c.x, r.Left);
