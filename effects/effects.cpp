@@ -7,6 +7,8 @@ std::atomic<u8> ScreenEffectRunning{0};
 std::atomic<u8> ScreenEffectDone{0};
 std::atomic<u8> EffectGate{0};
 std::atomic<u32> EffectStartTime{0};
+std::atomic<u32> EffectGateCommits{0};
+std::atomic<u8> TextInstant{0};
 std::atomic<u32> EffectGateWaiters{0};
 std::atomic<u32> EffectCount[kProcessCount];
 std::atomic<u32> EffectCountAll{0};
@@ -40,5 +42,6 @@ void OpenEffectGate()
 {
     // Truncated, then taken modulo 2^32 as the threads' elapsed times are.
     EffectStartTime = static_cast<u32>(static_cast<u64>(TimerGetValue(EffectClock)));
+    EffectGateCommits.fetch_add(1);
     EffectGate = 1;
 }

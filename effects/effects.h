@@ -20,6 +20,11 @@ extern std::atomic<u8> EffectGate;
 // The EffectClock in whole ms when the gate last opened: every thread that
 // passes the gate starts its timing from it.
 extern std::atomic<u32> EffectStartTime;
+// Raised by every commit together with EffectStartTime: a thread passes the
+// gate when it is open or this count moved since the thread's start, so a
+// new start that closed the gate again before a waiting thread looked does
+// not keep it (and all painting) waiting.
+extern std::atomic<u32> EffectGateCommits;
 // Threads started but not yet past the gate (or superseded there); the
 // paint pass starts no frame while it is above 0.
 extern std::atomic<u32> EffectGateWaiters;
@@ -45,6 +50,11 @@ bool EffectStopRequested(u32 proc, u32 startCount);
 // Zeroes the counts and stop flags; the scenario load, before anything runs.
 void ResetEffectCounts();
 
-// The commit's last step: the start time from the EffectClock, then the
-// gate opened. Under RenderLock.
+// Fast text: the current page is put at once (the message window's
+// engine-wide mirror of its instant mode). With skip mode it ends the
+// effects of process 0.
+extern std::atomic<u8> TextInstant;
+
+// The commit's last step: the start time from the EffectClock, the commit
+// count raised, then the gate opened. Under RenderLock.
 void OpenEffectGate();

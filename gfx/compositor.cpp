@@ -148,8 +148,15 @@ bool SetObjStock(i32 a, i32 b, i32 c, i32 d, i32 e, i32 f)
     return true;
 }
 
+namespace {
+std::atomic<void (*)()> FrameWaitHook{nullptr};
+} // namespace
+
+void SetFrameWaitHook(void (*hook)()) { FrameWaitHook = hook; }
+
 void WaitFrameCommit()
 {
+    if (void (*hook)() = FrameWaitHook.load()) hook();
     u64 seen = 0;
     while (FrameFlag(kFrameCommit) && !QuitThreads.load()) WorkerWait(FrameEvent, seen, kFrameWaitBoundMs);
 }

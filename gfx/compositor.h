@@ -24,7 +24,7 @@
 struct ScreenEffectRec {
     u8 Mode = 0; // 0 cut, 1 fade, 2 rule wipe, 3 rule wipe with colours, 4 zoom new, 5 zoom old
     Rect ZoomRect;
-    u8 Alpha = 255; // progress
+    Polled<u8> Alpha{255}; // progress; the threads test it without RenderLock
     i16 Color[kColourParams] = {0, 0, 0, 0, 0, 0, 100, 100, 100};
     u16 MskNo = 0;
     i32 MskX = 0, MskY = 0;
@@ -91,7 +91,7 @@ struct Compositor {
     std::atomic<u32> FrameBytes{0};
     std::atomic<u8> ScreenEffectOn{0};
     ScreenEffectRec ScreenEffect;
-    u8 AllEFMode = 1;
+    Polled<u8> AllEFMode{1}; // DispWait reads it without RenderLock
     u8 LayersComposedForEffect = 0; // the layers are in the work buffer since the effect began
     std::atomic<u32> DispFrameMs{16};
     Timer PaintTimer; // ms since the last painted frame
@@ -159,6 +159,10 @@ bool SetObjStock(i32 a, i32 b, i32 c, i32 d, i32 e, i32 f);
 // Waits until the paint pass has taken the pending frame (FrameCommit 0) or
 // QuitThreads is set.
 void WaitFrameCommit();
+// Called on the thread that is about to wait in WaitFrameCommit, before it
+// waits: the script side closes there what would hold RenderLock, which the
+// paint pass needs (a backlog page).
+void SetFrameWaitHook(void (*hook)());
 // The next paint pass comes without waiting out the frame interval.
 void ExpirePaintClock();
 // The script's DISPLock.

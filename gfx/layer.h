@@ -4,7 +4,9 @@
 //
 // Every field is read and written under RenderLock, except the values other
 // threads poll without it (Polled below: the generation bytes, the stop
-// request and the two "not shown yet" marks of the players).
+// request, the two "not shown yet" marks of the players, the tweens' speed
+// and pause, which the script writes without it, and the transition
+// progress the effect threads test at the top of a step).
 //
 // The effect and animation code also knows some fields by other names:
 // CgbLink = CgSlotNo, SpinSource = UnrotatedCg, SpinSourceLink =
@@ -126,8 +128,8 @@ struct ObjHalf {
     EfsTargetRec EFSTarget;
     u8 EFSCount = 0;
     Polled<u8> Gen[kGenCount];
-    f64 Xspeed = 1.0;
-    u8 Pouse = 0;
+    Polled<f64> Xspeed{1.0};
+    Polled<u8> Pouse;
     Rect EffDest, EffSrc; // recomputed by every paint pass
     Polled<u8> SpinPending; // the spin thread's picture no paint pass has shown yet
 };
@@ -151,7 +153,7 @@ struct ObjLayer {
     u8 AniSkip = 0;
     ObjHalf Half[2];
     u8 EFMode = kEfNone;
-    u8 EFAlpha = 255;
+    Polled<u8> EFAlpha{255};
     u16 EFMskNo = 0;
     i32 EFMskX = 0, EFMskY = 0;
     u32 EFMskParm = 0;

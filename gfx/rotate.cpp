@@ -51,9 +51,11 @@ void TransformDraw(Plane& d, const Plane& s, i32 dx, i32 dy, i32 dw, i32 dh, i32
     i32 r = i32(r64 > s.W ? s.W : r64), b = i32(b64 > s.H ? s.H : b64);
     if (r <= l || b <= t) return;
     for (i64 py = y0; py < y1; ++py) {
+        f64 oy = py + 0.5 - cy;
+        f64 oySn = oy * sn, oyCs = oy * cs;
         for (i64 px = x0; px < x1; ++px) {
-            f64 ox = px + 0.5 - cx, oy = py + 0.5 - cy;
-            f64 qx = ox * cs + oy * sn + cx, qy = -ox * sn + oy * cs + cy;
+            f64 ox = px + 0.5 - cx;
+            f64 qx = ox * cs + oySn + cx, qy = -ox * sn + oyCs + cy;
             if (qx < dx || qy < dy || qx >= f64(dx) + dw || qy >= f64(dy) + dh) continue;
             f64 u = sx + (qx - dx) * kx, v = sy + (qy - dy) * ky;
             u8* out = d.At(i32(px), i32(py));
@@ -72,7 +74,8 @@ void TransformDraw(Plane& d, const Plane& s, i32 dx, i32 dy, i32 dw, i32 dh, i32
             const u8 *p00 = s.At(xa, ya), *p10 = s.At(xb, ya), *p01 = s.At(xa, yb), *p11 = s.At(xb, yb);
             for (int c = 0; c < 3; ++c) {
                 f64 top = p00[c] + (p10[c] - p00[c]) * ax, bottom = p01[c] + (p11[c] - p01[c]) * ax;
-                out[c] = u8(std::lround(top + (bottom - top) * ay));
+                // Rounded half up: the value is never negative.
+                out[c] = u8(top + (bottom - top) * ay + 0.5);
             }
         }
     }

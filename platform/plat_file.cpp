@@ -162,10 +162,16 @@ bool PlatCopyFile(const std::string& from, const std::string& to)
 
 void (*PlatBeforeReplaceHook)(const std::string& target) = nullptr;
 
+namespace {
+// The ending of the safe writer's temporary files; no file the engine or a
+// game names otherwise ends in it.
+constexpr char kSafeWriteSuffix[] = ".tmp~";
+} // namespace
+
 bool PlatWriteFileSafe(const std::string& path, const void* data, size_t size, bool sync)
 {
     std::string folder = fs::path(path).parent_path().string();
-    std::string temp = path + ".tmp~";
+    std::string temp = path + kSafeWriteSuffix;
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     bool ok = WriteAll(fd, static_cast<const u8*>(data), size) && (!sync || ::fsync(fd) == 0);
@@ -178,6 +184,17 @@ bool PlatWriteFileSafe(const std::string& path, const void* data, size_t size, b
     }
     if (sync) SyncFolder(folder);
     return true;
+}
+
+void PlatRemoveSafeWriteLeftovers(const std::string& folder)
+{
+    std::error_code ec;
+    const std::string suffix = kSafeWriteSuffix;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            PlatDeleteFile(it->path().string());
+    }
 }
 
 bool PlatDeleteFile(const std::string& path)

@@ -40,6 +40,9 @@ bool PlatCopyFile(const std::string& from, const std::string& to);
 // synced. The old file stays intact unless every byte of the new one was
 // written; a failed write leaves no temporary file.
 bool PlatWriteFileSafe(const std::string& path, const void* data, size_t size, bool sync = true);
+// Removes the temporary files that writes of PlatWriteFileSafe interrupted by
+// a crash left in a folder (its own files only, not its subfolders').
+void PlatRemoveSafeWriteLeftovers(const std::string& folder);
 // A test hook: called with the target after the new bytes are written and
 // before they replace it (null: none).
 extern void (*PlatBeforeReplaceHook)(const std::string& target);

@@ -36,6 +36,7 @@ Registry& Reg()
 }
 
 std::thread::id g_MainThread;
+std::atomic<void (*)()> g_ThreadEndHook{nullptr};
 
 // Joins and forgets entries whose threads have ended. Called with the lock held.
 void PruneEnded()
@@ -68,6 +69,7 @@ bool PlatStartThread(const char* name, std::function<void()> body, std::atomic<u
         std::thread t([body = std::move(body), counter, done, threadName]() {
             pthread_setname_np(pthread_self(), threadName.substr(0, 15).c_str());
             body();
+            if (void (*hook)() = g_ThreadEndHook.load(std::memory_order_acquire)) hook();
             if (counter) counter->fetch_sub(1);
             done->store(true, std::memory_order_release);
         });
@@ -123,6 +125,8 @@ size_t PlatRunningThreads()
     PruneEnded();
     return Reg().Entries.size();
 }
+
+void PlatSetThreadEndHook(void (*hook)()) { g_ThreadEndHook.store(hook, std::memory_order_release); }
 
 void PlatMarkMainThread() { g_MainThread = std::this_thread::get_id(); }
 bool PlatOnMainThread() { return std::this_thread::get_id() == g_MainThread; }

@@ -25,6 +25,9 @@ bool PlatJoinThreads(u32 timeoutMs, std::vector<std::string>* stuck, void (*whil
 // Registered threads that have not ended yet.
 size_t PlatRunningThreads();
 
+// Called by every registered thread as it ends, after its body (null: none).
+void PlatSetThreadEndHook(void (*hook)());
+
 void PlatMarkMainThread();
 bool PlatOnMainThread();
 

@@ -9,6 +9,7 @@
 #include "../shell/locks.h"
 #include "layer_rules.h"
 #include "msg_window.h"
+#include "script_context.h"
 #include "script_error.h"
 #include "script_state.h"
 
@@ -44,6 +45,68 @@ void MakeRowFramePicture(const SelWndRec& s, ObjHalf& h, const CgBuffer& frame)
 }
 
 } // namespace
+
+bool ChoiceWaitsForPlayer(const ScriptContext& ctx)
+{
+    return ctx.SelEXActive == 1 || (ctx.SelShown != 0 && !SelState.ExRows);
+}
+
+u32* SelExMark(ScriptContext& ctx)
+{
+    SeenNode* node = ctx.SelEXSeen != 0xFFFF ? FindSeen(ctx, ctx.SelEXSeen) : nullptr;
+    return node && ctx.SelNo < node->SelKidokuTable.size() ? &node->SelKidokuTable[ctx.SelNo] : nullptr;
+}
+
+bool SelExTakenBefore(ScriptContext& ctx, u32 row)
+{
+    u8 f = ctx.SelEXflg;
+    if (f == 2 || f == 3) return false;
+    if (f == 4 || f == 5) return true;
+    const u32* mark = SelExMark(ctx);
+    return mark && row < kChoiceMarkBits && (*mark >> row & 1);
+}
+
+namespace {
+
+// A copy of a style picture in a choice layer's Half[0], kept at its place
+// and as wide as the picture; a picture that was not loaded shows nothing.
+void CopyFramePicture(ObjLayer& l, const CgBuffer& pic)
+{
+    ObjHalf& h = l.Half[0];
+    i32 x = h.DestRect.left, y = h.DestRect.top;
+    ReleaseCgBuffer(&h.Cg);
+    l.Dirty = 1;
+    if (!pic.Block || !CopyCg(&h.Cg, &pic)) {
+        h.SrcRect = Rect{};
+        h.DestRect = Rect{x, y, x, y};
+        return;
+    }
+    i32 w = i32(CgWidth(pic)), ht = i32(CgHeight(pic));
+    h.SrcRect = Rect{0, 0, w, ht};
+    h.DestRect = Rect{x, y, x + w, y + ht};
+    h.CgSlotNo = kSlotRendered;
+}
+
+} // namespace
+
+void HideChoiceLayerNow(ObjLayer& l)
+{
+    if (l.Shown || l.ShownBefore) {
+        RedrawHalf(l.Half[0]);
+        RedrawHalf(l.Half[1]);
+    }
+    l.Shown = l.ShownNext = l.ShownBefore = 0;
+    l.Dirty = 1;
+}
+
+void SetSelExFrames(ScriptContext& ctx, u32 row)
+{
+    SelWndRec& s = CurSelWnd(ctx);
+    bool taken = SelExTakenBefore(ctx, row);
+    CopyFramePicture(TheCompositor.LayerArray[ChoiceRowLayer(row, kRowFrame)], taken ? s.FrameCgRead : s.FrameCg);
+    CopyFramePicture(TheCompositor.LayerArray[ChoiceRowLayer(row, kRowSelFrame)],
+                     taken ? s.SelFrameCgRead : s.SelFrameCg);
+}
 
 u32 ChoiceRowLayer(u32 row, u8 part) { return SelState.SelFirstLayer + kChoiceRowLayers * row + part; }
 

@@ -9,6 +9,7 @@
 
 struct ScriptContext;
 struct SelWndRec;
+struct ObjLayer;
 
 constexpr u16 kOpSEL = 0x0E02;
 constexpr u32 kChoiceRowLayers = 4;
@@ -30,8 +31,31 @@ struct SelStateRec {
     u32 SelResultIndex = 0;
     u32 SelStartPc = 0, SelNextPc = 0;
     u16 SelProc = 0, SelSeen = 0;  // the process and script that showed the choice
+    // The extended choices: the rows on screen are theirs, the row under the
+    // cursor and the row last marked, the mouse position of the last turn.
+    u8 ExRows = 0;
+    u8 SelEXCurRow = kNoRow, SelEXPrevRow = kNoRow;
+    i32 SelEXMousePos[2] = {-1, -1};
 };
 extern SelStateRec SelState;
+
+// The choice on screen waits for the player: a SEL's rows, or extended
+// choices that SelEXLoop shows (built rows alone do not wait).
+bool ChoiceWaitsForPlayer(const ScriptContext& context);
+
+// Extended choices: row r counts as taken before (its mark in script
+// SelEXSeen's SelKidokuTable entry SelNo, or SelEXflg 4 or 5, never with 2 or
+// 3); the mark word itself (null when the script or entry does not exist).
+u32* SelExMark(ScriptContext& context);
+bool SelExTakenBefore(ScriptContext& context, u32 row);
+// The frame and selected-frame layers of row r get fresh copies of the
+// style's pictures by that rule, drawn at their present places. Under
+// RenderLock.
+void SetSelExFrames(ScriptContext& context, u32 row);
+
+// A choice layer hidden at once, its screen area repainted when it was
+// shown. Under RenderLock.
+void HideChoiceLayerNow(ObjLayer& layer);
 
 // Layer number of a part of row r (below SelRows).
 u32 ChoiceRowLayer(u32 row, u8 part);

@@ -19,6 +19,7 @@
 #include "../shell/threads.h"
 #include "../shell/timer.h"
 #include "auto_mode.h"
+#include "backlog.h"
 #include "buttons.h"
 #include "choice.h"
 #include "command_table.h"
@@ -342,6 +343,10 @@ u16 RunScriptCommand(ScriptContext& ctx, u16 process)
             const ProcRecord* main = ctx.ProcSlots[0].Rec.get();
             MainSeenNo.store(main ? main->Seen : 0, std::memory_order_relaxed);
             Dispatch(ctx, f.Opcode);
+            // A command that waits (it stands on its opcode again) gives
+            // the paint pass a backlog page's RenderLock back.
+            if (BakLogPageOpen(ctx) && (ctx.CmdYield || (slot.Rec.get() == rec && rec->Pc == f.OpcodePc)))
+                CloseBakLogPage(ctx);
         }
     }
     u16 opcode = f.Opcode;
@@ -378,6 +383,7 @@ void SendWindowCommand(u32 id)
 
 int AskScriptQuestion(ScriptContext& ctx, const char* text, PlatBoxKind kind, int defaultAnswer)
 {
+    CloseBakLogPage(ctx);
     bool runner = ctx.SubProcRunnerEnabled && ctx.CurProc == 0 && ctx.SubProcCount != 0 && !OnSubProcThread();
     u16 proc = ctx.CurProc;
     CommandFrame frame = ctx.Cmd;

@@ -23,8 +23,6 @@ std::atomic<u8> AutoVoiceWait{1};
 
 namespace {
 
-constexpr size_t kStartupHeadSize = 9; // DirectXMode, FrameInterval, EffectStepWait
-
 // GlobalSave and the system menu's write of the first byte.
 std::mutex GlobalFileLock;
 
@@ -51,10 +49,37 @@ GlobalHead CurrentHead()
     return h;
 }
 
+// The values the engine's own settings can take: the system menu's choices,
+// and for the frame interval, which no menu item changes, a period between
+// 1 ms and a tenth of a second. A value outside them (a damaged file) becomes
+// the default, so that no file can stop the clocks or the frames.
+constexpr u32 kFrameIntervalMax = 100;
+constexpr u32 kEffectStepWaitShort = 3, kEffectStepWaitLong = 35;
+constexpr u32 kGameSpeedLevelMax = kMenuSpeedLast - kMenuSpeedNormal;
+
+template <class T> void KeepWithin(T& value, T low, T high, T fallback)
+{
+    if (value < low || value > high) value = fallback;
+}
+
+void BringIntoRange(GlobalHead& h)
+{
+    const GlobalHead d;
+    KeepWithin<u8>(h.DirectXMode, 0, 2, d.DirectXMode);
+    KeepWithin<u32>(h.FrameInterval, 1, kFrameIntervalMax, d.FrameInterval);
+    KeepWithin<u32>(h.EffectStepWait, kEffectStepWaitShort, kEffectStepWaitLong, d.EffectStepWait);
+    KeepWithin<u8>(h.InstanceSetupFlag, 0, 1, d.InstanceSetupFlag);
+    KeepWithin<u8>(h.HighPriority, 0, 1, d.HighPriority);
+    if (h.TimerResolution != 1 && h.TimerResolution != 10) h.TimerResolution = d.TimerResolution;
+    KeepWithin<u8>(h.UseWindowsTimer, 0, 1, d.UseWindowsTimer);
+    KeepWithin<u32>(h.GameSpeedLevel, 0, kGameSpeedLevelMax, d.GameSpeedLevel);
+}
+
 // The settings before the identity: stored and shown in the system menu.
 // DirectXMode takes effect only at start-up.
-void ApplyHead(const GlobalHead& h)
+void ApplyHead(GlobalHead h)
 {
+    BringIntoRange(h);
     FrameInterval = h.FrameInterval;
     EffectStepWait = h.EffectStepWait;
     InstanceSetupFlag = h.InstanceSetupFlag;
@@ -64,6 +89,14 @@ void ApplyHead(const GlobalHead& h)
     SetUseWindowsTimer(h.UseWindowsTimer);
     GameSpeedLevel = h.GameSpeedLevel;
     if (PlatMainWindowExists()) SyncSystemMenuChecks();
+}
+
+// The bytes the read flags of the loaded scripts take.
+size_t ReadFlagBytes(const ScriptContext& ctx)
+{
+    size_t n = 0;
+    for (const SeenNode* s = ctx.SeenList; s; s = s->Next) n += s->KidokuTable.size() + 4 * s->SelKidokuTable.size();
+    return n;
 }
 
 void ApplyFixedPart(ScriptContext& ctx, const GlobalDataImage& g, i32* fullScreenState)
@@ -170,10 +203,11 @@ u8 ReadGlobalData(ScriptContext& ctx, const std::string& path, i32* fullScreenSt
     std::vector<u8> bytes;
     if (!PlatReadFile(path, bytes) || bytes.size() == 1) return 1;
     GlobalDataImage g;
-    GlobalParse p = ParseGlobalData(bytes.data(), bytes.size(), CurrentGlobalLimits(), g);
-    if (p == GlobalParse::Short || p == GlobalParse::Partial) return 0;
+    // The whole file is checked before any of it is applied: another game's
+    // file, or one cut short anywhere, changes nothing.
+    if (ParseGlobalData(bytes.data(), bytes.size(), CurrentGlobalLimits(), g) != GlobalParse::Ok) return 0;
+    if (g.Flags.size() < ReadFlagBytes(ctx)) return 0;
     ApplyHead(g.Head);
-    if (p == GlobalParse::Identity) return 0;
     ApplyFixedPart(ctx, g, fullScreenState);
     return ApplyReadFlags(ctx, g.Flags) ? 1 : 0;
 }
@@ -190,11 +224,19 @@ bool WriteGlobalFirstByte(const std::string& path, u8 value)
 u8 ReadStartupFlags(const std::string& path)
 {
     std::vector<u8> head;
-    if (!PlatReadFile(path, head, kStartupHeadSize) || head.empty()) return 1;
-    LeReader r(head.data(), head.size());
-    u8 mode = r.U8();
-    // A value the file holds only in part is left as it was.
-    if (r.Has(4)) FrameInterval = r.U32();
-    if (r.Has(4)) EffectStepWait = r.U32();
-    return mode;
+    if (!PlatReadFile(path, head, kGlobalOffDG) || head.empty()) return 1;
+    GlobalDataImage g;
+    g.Head.DirectXMode = head[0];
+    // Only this game's file gives the settings; what follows its identity
+    // does not matter here.
+    GlobalLimits identityOnly;
+    identityOnly.Identity = SaveIdentity(kGlobalIdPrefix);
+    bool whole = head.size() > 1;
+    if (whole && ParseGlobalData(head.data(), head.size(), identityOnly, g) < GlobalParse::Partial) return 1;
+    BringIntoRange(g.Head);
+    if (whole) {
+        FrameInterval = g.Head.FrameInterval;
+        EffectStepWait = g.Head.EffectStepWait;
+    }
+    return g.Head.DirectXMode;
 }

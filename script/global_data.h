@@ -101,15 +101,17 @@ bool ApplyReadFlags(ScriptContext& context, const std::vector<u8>& flags);
 // GlobalSave: writes the whole file; 1 = written.
 u8 WriteGlobalData(ScriptContext& context, const std::string& path);
 // GlobalLoad: 1 (nothing changed) when the file is absent or one byte long;
-// otherwise applies it (the head even for another game's file) and gives 1
-// when all of it was there and belonged to this game.
+// 0 (nothing changed) for another game's file or one cut short; otherwise
+// applies it, its settings brought into the range of the engine's own, and
+// gives 1.
 u8 ReadGlobalData(ScriptContext& context, const std::string& path, i32* fullScreenState);
 // The system menu's presenter switch: the first byte alone, the rest of the
 // file kept; a missing file becomes the one byte.
 bool WriteGlobalFirstByte(const std::string& path, u8 value);
 
-// The presenter setting stored in the file (1 when the file is absent); a
-// longer file also gives FrameInterval and EffectStepWait.
+// The presenter setting stored in the file (1 when the file is absent, or is
+// longer than one byte and not this game's); this game's file also gives
+// FrameInterval and EffectStepWait. Values out of range become defaults.
 u8 ReadStartupFlags(const std::string& path);
 
 // A setting the file keeps whose owner comes with the sound manager.

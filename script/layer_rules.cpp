@@ -1,7 +1,14 @@
 // The rules the layer commands share.
 #include "layer_rules.h"
 
+#include <cstring>
+
 #include "../gfx/compositor.h"
+#include "../gfx/data_pack.h"
+#include "../platform/plat_text.h"
+#include "../shell/config.h"
+#include "operands.h"
+#include "scenario_loader.h"
 #include "script_error.h"
 #include "script_messages.h"
 #include "script_state.h"
@@ -87,4 +94,34 @@ void SetFreshPictureState(ObjHalf& h)
     for (size_t i = 0; i < kColourParams; ++i) t.Colour[i] = h.Colour[i];
     t.Trans = h.Trans;
     for (i16& k : h.KindCount) k = 0;
+}
+
+ObjHalf& OpenLayerForNewPicture(ObjLayer& l)
+{
+    OpenDrawingBatch();
+    l.Dirty = 1;
+    l.AniSkip = 0;
+    return TakeHalfForNewPicture(l);
+}
+
+void ReadCgFileOperand(ScriptContext& ctx, CgFileOperand& f)
+{
+    ReadArgStr(ctx, f.Text, sizeof f.Text);
+    f.Len = std::strlen(f.Text);
+}
+
+void ResolveCgFileOperand(CgFileOperand& f)
+{
+    f.Path.clear();
+    // A name too long for a file is a file that is not there.
+    if (f.Len < kNameField) ResolveDataPathInBase(PackFlags[kFolderCg] != 0, SysConfig.CgFolder, f.Text, f.Path, &f.Offset, &f.Size);
+}
+
+void ReportPictureLoadFailed(ScriptContext& ctx, const CgFileOperand& f)
+{
+    char shown[kNameField];
+    CopyCp932(shown, sizeof shown, f.Text, f.Len);
+    char msg[kMessageBufSize];
+    FormatMessage(msg, MsgPictureLoadFailed, shown);
+    ScriptErrorBox(&ctx, msg);
 }

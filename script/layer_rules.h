@@ -3,6 +3,8 @@
 // choice of the state that receives a new picture, and the state a new
 // picture starts from.
 #pragma once
+#include <string>
+
 #include "../gfx/layer.h"
 #include "../platform/plat_types.h"
 
@@ -45,3 +47,24 @@ ObjHalf& TakeHalfForNewPicture(ObjLayer& layer);
 // (0, 0), opaque, neutral colours, no animation, its effect targets the
 // present values. Under RenderLock.
 void SetFreshPictureState(ObjHalf& half);
+
+// Opens the batch, marks the layer (its frame-skip mark cleared) and chooses
+// and empties the state that receives a new picture. Under RenderLock.
+ObjHalf& OpenLayerForNewPicture(ObjLayer& layer);
+
+// A picture file operand of the CG folder, as the script gave it, with room
+// to see that it is longer than a file name can be (a cut name could name
+// another picture), and where it resolves.
+struct CgFileOperand {
+    char Text[2 * kNameField] = {};
+    size_t Len = 0;
+    std::string Path; // empty: no file can have the name
+    u32 Offset = 0, Size = 0;
+};
+void ReadCgFileOperand(ScriptContext& context, CgFileOperand& file);
+// Resolves the name in the CG folder (a pack member or the loose file),
+// before any lock is taken.
+void ResolveCgFileOperand(CgFileOperand& file);
+// "画像ファイルが読み込めません　『%s』" with the name as the script gave it.
+// Without RenderLock.
+void ReportPictureLoadFailed(ScriptContext& context, const CgFileOperand& file);

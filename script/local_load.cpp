@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "../effects/effects.h"
+#include "../effects/screen_transition.h"
 #include "../gfx/anim_file.h"
 #include "../gfx/cg_file.h"
 #include "../gfx/compositor.h"
@@ -23,6 +24,7 @@
 #include "../shell/threads.h"
 #include "../shell/window.h"
 #include "auto_mode.h"
+#include "backlog.h"
 #include "buttons.h"
 #include "choice.h"
 #include "dispatcher.h"
@@ -130,7 +132,15 @@ void StopEffects()
         Bump(l.ProgEFAlphaGen);
         Bump(l.ProgEFMskGen);
     }
+    Bump(c.ScreenEffect.Gen);
+    Bump(c.ScreenEffect.ShakeGen);
     while (EffectCountAll.load() != 0 && !QuitThreads.load()) PlatSleepMs(1);
+    {
+        // The abandoned whole-screen effect is over: a DispWait in AllEFMode
+        // 1 must not wait for it.
+        CsHold render(RenderLock);
+        WriteScreenEffectFinished();
+    }
     if (LoadSettleMs) WorkerSleep(LoadSettleMs);
 }
 
@@ -211,7 +221,7 @@ void TearDown(ScriptContext& ctx)
         ObjLayerHalfReset(&l.Half[1]);
     }
     for (CgBuffer& b : c.MsgWndCg) ReleaseCgBuffer(&b);
-    ClearBakLog();
+    ClearBakLog(ctx);
 }
 
 void RestoreInputFlags(const SavedInputFlags& in, LoadRequests& req)
@@ -259,6 +269,7 @@ void RestoreMskTable(const LocalSaveImage& img, PreloadedMasks& masks)
         ReleaseMsk(&c.MskTable[i].Msk);
         c.MskTable[i].Msk = masks.Masks[i];
         masks.Masks[i] = MskBuffer{};
+        CopyCp932(c.MskTable[i].Name, kNameField, img.Msk[i].Text, kNameField);
     }
 }
 
@@ -420,6 +431,16 @@ void ApplyBody(ScriptContext& ctx, LocalSaveImage& img, PreloadedMasks& masks, L
     RestoreProcesses(ctx, img);
 }
 
+// Restored rows of extended choices take their frames again by the marks of
+// the script that built them; a SEL's rows keep their fitted frames. Under
+// RenderLock.
+void RestoreSelExFrames(ScriptContext& ctx)
+{
+    SelState.ExRows = ctx.SelShown != 0 && ctx.SelEXSeen != 0xFFFF ? 1 : 0;
+    if (!SelState.ExRows) return;
+    for (u32 r = 0; r < ctx.SelShown && r < ctx.SelRows; ++r) SetSelExFrames(ctx, r);
+}
+
 // Where the restored game goes on: the newest caller of the main process.
 bool MainResumesAtR(const ScriptContext& ctx)
 {
@@ -438,6 +459,8 @@ u8 LoadLocalData(ScriptContext& ctx, const std::string& path)
         ScriptErrorBox(&ctx, MsgLoadLocked.Cp());
         return 1;
     }
+    // The load waits for the effect threads, which need RenderLock.
+    CloseBakLogPage(ctx);
     auto img = std::make_unique<LocalSaveImage>();
     {
         std::vector<u8> bytes;
@@ -464,6 +487,7 @@ u8 LoadLocalData(ScriptContext& ctx, const std::string& path)
             ObjLayer& l = c.LayerArray[i];
             if (HalfHasPicture(l.Half[1]) && !l.Shown && !l.ShownNext) ObjLayerEndTransition(l);
         }
+        RestoreSelExFrames(ctx);
         Rect screen = ScreenRect();
         AddDirtyRect(&screen);
     }

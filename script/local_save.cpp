@@ -154,8 +154,10 @@ void StoreCompositor(LocalSaveImage& img)
     }
     img.Msk.resize(c.MskTable.size());
     for (size_t i = 0; i < c.MskTable.size(); ++i) {
-        const MskBuffer& m = c.MskTable[i].Msk;
-        if (m.Block && m.FileName) CopyCp932(img.Msk[i].Text, kNameField, m.FileName, kNameField);
+        // The name LoadMSK gave, which the load resolves in the mask folder
+        // again (the buffer keeps the resolved path).
+        const MskSlot& m = c.MskTable[i];
+        if (m.Msk.Block && m.Name[0]) CopyCp932(img.Msk[i].Text, kNameField, m.Name, kNameField);
     }
     img.Layers.resize(c.LayerCount);
     for (u32 i = 0; i < c.LayerCount; ++i) StoreLayer(c.LayerArray[i], img.Layers[i]);

@@ -4,8 +4,6 @@
 void ShowTextWaitIcon(ScriptContext&, u8) {}
 void ShowKoeRepeatObj(u8) {}
 bool StopChannel(u32, u8) { return false; }
-void BakLogNoteName(ScriptContext&, u16, u32) {}
-void BakLogNoteText(ScriptContext&, u16, u32) {}
 void TextLogAdd(ScriptContext&, const char*) {}
 void TextLogAppend(const char*) {}
 bool SkipSearchWndOpen() { return false; }

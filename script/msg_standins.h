@@ -1,6 +1,6 @@
 // Calls of the message and choice commands into subsystems that come later:
-// the click-wait icon and the voice-repeat button, the voice channel, the
-// backlog's recording and the debug text log. Until their own code replaces
+// the click-wait icon and the voice-repeat button, the voice channel and
+// the debug text log. Until their own code replaces
 // these they change nothing.
 #pragma once
 #include "../platform/plat_types.h"
@@ -13,11 +13,6 @@ void ShowTextWaitIcon(ScriptContext& context, u8 mode);
 void ShowKoeRepeatObj(u8 mode);
 // Stops a sound channel (fixed fade 1: over 150 steps).
 bool StopChannel(u32 channel, u8 fixedFade);
-// The backlog's record for the coming page gets the speaker name's place
-// (MSGWNDNAME), or the page's first text's place, after which the backlog
-// moves on to a fresh record (the first MSGWNDTEXT of a page).
-void BakLogNoteName(ScriptContext& context, u16 seen, u32 pc);
-void BakLogNoteText(ScriptContext& context, u16 seen, u32 pc);
 // The debug text log: a new entry for a page's first text (null empties the
 // current one), and a further text of the page.
 void TextLogAdd(ScriptContext& context, const char* text);

@@ -28,7 +28,6 @@ i32 MsgWndLayerNo[kWndPartCount] = {-1, -1, -1, -1, -1, -1};
 MsgTypeRec MsgTypeState;
 TextDraw MsgDrawerPool[4];
 TextDraw SelDrawer;
-std::atomic<u8> TextInstant{0};
 
 namespace {
 

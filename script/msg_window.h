@@ -9,6 +9,7 @@
 #pragma once
 #include <atomic>
 
+#include "../effects/effects.h"
 #include "../gfx/layer.h"
 #include "../gfx/text_draw.h"
 #include "../shell/config.h"
@@ -50,8 +51,8 @@ struct MsgTypeRec {
     u8 ClickKeyAdvance = 0;        // a held click key completed the text; the next R advances
 };
 extern MsgTypeRec MsgTypeState;
-// The current page is put at once (MsgInstant's engine-wide mirror).
-extern std::atomic<u8> TextInstant;
+// TextInstant (MsgInstant's engine-wide mirror) is declared with the
+// effects, which end on it.
 
 // The drawers the context's drawer pointers point at.
 extern TextDraw MsgDrawerPool[4];

@@ -233,7 +233,8 @@ size_t ExpandText(ScriptContext& ctx, const u8*& p, const u8* end, char* buf, si
         if (b >= kInsertFirst && b <= kInsertLast) {
             const InsStrSlot& slot = ctx.InsStrTable[b - kInsertFirst];
             const char* text = StrVar(static_cast<u8>(kVarSI + slot.Kind), slot.Index);
-            size_t n = text ? strnlen(text, kStrVarSize) : 0;
+            if (!text) continue; // a slot outside the store inserts nothing
+            size_t n = strnlen(text, kStrVarSize);
             if (full || len + n >= limit) {
                 full = true;
                 continue;

@@ -9,6 +9,7 @@
 #include "../gfx/text_font.h"
 #include "../gfx/wait_icon.h"
 #include "../platform/plat_text.h"
+#include "../shell/alloc.h"
 #include "../shell/config.h"
 #include "../shell/input.h"
 #include "buttons.h"
@@ -46,22 +47,20 @@ void PresetChannels(std::vector<SavedChannelRec>& channels)
     }
 }
 
-void SizeHeld()
+bool SizeHeld()
 {
-    if (SaveHeld.Buttons.size() != SysConfig.ButtonKazu) SaveHeld.Buttons.assign(SysConfig.ButtonKazu, ButtonRecStored{});
-    if (SaveHeld.BakLogTable.size() != SysConfig.BakLogKazuMax) {
-        SaveHeld.BakLogTable.assign(SysConfig.BakLogKazuMax, SavedBakLog{});
-        SaveHeld.BakLogHead = SaveHeld.BakLogCount = 0;
-    }
+    bool ok = true;
+    if (SaveHeld.Buttons.size() != SysConfig.ButtonKazu) ok = AllocTable(SaveHeld.Buttons, SysConfig.ButtonKazu);
     if (SaveHeld.Channels.size() != SysConfig.SoundChannelKazu) PresetChannels(SaveHeld.Channels);
+    return ok;
 }
 
 } // namespace
 
-void ResetSaveHeld()
+bool ResetSaveHeld()
 {
     SaveHeld = SaveHeldState{};
-    SizeHeld();
+    return SizeHeld();
 }
 
 void StoreKeyTable(KeyTableStored& out)
@@ -153,34 +152,73 @@ u32 BakLogRingIndex(u32 head, u32 count, u32 i, u32 max)
     return u32(at < 0 ? at + max : at);
 }
 
-void StoreBakLog(const ScriptContext& context, LocalSaveImage& img)
+static_assert(kBakLogVoiceFileSize == kBakLogVoiceNameSize);
+
+namespace {
+
+SavedBakLog StoredRecord(const BakLogRec& r)
 {
-    SizeHeld();
-    img.BakLogHead = SaveHeld.BakLogHead;
-    img.BakLogCount = SaveHeld.BakLogCount;
-    img.BakLogOn = context.BakLogOn;
-    u32 max = u32(SaveHeld.BakLogTable.size());
+    SavedBakLog out;
+    out.Rec.Seen = r.Seen;
+    out.Rec.NamePos = r.NamePos;
+    out.Rec.TextPos = r.TextPos;
+    out.Rec.VoiceChara = r.VoiceChara;
+    out.Rec.VoiceFileMark = r.HasVoiceFile;
+    std::memcpy(out.VoiceFile, r.VoiceFile, sizeof out.VoiceFile);
+    return out;
+}
+
+// A position must lie in the record's script: a save from other scripts
+// gives an empty record rather than text read from elsewhere.
+bool InsideScript(const ScriptContext& ctx, u16 seen, i32 pos)
+{
+    if (pos == -1) return true;
+    const SeenNode* node = FindSeen(ctx, seen);
+    return node && pos >= 0 && u32(pos) < node->Size;
+}
+
+BakLogRec LiveRecord(const ScriptContext& ctx, const SavedBakLog& in)
+{
+    BakLogRec r;
+    if (!InsideScript(ctx, in.Rec.Seen, in.Rec.NamePos) || !InsideScript(ctx, in.Rec.Seen, in.Rec.TextPos)) return r;
+    r.Seen = in.Rec.Seen;
+    r.NamePos = in.Rec.NamePos;
+    r.TextPos = in.Rec.TextPos;
+    r.VoiceChara = in.Rec.VoiceChara;
+    r.HasVoiceFile = in.Rec.VoiceFileMark != 0 ? 1 : 0;
+    std::memcpy(r.VoiceFile, in.VoiceFile, sizeof r.VoiceFile);
+    r.VoiceFile[kBakLogVoiceFileSize - 1] = 0;
+    return r;
+}
+
+} // namespace
+
+void StoreBakLog(const ScriptContext& ctx, LocalSaveImage& img)
+{
+    img.BakLogHead = ctx.BakLogHead;
+    img.BakLogCount = ctx.BakLogCount;
+    img.BakLogOn = ctx.BakLogOn;
+    u32 max = u32(ctx.BakLogTable.size());
     img.BakLog.clear();
     for (u32 i = 0; i < img.BakLogCount && max; ++i)
-        img.BakLog.push_back(SaveHeld.BakLogTable[BakLogRingIndex(img.BakLogHead, img.BakLogCount, i, max)]);
+        img.BakLog.push_back(StoredRecord(ctx.BakLogTable[BakLogRingIndex(img.BakLogHead, img.BakLogCount, i, max)]));
 }
 
-void RestoreBakLog(ScriptContext& context, const LocalSaveImage& img)
+void RestoreBakLog(ScriptContext& ctx, const LocalSaveImage& img)
 {
-    SizeHeld();
-    u32 max = u32(SaveHeld.BakLogTable.size());
-    SaveHeld.BakLogHead = img.BakLogHead;
-    SaveHeld.BakLogCount = img.BakLogCount;
-    context.BakLogOn = img.BakLogOn;
-    for (u32 i = 0; i < img.BakLog.size() && max; ++i)
-        SaveHeld.BakLogTable[BakLogRingIndex(img.BakLogHead, img.BakLogCount, i, max)] = img.BakLog[i];
+    u32 max = u32(ctx.BakLogTable.size());
+    ctx.BakLogOn = img.BakLogOn;
+    if (max == 0) return;
+    ctx.BakLogHead = img.BakLogHead;
+    ctx.BakLogCount = img.BakLogCount;
+    for (u32 i = 0; i < img.BakLog.size(); ++i)
+        ctx.BakLogTable[BakLogRingIndex(img.BakLogHead, img.BakLogCount, i, max)] = LiveRecord(ctx, img.BakLog[i]);
 }
 
-void ClearBakLog()
+void ClearBakLog(ScriptContext& ctx)
 {
-    SizeHeld();
-    for (SavedBakLog& r : SaveHeld.BakLogTable) r = SavedBakLog{};
-    SaveHeld.BakLogHead = SaveHeld.BakLogCount = 0;
+    for (BakLogRec& r : ctx.BakLogTable) r = BakLogRec{};
+    ctx.BakLogHead = ctx.BakLogCount = 0;
 }
 
 void StoreChannels(LocalSaveImage& img)

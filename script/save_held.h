@@ -1,8 +1,8 @@
 // The local save's link to the records of every subsystem: one pair of
 // functions per record, from the engine into the save image and back. A
 // subsystem whose own record comes with its commands (the pushed button
-// sets and the parts of a button the buttons' commands own, the backlog
-// ring, the sound channels) is kept here in its
+// sets and the parts of a button the buttons' commands own, the sound
+// channels) is kept here in its
 // stored form, from its defaults, so that a save made now loads later and
 // its commands connect by replacing the pair.
 //
@@ -16,15 +16,13 @@
 struct SaveHeldState {
     std::vector<SavedButtonSet> PushedButtonSets; // newest first
     std::vector<ButtonRecStored> Buttons;         // what the button stand-ins do not hold
-    std::vector<SavedBakLog> BakLogTable;         // the ring, BakLogKazuMax records
-    u32 BakLogHead = 0, BakLogCount = 0;
     std::vector<SavedChannelRec> Channels; // SoundChannelKazu
 };
 extern SaveHeldState SaveHeld;
 
 // The held records from their defaults, sized from SysConfig (the sound
-// channels with their presets).
-void ResetSaveHeld();
+// channels with their presets); false when a table cannot be allocated.
+bool ResetSaveHeld();
 
 // Engine to image and image to engine, one pair per record.
 void StoreKeyTable(KeyTableStored& out);
@@ -34,10 +32,12 @@ void RestoreButtons(const LocalSaveImage& img);
 // Load step 8: every button inactive, the counts 0, the pushed sets and the
 // key-input stack freed.
 void ClearButtonsAndKeyStack();
+// The backlog ring of the script context. A restored record whose name or
+// text position lies outside its script comes back empty.
 void StoreBakLog(const ScriptContext& context, LocalSaveImage& img);
 void RestoreBakLog(ScriptContext& context, const LocalSaveImage& img);
 // Load step 9: every record emptied, head and count 0.
-void ClearBakLog();
+void ClearBakLog(ScriptContext& context);
 void StoreChannels(LocalSaveImage& img);
 void RestoreChannels(const LocalSaveImage& img);
 void StoreMsgState(const ScriptContext& context, SavedMsgState& out);

@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "../gfx/compositor.h"
 #include "../platform/plat_file.h"
 #include "../platform/plat_text.h"
 #include "../shell/input.h"
+#include "../shell/locks.h"
+#include "layer_rules.h"
 #include "processes.h"
 #include "script_context.h"
 #include "script_state.h"
@@ -49,6 +52,27 @@ void Line(std::string& out, const char* format, ...)
     out += '\n';
 }
 
+// Per layer with a picture: its shown flags, and of the state the next
+// frames show its file name, rectangles and opacity.
+void LayerLines(std::string& out)
+{
+    CsHold render(RenderLock);
+    const Compositor& c = TheCompositor;
+    for (u32 i = 0; i < c.LayerCount; ++i) {
+        const ObjLayer& l = c.LayerArray[i];
+        if (!LayerHasPicture(l)) continue;
+        const ObjHalf& h = LayerFrontHalf(l);
+        const Rect &s = h.SrcRect, &d = h.DestRect;
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "Layer[%u]=Shown %u ShownNext %u File ", i, l.Shown, l.ShownNext);
+        out += buf;
+        out += Quoted(h.FileName);
+        std::snprintf(buf, sizeof buf, " Src %d,%d,%d,%d Dest %d,%d,%d,%d Opacity %u\n", s.left, s.top, s.right, s.bottom,
+                      d.left, d.top, d.right, d.bottom, h.Opacity);
+        out += buf;
+    }
+}
+
 } // namespace
 
 std::string SaveStateText(const ScriptContext* ctx)
@@ -79,6 +103,7 @@ std::string SaveStateText(const ScriptContext* ctx)
     if (u8 v = MsgWndHideState.load()) Line(out, "MsgWndHideState=%u", v);
     if (u8 v = ctx ? ctx->MsgWaitState.load() : 0) Line(out, "MsgWaitState=%u", v);
     if (u16 v = ctx ? ctx->MsgWndNo : 0) Line(out, "MsgWndNo=%u", v);
+    LayerLines(out);
     return out;
 }
 

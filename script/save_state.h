@@ -1,7 +1,9 @@
 // The autoplay runner's save-state: the script state as text, one item a
 // line: every variable that is not 0 or empty ("DI[3]=7", "SI[0]=\"...\"",
 // UTF-8), then the main process's script, program counter and call depth
-// ("Main.Seen=", "Main.Pc=", "Main.CallDepth="). Later subsystems add theirs.
+// ("Main.Seen=", "Main.Pc=", "Main.CallDepth="), and per layer with a picture
+// "Layer[n]=Shown s ShownNext n File \"name\" Src l,t,r,b Dest l,t,r,b
+// Opacity o". Later subsystems add theirs.
 #pragma once
 #include <string>
 

@@ -21,6 +21,7 @@
 #include "../shell/startup.h"
 #include "../shell/threads.h"
 #include "auto_mode.h"
+#include "backlog.h"
 #include "buttons.h"
 #include "dispatcher.h"
 #include "jumps.h"
@@ -246,15 +247,20 @@ void LoadScenario(ScriptContext& ctx)
     // The voice volumes exist whatever the channel count; the channel
     // presets and the other records a save holds start from their defaults.
     ctx.KoeVolumes.assign(SysConfig.KoeVolumeKazu, 100);
-    ResetSaveHeld();
+    bool held = ResetSaveHeld() && ResetBakLogRing(ctx);
     FreeKeyInputStack();
     AutoModeState.Running = 0;
     AutoModeState.State = kAutoOff;
     ResetEffectCounts();
-    bool failed = false;
-    if (!BuildProcesses(ctx)) {
+    // Tables the configuration makes too large end the game as an unreadable
+    // configuration does: the message, then exit status 0.
+    bool tablesFailed = !BuildProcesses(ctx) || !held;
+    bool failed = tablesFailed;
+    if (tablesFailed) {
         ScriptModalBox(MsgConfigReadFailed.Cp(), PlatBoxKind::Ok, IDOK);
-        failed = true;
+        // The end is posted by the main process's next turn: it exists even
+        // when the tables for the game could not be made.
+        if (!ctx.ProcSlots[0].Rec) ctx.ProcSlots[0].Rec = NewProcRecord();
     }
     if (!failed) {
         ctx.ScenarioDir = DataDir(SysConfig.ScenarioFolder);
@@ -264,11 +270,11 @@ void LoadScenario(ScriptContext& ctx)
         IndexScripts(ctx);
     }
     if (failed) {
-        EndEngine(ctx, true);
+        EndEngine(ctx, !tablesFailed);
         ScenarioReady = 1;
         return;
     }
-    // The backlog is built here by its own subsystem.
+    StartBakLogState(ctx);
     BuildMsgWindows(ctx);
     ctx.InsKeyOn = 1;
     ctx.ProcJumpRequest = ProcJumpRequestRec{};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../platform/plat_clock.h"
+#include "../shell/config.h"
 #include "../shell/timer.h"
 
 constexpr u32 kProcCount = 256;
@@ -121,6 +122,19 @@ struct CommandFrame {
 
 struct TextDraw;
 
+// One backlog page: where its speaker name and text stand in a loaded
+// script, and the voice it played.
+constexpr size_t kBakLogVoiceFileSize = 30; // a name of up to 29 bytes and its terminator
+constexpr u16 kBakLogNoVoice = 0xFFFF;
+struct BakLogRec {
+    u16 Seen = 0;
+    i32 NamePos = -1; // just past the MSGWNDNAME opcode; -1 no name
+    i32 TextPos = -1; // just past the page's first MSGWNDTEXT opcode; -1 an empty record
+    u16 VoiceChara = kBakLogNoVoice;
+    u8 HasVoiceFile = 0;
+    char VoiceFile[kBakLogVoiceFileSize] = {};
+};
+
 struct ScriptContext {
     ScriptContext();
     ~ScriptContext();
@@ -196,6 +210,16 @@ struct ScriptContext {
 
     // buttons
     u8 HoverInChain = 0, MsgRestart = 0, BakLogOn = 0;
+
+    // backlog: the ring (BakLogHead the record being filled, never complete;
+    // BakLogCount complete records) and the open page (BakLogLayer -1: none)
+    std::vector<BakLogRec> BakLogTable;
+    u32 BakLogHead = 0, BakLogCount = 0;
+    i32 BakLogLayer = -1;
+    u8 BakLogHalf = 0;
+    u8 BakLogColor[3] = {}; // B, G, R
+    GameFontRec BakLogStyle;
+    TextDraw* BakLogTextDraw = nullptr;
 
     // directories (full native paths)
     std::string ScenarioDir, VideoDir;

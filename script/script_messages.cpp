@@ -21,6 +21,14 @@ const CpText MsgLayerRange{"指定レイヤー番号「%d」が範囲外です"}
 const CpText MsgPictureLoadFailed{"画像ファイルが読み込めません　『%s』"};
 const CpText MsgResetInSubProcess{"システムリセットをサブプロセスから実行することはできません"};
 const CpText MsgObjStockRanges{"「MenuObjStock()」でエラー"};
+const CpText MsgCgbRange{"指定ＣＧバッファ番号「%d」が範囲外です"};
+const CpText MsgCgbEmpty{"ＣＧバッファ「No.%d」空のバッファを参照しました"};
+const CpText MsgCgbEmptyOrFormat{"ＣＧバッファ「No.%d」空のバッファ又は対応していない形式データを参照しました"};
+const CpText MsgObjEmptyOrFormat{"空のオブジェクト又は対応していない形式データを参照しました　『No:%d』"};
+const CpText MsgSpinNoPicture{"画像の設定されていないレイヤー「%d」に対して回転処理を実行しました"};
+const CpText MsgEffectMaskRange{"指定エフェクトマスク番号『%d』が範囲外です"};
+const CpText MsgMaskSlotRange{"%s：　指定エフェクトマスク番号『%d』が範囲外です"};
+const CpText MsgMaskLoadFailed{"マスクファイルが読み込めません　『%s』"};
 
 void FormatMessageV(char (&buf)[kMessageBufSize], const char* formatCp932, ...)
 {

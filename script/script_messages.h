@@ -20,6 +20,15 @@ extern const CpText MsgLayerRange;          // %d: the 16-bit layer number
 extern const CpText MsgPictureLoadFailed;   // %s: the file as the script gave it
 extern const CpText MsgResetInSubProcess;
 extern const CpText MsgObjStockRanges;
+// CG buffers and the layer transforms.
+extern const CpText MsgCgbRange;            // %d: the 16-bit slot number
+extern const CpText MsgCgbEmpty;            // %d: the slot
+extern const CpText MsgCgbEmptyOrFormat;    // %d: the slot, empty or not held by the image library
+extern const CpText MsgObjEmptyOrFormat;    // %d: the layer, empty or not held by the image library
+extern const CpText MsgSpinNoPicture;       // %d: the layer
+extern const CpText MsgEffectMaskRange;     // %d: the 16-bit mask number
+extern const CpText MsgMaskSlotRange;       // %s: the command, %d: the mask number
+extern const CpText MsgMaskLoadFailed;      // %s: the slot's file name
 
 // Enough for any message with a 259-byte name in it.
 constexpr size_t kMessageBufSize = 512;

@@ -13,7 +13,10 @@
 #include "../shell/threads.h"
 #include "../shell/timer.h"
 #include "auto_mode.h"
+#include "backlog.h"
+#include "choice.h"
 #include "dispatcher.h"
+#include "msg_window.h"
 #include "scenario_loader.h"
 #include "script_context.h"
 #include "script_state.h"
@@ -133,6 +136,9 @@ void SubProcThread(ScriptContext& ctx)
             if (RunnerAskedToStop()) break;
             pacer.AfterPass();
         }
+        // The main process goes on on the script thread: a page this
+        // thread opened is closed before the hand-back.
+        CloseBakLogPage(ctx);
         ScriptStateLeave();
     }
     SubProcTurn = 0;
@@ -172,10 +178,13 @@ bool MainProcessWaitsForPlayer()
 {
     if (!ScriptStateTryEnterFor(kStateQueryWaitMs)) return false;
     ScriptContext* ctx = ActiveScript.load();
-    // A wait that auto mode will click for does not wait for the player.
+    // Choice rows count only while they are offered (not while built); a
+    // wait that auto mode will click for does not wait for the player.
+    u8 wait = ctx ? ctx->MsgWaitState.load() : 0;
     u16 op = MainOpcode.load();
+    bool offered = wait != kMsgWaitChoice || ChoiceWaitsForPlayer(*ctx);
     bool autoClicks = AutoModeState.Running.load() && AutoModeClicksAt(op);
-    bool waits = ctx && !ctx->EngineEnd && (ctx->MsgWaitState.load() != 0 || WaitsForInputAt(op)) && !autoClicks &&
+    bool waits = ctx && !ctx->EngineEnd && (wait != 0 || WaitsForInputAt(op)) && offered && !autoClicks &&
                  EffectCountAll.load() == 0 &&
                  SkipStopGuard.load() <= 0 && ClickSignal.load() == 0; // a click not yet taken is no wait
     ScriptStateLeave();
@@ -206,6 +215,7 @@ void ScriptThread()
         }
         pacer.AfterPass();
     }
+    CloseBakLogPage(*ctx);
     ActiveScript = nullptr;
     ScriptStateLeave();
     // The auto-mode thread ends within its pass once QuitThreads is set.

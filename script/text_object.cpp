@@ -13,16 +13,13 @@ namespace {
 
 constexpr size_t kUnicodeEscapeLength = 6; // "\U" and four digits
 
-// The state that receives the picture: Half[0] while the layer's change of
-// visibility is not complete and only Half[0] holds a picture, otherwise
-// Half[1]; the other state is left as it is.
-ObjHalf& TargetHalf(ObjLayer& l)
+} // namespace
+
+ObjHalf& TextObjectHalf(ObjLayer& l)
 {
     if (l.Shown != l.ShownBefore && !HalfHasPicture(l.Half[1]) && HalfHasPicture(l.Half[0])) return l.Half[0];
     return l.Half[1];
 }
-
-} // namespace
 
 size_t TextUnitLength(const char* t)
 {
@@ -36,24 +33,41 @@ size_t TextUnitLength(const char* t)
     return 1;
 }
 
-u32 DrawTextObject(u16 layer, u16 w, u16 h, u8 rules, const u8 colour[3], const GameFontRec& style, const char* text,
-                   bool stopAtOverflow)
+ObjHalf& TakeDrawnPictureHalf(u16 layer)
 {
-    CsHold render(RenderLock);
     OpenDrawingBatch();
     ObjLayer& l = LayerAt(layer);
     l.Dirty = 1;
     l.AniSkip = 0;
-    ObjHalf& half = TargetHalf(l);
+    ObjHalf& half = TextObjectHalf(l);
     RedrawHalf(half);
     ObjLayerHalfReset(&half);
     half.SourceIsAnim = 0;
-    if (!CreateBlankCg(&half.Cg, w, h, true)) return 0;
-    FillCgMask(&half.Cg, 0);
+    return half;
+}
+
+void FinishDrawnPicture(ObjHalf& half)
+{
     SetFreshPictureState(half);
     half.CgSlotNo = kSlotRendered;
     half.EFSCount = 0;
+}
 
+u32 DrawTextObject(u16 layer, u16 w, u16 h, u8 rules, const u8 colour[3], const GameFontRec& style, const char* text,
+                   bool stopAtOverflow)
+{
+    CsHold render(RenderLock);
+    ObjHalf& half = TakeDrawnPictureHalf(layer);
+    if (!CreateBlankCg(&half.Cg, w, h, true)) return 0;
+    FillCgMask(&half.Cg, 0);
+    FinishDrawnPicture(half);
+
+    return DrawTextUnits(&half.Cg, w, h, rules, colour, style, text, stopAtOverflow);
+}
+
+u32 DrawTextUnits(CgBuffer* target, u16 w, u16 h, u8 rules, const u8 colour[3], const GameFontRec& style,
+                  const char* text, bool stopAtOverflow)
+{
     TextDraw td;
     TextDrawSetup(&td, w, h, i32(u16(style.Height)), true);
     u32 overflows = 0;
@@ -63,7 +77,7 @@ u32 DrawTextObject(u16 layer, u16 w, u16 h, u8 rules, const u8 colour[3], const 
         std::memcpy(unit, p, n);
         unit[n] = 0;
         p += n;
-        if (DrawTextChar(&td, &half.Cg, &style, colour, 0, unit, nullptr, rules) != kTextOverflow) continue;
+        if (DrawTextChar(&td, target, &style, colour, 0, unit, nullptr, rules) != kTextOverflow) continue;
         ++overflows;
         if (stopAtOverflow) break;
     }

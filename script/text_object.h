@@ -12,6 +12,21 @@
 // A backslash before anything else (or at the end) is drawn as itself.
 size_t TextUnitLength(const char* text);
 
+struct ObjLayer;
+struct ObjHalf;
+
+// The state of a layer that receives a drawn picture: Half[0] while the
+// layer's change of visibility is not complete and only Half[0] holds a
+// picture, otherwise Half[1]; the other state is left as it is. Under
+// RenderLock.
+ObjHalf& TextObjectHalf(ObjLayer& layer);
+
+// The drawing batch opened, the layer marked, and its receiving state
+// emptied for a picture the engine draws; FinishDrawnPicture gives it the
+// fresh state once its picture exists. Under RenderLock.
+ObjHalf& TakeDrawnPictureHalf(u16 layer);
+void FinishDrawnPicture(ObjHalf& half);
+
 // Draws text (CP932) into the layer (checked by the caller) in a w x h
 // picture; colour is B, G, R; style holds the font and the shadow, and its
 // height is the line advance. With stopAtOverflow the first unit that does
@@ -19,3 +34,6 @@ size_t TextUnitLength(const char* text);
 // units did not fit, for the caller to report outside the lock.
 u32 DrawTextObject(u16 layer, u16 w, u16 h, u8 rules, const u8 colour[3], const GameFontRec& style, const char* text,
                    bool stopAtOverflow);
+// The same drawing into a w x h picture that exists (a CG buffer's new one).
+u32 DrawTextUnits(CgBuffer* target, u16 w, u16 h, u8 rules, const u8 colour[3], const GameFontRec& style,
+                  const char* text, bool stopAtOverflow);

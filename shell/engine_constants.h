@@ -69,6 +69,7 @@ constexpr u32 kAutoplayDefaultTimeoutS = 600;
 // Exit statuses of the program.
 constexpr int kExitNormal = 0;
 constexpr int kExitScriptFatal = 1;
+constexpr int kExitUsage = 2;
 constexpr int kExitTimeout = 3;
 
 // The largest picture the engine allocates (rows and mask); a larger one

@@ -3,6 +3,17 @@
 
 void CsLockEnter(CsLock& lock)
 {
+    // InputLock comes before RenderLock: a thread that holds RenderLock
+    // entries (a backlog page that stays open across commands) lets them go
+    // while it waits for InputLock and takes them again after.
+    if (&lock == &InputLock && !CsLockHeldByMe(InputLock) && CsLockHeldByMe(RenderLock)) {
+        u32 render = CsLockLeaveAll(RenderLock);
+        lock.Mutex.lock();
+        lock.Owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
+        ++lock.Count;
+        CsLockEnterTimes(RenderLock, render);
+        return;
+    }
     lock.Mutex.lock();
     lock.Owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
     ++lock.Count;

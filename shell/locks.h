@@ -18,6 +18,8 @@ struct CsLock {
     u32 Count = 0; // entries of the owner; touched only by the owner
 };
 
+// Entering InputLock while holding RenderLock keeps the order: the
+// RenderLock entries are left and taken again once InputLock is held.
 void CsLockEnter(CsLock& lock);
 void CsLockLeave(CsLock& lock);
 bool CsLockHeldByMe(const CsLock& lock);

@@ -3,6 +3,7 @@
 // global objects go.
 //
 //   vanu [--headless] [--autoplay FILE] [--timeout SECONDS] [GAME_FOLDER] [Debug/NNNN]
+//   vanu --help | -h | --version
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,13 +23,35 @@
 
 namespace {
 
-constexpr int kExitUsage = 2;
+constexpr const char* kUsageLine =
+    "usage: vanu [--headless] [--autoplay FILE] [--timeout SECONDS] [GAME_FOLDER] [Debug/NNNN]\n";
 
 int Usage(const char* why)
 {
-    std::fprintf(stderr, "vanu: %s\nusage: vanu [--headless] [--autoplay FILE] [--timeout SECONDS] [GAME_FOLDER] [Debug/NNNN]\n",
-                 why);
+    std::fprintf(stderr, "vanu: %s\n%s", why, kUsageLine);
     return kExitUsage;
+}
+
+int Help()
+{
+    std::printf("%s"
+                "Runs the game in GAME_FOLDER (default: the current folder), which holds its system.dat.\n"
+                "\n"
+                "  --headless         run without a window or a sound device; message boxes go to standard error\n"
+                "  --autoplay FILE    drive the run from a file of commands, one a line\n"
+                "  --timeout SECONDS  end the run after SECONDS seconds (an autoplay run: after %u)\n"
+                "  Debug/NNNN         in debug mode, start at script NNNN\n"
+                "  -h, --help         print this help and exit\n"
+                "  --version          print the version and exit\n"
+                "\n"
+                "Exit status:\n"
+                "  %d  every other end (the game or the player ended it)\n"
+                "  %d  a fatal script error or a failed scenario load\n"
+                "  %d  a bad command line\n"
+                "  %d  the timeout ran out\n",
+                kUsageLine, unsigned(kAutoplayDefaultTimeoutS), kExitNormal, kExitScriptFatal, kExitUsage,
+                kExitTimeout);
+    return kExitNormal;
 }
 
 } // namespace
@@ -42,7 +65,12 @@ int main(int argc, char** argv)
     bool folderGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--headless") {
+        if (a == "--help" || a == "-h") {
+            return Help();
+        } else if (a == "--version") {
+            std::printf("vanu %s\n", VANU_VERSION);
+            return kExitNormal;
+        } else if (a == "--headless") {
             headless = true;
         } else if (a == "--autoplay" || a == "--timeout") {
             if (i + 1 >= argc) return Usage("an option needs a value");

@@ -177,7 +177,12 @@ bool SetUpMainWindow()
 
     // 19. The screen buffers and the letterbox.
     CgIoInit();
-    if (!CompositorSetup(SysConfig.GameScreenW, SysConfig.GameScreenH)) StartAborted = 1;
+    // Layer, CG and mask tables the configuration makes too large end the
+    // start as an unreadable configuration does.
+    if (!CompositorSetup(SysConfig.GameScreenW, SysConfig.GameScreenH)) {
+        if (!StartAborted) PlatMessageBox(MsgConfigReadFailed.Cp(), "", PlatBoxKind::Ok, IDOK);
+        StartAborted = 1;
+    }
     MeasureClientAndGameRect();
     return true;
 }
@@ -235,6 +240,7 @@ int WinMain(const EngineArgs& args)
     // 9. The save folder.
     SaveFolder = ChooseSaveFolder(ExeFolder, PlatFolderWritable(ExeFolder), SysConfig.GameTitle, SysConfig.SaveFolderName);
     PlatCreateFolders(SaveFolder);
+    PlatRemoveSafeWriteLeftovers(SaveFolder);
     // The data folders are read-only: their names are indexed once.
     BuildDataFolderIndex();
 

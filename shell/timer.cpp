@@ -180,6 +180,31 @@ bool TimerRunning(const Timer& t)
     return t.QueueTimer != nullptr;
 }
 
+void TimerCopyState(Timer& dest, Timer& src)
+{
+    if (&dest == &src) return;
+    u32 ms = TimerGetMs(src);
+    f64 value = TimerGetValue(src);
+    u32 step;
+    bool floatCallbacks, running;
+    f64 rate;
+    {
+        std::lock_guard<std::mutex> lock(src.Lock);
+        step = src.Step;
+        floatCallbacks = src.FloatCallbacks;
+        running = src.QueueTimer != nullptr;
+        rate = src.Rate;
+    }
+    TimerStop(dest);
+    TimerReset(dest);
+    TimerSetRate(dest, rate);
+    TimerSetMs(dest, ms);
+    TimerSetValue(dest, value);
+    if (!running) return;
+    if (floatCallbacks) TimerStartF(dest);
+    else TimerStart(dest, step);
+}
+
 void SetUseWindowsTimer(u8 on)
 {
     UseWindowsTimer.store(on, std::memory_order_relaxed);

@@ -52,6 +52,9 @@ f64 TimerGetRate(Timer& t);
 // Sets the floating-point value (a count restored from a save).
 void TimerSetValue(Timer& t, f64 value);
 bool TimerRunning(const Timer& t);
+// Gives dest src's values, rate and running state; a running dest counts
+// on its own from now on.
+void TimerCopyState(Timer& dest, Timer& src);
 
 // The clock settings (system menu, global data file). Written by the UI and
 // script threads, read by every Timer reader and the callbacks.

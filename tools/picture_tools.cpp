@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include <zlib.h>
+
 #include "gfx/anim_file.h"
 #include "gfx/cg_file.h"
 #include "gfx/data_pack.h"
@@ -14,6 +16,7 @@
 #include "gfx/run_length.h"
 #include "platform/plat_file.h"
 #include "picture_draw.h"
+#include "tool_usage.h"
 
 namespace {
 
@@ -104,6 +107,21 @@ void BuildCg01(const std::vector<u8>& imageFile, const std::vector<u8>& maskFile
     }
 }
 
+void InsertPngChunk(std::vector<u8>& png, const char* type, const std::vector<u8>& data)
+{
+    const size_t afterHeader = 8 + 12 + 13; // signature, then IHDR with its 13 bytes
+    std::vector<u8> chunk;
+    auto be32 = [&chunk](u32 v) {
+        for (int shift = 24; shift >= 0; shift -= 8) chunk.push_back(u8(v >> shift));
+    };
+    be32(u32(data.size()));
+    chunk.insert(chunk.end(), type, type + 4);
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    be32(u32(crc32(0, chunk.data() + 4, uInt(chunk.size() - 4))));
+    if (png.size() < afterHeader) return;
+    png.insert(png.begin() + std::ptrdiff_t(afterHeader), chunk.begin(), chunk.end());
+}
+
 void BuildMsk(u16 w, u16 h, const u8* levels, std::vector<u8>& out)
 {
     out.assign(kMskMagic, kMskMagic + kCgMagicSize);
@@ -188,22 +206,27 @@ int Write(const char* path, const std::vector<u8>& bytes)
     return 1;
 }
 
-int Usage()
-{
-    std::fprintf(stderr,
-                 "usage: vanu-picture cg00 IN.png OUT [ORIGIN_X ORIGIN_Y]\n"
-                 "       vanu-picture cg01 IMAGE_FILE OUT [MASK_FILE]\n"
-                 "       vanu-picture msk GREY.png OUT\n"
-                 "       vanu-picture anim OUT LOOP_START PICTURE DELAY [PICTURE DELAY ...]\n"
-                 "       vanu-picture pack FOLDER OUT\n"
-                 "       vanu-picture draw SOURCE.txt OUT [PREVIEW.png]\n");
-    return 2;
-}
+constexpr const char* kUsage = "usage: vanu-picture cg00 IN.png OUT [ORIGIN_X ORIGIN_Y]\n"
+                               "       vanu-picture cg01 IMAGE_FILE OUT [MASK_FILE]\n"
+                               "       vanu-picture msk GREY.png OUT\n"
+                               "       vanu-picture anim OUT LOOP_START PICTURE DELAY [PICTURE DELAY ...]\n"
+                               "       vanu-picture pack FOLDER OUT\n"
+                               "       vanu-picture draw SOURCE.txt OUT [PREVIEW.png]\n";
+constexpr const char* kDetails =
+    "  cg00  a run-length coded picture; its mask from the alpha channel\n"
+    "  cg01  a picture holding a PNG or JPEG payload; the mask from MASK_FILE's blue byte\n"
+    "  msk   a mask from a grey picture\n"
+    "  anim  an animation: each PICTURE shown DELAY milliseconds, looping from frame LOOP_START\n"
+    "  pack  a data pack of every file in FOLDER\n"
+    "  draw  a run-length coded picture drawn from a text of shapes and gradients\n";
+
+int Usage(bool asked = false) { return ToolUsage(kUsage, kDetails, asked); }
 
 } // namespace
 
 int PictureToolMain(int argc, char** argv)
 {
+    if (AsksForHelp(argc, argv)) return Usage(true);
     if (argc < 4) return Usage();
     std::string cmd = argv[1];
     std::vector<u8> out;

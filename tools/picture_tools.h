@@ -20,6 +20,9 @@ void Cg00Head(const CgHeader& header, std::vector<u8>& out);
 void BuildCg00(const PlatImage& image, const u8* mask, u16 originX, u16 originY, std::vector<u8>& out);
 // A VANUCG01 file from two image files (mask empty: none).
 void BuildCg01(const std::vector<u8>& imageFile, const std::vector<u8>& maskFile, std::vector<u8>& out);
+// Inserts a chunk of the given type and data, with its CRC, after the header
+// chunk of a PNG file (for damaged-file fixtures).
+void InsertPngChunk(std::vector<u8>& png, const char* type, const std::vector<u8>& data);
 // A VANUMSK0 file from w*h levels, bottom row first.
 void BuildMsk(u16 w, u16 h, const u8* levels, std::vector<u8>& out);
 

@@ -11,6 +11,7 @@
 #include "script/scenario_loader.h"
 #include "script_asm.h"
 #include "shell/config.h"
+#include "tool_usage.h"
 
 namespace {
 
@@ -28,16 +29,20 @@ bool KeyOf(const char* sysDat, ScriptKey& key)
     return true;
 }
 
-int Usage()
-{
-    std::fprintf(stderr, "usage: vanu-sdt asm SYSTEM_DAT TEXT OUT_FOLDER\n       vanu-sdt disasm SYSTEM_DAT SCRIPT\n");
-    return 2;
-}
+constexpr const char* kUsage = "usage: vanu-sdt asm SYSTEM_DAT TEXT OUT_FOLDER\n"
+                               "       vanu-sdt disasm SYSTEM_DAT SCRIPT\n";
+constexpr const char* kDetails =
+    "  asm     assembles TEXT into OUT_FOLDER/seenNNNN.sdt (NNNN from its .seen line)\n"
+    "  disasm  prints SCRIPT in the assembler's text form\n"
+    "SYSTEM_DAT is the game's system.dat: it gives the key code the scripts carry.\n";
+
+int Usage(bool asked = false) { return ToolUsage(kUsage, kDetails, asked); }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (AsksForHelp(argc, argv)) return Usage(true);
     if (argc < 4) return Usage();
     std::string mode = argv[1];
     ScriptKey key;

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang
-  libsdl2-dev libsdl2-image-dev libfreetype-dev libfontconfig-dev libimgui-dev
+  libsdl2-dev libsdl2-image-dev libpng-dev libfreetype-dev libfontconfig-dev libimgui-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libvorbis-dev
   libgtest-dev libbenchmark-dev libpixman-1-dev
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk

@@ -6,13 +6,21 @@
 
 #include "platform/plat_file.h"
 #include "sysdat_text.h"
+#include "tool_usage.h"
+
+namespace {
+
+constexpr const char* kUsage = "usage: vanu-sysdat TEXT_FILE SYSTEM_DAT\n";
+constexpr const char* kDetails =
+    "Writes SYSTEM_DAT from the \"FieldName = value\" lines of TEXT_FILE and prints the\n"
+    "developer key for the game's key code.\n";
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: vanu-sysdat TEXT_FILE SYSTEM_DAT\n");
-        return 2;
-    }
+    bool help = AsksForHelp(argc, argv);
+    if (help || argc != 3) return ToolUsage(kUsage, kDetails, help);
     std::vector<u8> text;
     if (!PlatReadFile(argv[1], text)) {
         std::fprintf(stderr, "vanu-sysdat: cannot read %s\n", argv[1]);

@@ -18,6 +18,9 @@ echo "== release build and tests"
 build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ctest --test-dir build/release -j"$jobs" --output-on-failure --timeout 300
 
+echo "== install into a temporary prefix and play the demo with the installed engine"
+tools/install-check.sh build/release
+
 echo "== address and undefined-behaviour sanitizers"
 build build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANU_SANITIZE=address,undefined -DVANU_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -29,6 +32,9 @@ build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANU_SANITIZE=thread -DVANU
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir build/tsan -L threads -j"$jobs" --output-on-failure --timeout 600
 
+# A target fails the step on a crash, a leak (exit 77) or an input that runs
+# past -timeout (exit 70); the seeds, damaged regression files among them,
+# run first.
 echo "== fuzzing every reader for 20 seconds"
 build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DVANU_FUZZ=ON -DVANU_SANITIZE=address,undefined -DBUILD_TESTING=OFF -DVANU_BENCH=OFF

@@ -1,6 +1,7 @@
-// The image decoder and encoder on SDL2_image. Only the six formats the
-// engine reads are tried; the size in each format's header is checked before
-// the decoder allocates anything for the pixels.
+// The image decoder and encoder on SDL2_image, with PNG read by libpng
+// directly (plat_png.cpp). Only the six formats the engine reads are tried;
+// the size in each format's header is checked before the decoder allocates
+// anything for the pixels.
 #include "platform/plat_image.h"
 
 #include <SDL.h>
@@ -8,7 +9,9 @@
 
 #include <cstring>
 
+#include "platform/image/plat_png.h"
 #include "platform/plat_file.h"
+#include "platform/plat_thread.h"
 
 namespace {
 
@@ -155,7 +158,7 @@ bool DeclaredSize(Kind k, const u8* d, size_t n, u32& w, u32& h)
 SDL_Surface* Decode(Kind k, SDL_RWops* rw)
 {
     switch (k) {
-    case Kind::Png: return IMG_LoadPNG_RW(rw);
+    case Kind::Png: break; // read by DecodePngSurface
     case Kind::Jpeg: return IMG_LoadJPG_RW(rw);
     case Kind::Bmp: return IMG_LoadBMP_RW(rw);
     case Kind::Gif: return IMG_LoadGIF_RW(rw);
@@ -264,6 +267,10 @@ SDL_RWops* GrowRw(GrowBuffer& g)
 
 bool PlatImageInit()
 {
+    // SDL keeps the error text of a failed decode in a buffer of the calling
+    // thread that it frees only at the end of threads it started itself: the
+    // engine's threads free theirs as they end.
+    PlatSetThreadEndHook(SDL_TLSCleanup);
     int want = IMG_INIT_JPG | IMG_INIT_PNG | IMG_INIT_TIF | IMG_INIT_WEBP;
     return (IMG_Init(want) & (IMG_INIT_JPG | IMG_INIT_PNG)) == (IMG_INIT_JPG | IMG_INIT_PNG);
 }
@@ -279,13 +286,15 @@ bool PlatDecodeImage(const u8* data, size_t size, PlatImage& out, bool withAlpha
     u32 w = 0, h = 0;
     if (!DeclaredSize(k, data, size, w, h)) return false;
     if (w == 0 || h == 0 || w > maxSide || h > maxSide || u64(w) * h * 4 > maxBytes) return false;
-    SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
-    if (!rw) return false;
-    SDL_Surface* s = Decode(k, rw);
-    SDL_RWclose(rw);
-    if (!s) return false;
-    bool ok = s->w > 0 && s->h > 0 && u32(s->w) <= maxSide && u32(s->h) <= maxSide && ToEngineRows(s, out, withAlpha);
-    SDL_FreeSurface(s);
+    SDL_Surface* s = nullptr;
+    if (k == Kind::Png) {
+        s = DecodePngSurface(data, size);
+    } else if (SDL_RWops* rw = SDL_RWFromConstMem(data, int(size))) {
+        s = Decode(k, rw);
+        SDL_RWclose(rw);
+    }
+    bool ok = s && s->w > 0 && s->h > 0 && u32(s->w) <= maxSide && u32(s->h) <= maxSide && ToEngineRows(s, out, withAlpha);
+    if (s) SDL_FreeSurface(s);
     if (!ok) out = PlatImage();
     return ok;
 }

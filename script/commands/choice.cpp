@@ -20,6 +20,7 @@
 #include "../script_error.h"
 #include "../script_state.h"
 #include "../variables.h"
+#include "choice_rows.h"
 #include "commands.h"
 
 namespace {
@@ -32,10 +33,14 @@ constexpr i32 kSelKeyGuardPasses = 30;
 constexpr u8 kSelExNoRecord[] = {1, 3, 5};
 constexpr u8 kSelExAllTaken = 6;
 
+} // namespace
+
 ObjLayer& RowLayer(u32 row, u8 part) { return TheCompositor.LayerArray[ChoiceRowLayer(row, part)]; }
 
 // Modes 0, 1 and 2 fit each frame to its text; the others keep the frame's width.
 bool WidensFrames(u8 mode) { return mode <= 2; }
+
+namespace {
 
 // A row's frame picture made again from a frame picture of the style,
 // widened by the row's extra width or copied, with its rectangles fitted.
@@ -61,6 +66,8 @@ void FitRowFrame(ScriptContext& ctx, const SelWndRec& s, u32 row, const CgBuffer
 }
 
 i32 Half(i32 v) { return v / 2; }
+
+} // namespace
 
 i32 ClampWidth(i32 w, const ObjHalf& h)
 {
@@ -108,11 +115,39 @@ bool RecordsPick(u8 flag)
     return true;
 }
 
+namespace {
+
 u32* SelMark(ScriptContext& ctx)
 {
     SeenNode* node = ctx.ProcSlots[ctx.CurProc].Rec->Node;
     return node && ctx.SelNo < node->SelKidokuTable.size() ? &node->SelKidokuTable[ctx.SelNo] : nullptr;
 }
+
+} // namespace
+
+bool DrawRowText(ScriptContext& ctx, u32 row, const char* text)
+{
+    const SelWndRec& s = CurSelWnd(ctx);
+    i32 fw = i32(CgWidth(s.FrameCg));
+    ObjHalf& th = RowLayer(row, kRowText).Half[0];
+    TextDrawClear(ctx.SelTextDraw, &th.Cg);
+    TextExtent ext;
+    bool overflow =
+        DrawTextGdip(ctx.SelTextDraw, &th.Cg, GameFontAt(s.FontNo), ColourWord(s.TextColor), text, &ext) ==
+        kTextOverflow;
+    ctx.SelRowWiden[row] = overflow ? 0 : ext.cx + 2 * s.TextOffsetX - fw;
+    return overflow;
+}
+
+void SetWidenMax(ScriptContext& ctx, u32 n, const bool* overflow)
+{
+    // The rows are placed once their number is known.
+    ctx.SelWidenMax = -i32(CgWidth(CurSelWnd(ctx).FrameCg));
+    for (u32 i = 0; i < n; ++i)
+        if (!overflow[i] && ctx.SelRowWiden[i] > ctx.SelWidenMax) ctx.SelWidenMax = ctx.SelRowWiden[i];
+}
+
+namespace {
 
 // What drawing the texts left to report.
 struct ChoiceReports {
@@ -126,7 +161,6 @@ u32 DrawChoiceRows(ScriptContext& ctx, ChoiceReports& rep)
 {
     const SelWndRec& s = CurSelWnd(ctx);
     i32 fw = i32(CgWidth(s.FrameCg)), fh = i32(CgHeight(s.FrameCg));
-    u32 colour = ColourWord(s.TextColor);
     u32 n = 0;
     char text[kNameField];
     while (HasMoreArgs(ctx)) {
@@ -136,18 +170,10 @@ u32 DrawChoiceRows(ScriptContext& ctx, ChoiceReports& rep)
             rep.TooMany = true;
             continue;
         }
-        ObjHalf& th = RowLayer(n, kRowText).Half[0];
-        TextDrawClear(ctx.SelTextDraw, &th.Cg);
-        TextExtent ext;
-        rep.Overflow[n] =
-            DrawTextGdip(ctx.SelTextDraw, &th.Cg, GameFontAt(s.FontNo), colour, text, &ext) == kTextOverflow;
-        ctx.SelRowWiden[n] = rep.Overflow[n] ? 0 : ext.cx + 2 * s.TextOffsetX - fw;
+        rep.Overflow[n] = DrawRowText(ctx, n, text);
         ++n;
     }
-    // The rows are placed once their number is known.
-    ctx.SelWidenMax = -fw;
-    for (u32 i = 0; i < n; ++i)
-        if (!rep.Overflow[i] && ctx.SelRowWiden[i] > ctx.SelWidenMax) ctx.SelWidenMax = ctx.SelRowWiden[i];
+    SetWidenMax(ctx, n, rep.Overflow);
     i32 x = 0;
     i32 offsets[256] = {};
     LayOutRows(ctx, s, n, fw, fh, &x, offsets);
@@ -193,11 +219,22 @@ u32 ShowChoice(ScriptContext& ctx)
     return n;
 }
 
+} // namespace
+
 bool KeyJustPushed(u8 key)
 {
     u8 s = KeyPushState[key].load();
     return s == 2 || s == 4;
 }
+
+u8 RowAfterArrowKeys(u8 row, u8 last)
+{
+    if (KeyJustPushed(VK_UP)) return (row == kNoRow || row == 0) ? last : u8(row - 1);
+    if (KeyJustPushed(VK_DOWN)) return (row == kNoRow || row >= last) ? 0 : u8(row + 1);
+    return row;
+}
+
+namespace {
 
 // The row under the cursor or moved to by the arrow keys.
 void TrackSelection(ScriptContext& ctx)
@@ -207,10 +244,7 @@ void TrackSelection(ScriptContext& ctx)
     i32 mx = MouseGamePos[0].load(), my = MouseGamePos[1].load();
     u8 last = u8(ctx.SelShown - 1);
     if (mx == st.SelMousePos[0] && my == st.SelMousePos[1]) {
-        if (KeyJustPushed(VK_UP))
-            st.SelCurRow = (st.SelCurRow == kNoRow || st.SelCurRow == 0) ? last : u8(st.SelCurRow - 1);
-        else if (KeyJustPushed(VK_DOWN))
-            st.SelCurRow = (st.SelCurRow == kNoRow || st.SelCurRow >= last) ? 0 : u8(st.SelCurRow + 1);
+        st.SelCurRow = RowAfterArrowKeys(st.SelCurRow, last);
     } else {
         st.SelMousePos[0] = mx;
         st.SelMousePos[1] = my;
@@ -270,12 +304,16 @@ void EndChoice(ScriptContext& ctx)
     }
 }
 
+} // namespace
+
 void StopSkip()
 {
     SkipKeyHeld = 0;
     SkipRequest = 0;
     SkipActive = 0;
 }
+
+namespace {
 
 void WaitOnChoice(ScriptContext& ctx)
 {
@@ -326,6 +364,7 @@ void CmdSEL(ScriptContext& ctx)
         return;
     }
     st.SelStartPc = ctx.Cmd.OpcodePc;
+    st.ExRows = 0;
     ctx.SelNo = ReadRawU32(ctx);
     if (ctx.SelEXflg == kSelExAllTaken)
         if (u32* mark = SelMark(ctx)) *mark = 0xFFFFFFFF;

@@ -76,6 +76,70 @@ void CmdGetObjRect(ScriptContext& context);
 void CmdGetObjFileName(ScriptContext& context);
 void CmdGetObjFileNameEx(ScriptContext& context);
 
+// Layer transforms (layer_transform.cpp).
+void CmdObjSpin(ScriptContext& context);
+void CmdObjReColor(ScriptContext& context);
+void CmdObjTrans(ScriptContext& context);
+void CmdObjTransReSize(ScriptContext& context);
+void CmdLoadOBJTrans(ScriptContext& context);
+void CmdOBJTransCopy(ScriptContext& context);
+
+// CG buffer commands (cg_buffers.cpp).
+void CmdLoadCGB(ScriptContext& context);
+void CmdOBJCopyToCGB0D04(ScriptContext& context);
+void CmdOBJCopyToCGB0D4C(ScriptContext& context);
+void CmdCGBCopyToCGB0D05(ScriptContext& context);
+void CmdCGBCopyToCGB0D4D(ScriptContext& context);
+void CmdReleaseCGB(ScriptContext& context);
+void CmdReleaseCGBRange(ScriptContext& context);
+void CmdCGBLink(ScriptContext& context);
+void CmdCGBCopy(ScriptContext& context);
+void CmdCGBCopyTrans(ScriptContext& context);
+
+// Layer copy, move and exchange (layer_copy.cpp).
+void CmdCopyOBJ(ScriptContext& context);
+void CmdMoveOBJ(ScriptContext& context);
+void CmdChengeOBJ(ScriptContext& context);
+void CmdBakToOBJ(ScriptContext& context);
+void CmdAllBakToOBJ(ScriptContext& context);
+
+// Layer property setters (layer_setters.cpp).
+void CmdObjPosDest(ScriptContext& context);
+void CmdObjPosDestOffset(ScriptContext& context);
+void CmdObjPosScr(ScriptContext& context);
+void CmdObjPosScrOffset(ScriptContext& context);
+void CmdObjSizDest(ScriptContext& context);
+void CmdObjSizDestOffset(ScriptContext& context);
+void CmdObjSizScr(ScriptContext& context);
+void CmdObjSizScrOffset(ScriptContext& context);
+void CmdObjSiz(ScriptContext& context);
+void CmdObjSizOffset(ScriptContext& context);
+void CmdObjRectDest(ScriptContext& context);
+void CmdObjRectDestOffset(ScriptContext& context);
+void CmdObjRectScr(ScriptContext& context);
+void CmdObjRectScrOffset(ScriptContext& context);
+void CmdObjRect(ScriptContext& context);
+void CmdObjRectOffset(ScriptContext& context);
+void CmdObjZoomMode(ScriptContext& context);
+void CmdObjAlpha(ScriptContext& context);
+void CmdObjColor(ScriptContext& context);
+void CmdObjValue(ScriptContext& context);
+void CmdObjLight(ScriptContext& context);
+void CmdObjSai(ScriptContext& context);
+void CmdAllObjPosDestOffset(ScriptContext& context);
+void CmdAllObjPosScrOffset(ScriptContext& context);
+void CmdAllObjSizDestOffset(ScriptContext& context);
+void CmdAllObjSizScrOffset(ScriptContext& context);
+void CmdAllObjSizOffset(ScriptContext& context);
+void CmdAllObjRectDestOffset(ScriptContext& context);
+void CmdAllObjRectScrOffset(ScriptContext& context);
+void CmdAllObjRectOffset(ScriptContext& context);
+void CmdAllObjAlpha(ScriptContext& context);
+void CmdAllObjColor(ScriptContext& context);
+void CmdAllObjValue(ScriptContext& context);
+void CmdAllObjLight(ScriptContext& context);
+void CmdAllObjSai(ScriptContext& context);
+
 // Variables (variables.cpp).
 void CmdInitDI(ScriptContext& context);
 void CmdInitDG(ScriptContext& context);
@@ -233,3 +297,86 @@ void CmdSetAllCountTime(ScriptContext& context);
 void CmdStartAutoMode(ScriptContext& context);
 void CmdStopAutoMode(ScriptContext& context);
 void CmdAutoModeVoiceWait(ScriptContext& context);
+
+// Effects: layer transitions (effect_layer.cpp), whole-screen effects
+// (effect_screen.cpp), effect control and mask slots (effect_control.cpp).
+void CmdEFObjAlpha(ScriptContext& context);
+void CmdEFObjAlphaMsk(ScriptContext& context);
+void CmdEFObjAlphaMskMove(ScriptContext& context);
+void CmdEFObjMskMove(ScriptContext& context);
+void CmdEFAObjAlpha(ScriptContext& context);
+void CmdEFAObjAlphaMsk(ScriptContext& context);
+void CmdEFAObjAlphaMskMove(ScriptContext& context);
+void CmdEFAObjMskMove(ScriptContext& context);
+void CmdEFGObjAlpha(ScriptContext& context);
+void CmdEFGObjAlphaMsk(ScriptContext& context);
+void CmdEFGObjAlphaMskMove(ScriptContext& context);
+void CmdEFGObjMskMove(ScriptContext& context);
+void CmdEFAllAlpha(ScriptContext& context);
+void CmdEFAllBAlpha(ScriptContext& context);
+void CmdEFAllAlphaC(ScriptContext& context);
+void CmdEFAllBAlphaC(ScriptContext& context);
+void CmdEFAllColor(ScriptContext& context);
+void CmdEFAllBColor(ScriptContext& context);
+void CmdEFAllAlphaMsk(ScriptContext& context);
+void CmdEFAllAlphaMskB(ScriptContext& context);
+void CmdEFAllAlphaMskC(ScriptContext& context);
+void CmdEFAllAlphaMskCB(ScriptContext& context);
+void CmdEFAllAlphaMskMove(ScriptContext& context);
+void CmdEFAllAlphaMskMoveB(ScriptContext& context);
+void CmdEFAllAlphaMskCMove(ScriptContext& context);
+void CmdEFAllAlphaMskCMoveB(ScriptContext& context);
+void CmdEFAllMskMove(ScriptContext& context);
+void CmdEFAllMskMoveB(ScriptContext& context);
+void CmdEFAllMskCMove(ScriptContext& context);
+void CmdEFAllMskCMoveB(ScriptContext& context);
+void CmdEFAllAlphaZoom(ScriptContext& context);
+void CmdEFAllAlphaZoomB(ScriptContext& context);
+void CmdEFAllAlphaZoomBak(ScriptContext& context);
+void CmdEFAllAlphaZoomBakB(ScriptContext& context);
+void CmdEffectEnd(ScriptContext& context);
+void CmdStopEffectLS(ScriptContext& context);
+void CmdEFSObjXspeed(ScriptContext& context);
+void CmdEFSObjPouse(ScriptContext& context);
+void CmdIsEffect(ScriptContext& context);
+void CmdIsEffectALL(ScriptContext& context);
+void CmdAllEFMode(ScriptContext& context);
+void CmdLoadMSK(ScriptContext& context);
+void CmdReleaseMSK(ScriptContext& context);
+
+// Backlog (backlog.cpp).
+void CmdStartBakLog(ScriptContext& context);
+void CmdEndBakLog(ScriptContext& context);
+void CmdBakLogName(ScriptContext& context);
+void CmdBakLogText(ScriptContext& context);
+void CmdBakLogKoe(ScriptContext& context);
+void CmdBakLogTxtPosX(ScriptContext& context);
+void CmdBakLogTxtPosY(ScriptContext& context);
+void CmdBakLogTxtLimitLR(ScriptContext& context);
+void CmdBakLogNextLine(ScriptContext& context);
+void CmdBakLogGetTxtPos(ScriptContext& context);
+void CmdBakLogKazu(ScriptContext& context);
+void CmdBakLogChk(ScriptContext& context);
+void CmdBakLogNameChk(ScriptContext& context);
+void CmdBakLogKoeChk(ScriptContext& context);
+void CmdBakLogReset(ScriptContext& context);
+void CmdBakLogSetKaigyouToFont(ScriptContext& context);
+void CmdBakLogSetKaigyouToPixel(ScriptContext& context);
+void CmdDBakLogShadow(ScriptContext& context);
+void CmdBakLogONOFF(ScriptContext& context);
+
+// Extended choices (choice_ex.cpp).
+void CmdSelEXSet(ScriptContext& context);
+void CmdSelEXPulsSet(ScriptContext& context);
+void CmdSelEXPulsReSet(ScriptContext& context);
+void CmdSelEXLoop(ScriptContext& context);
+void CmdSelEXEnd(ScriptContext& context);
+void CmdDSelEXShow(ScriptContext& context);
+
+// Text objects (text_objects.cpp).
+void CmdTextOBJ(ScriptContext& context);
+void CmdTextCGB(ScriptContext& context);
+void CmdTextOBJEx(ScriptContext& context);
+void CmdTextCGBEx(ScriptContext& context);
+void CmdNumOBJ(ScriptContext& context);
+void CmdNumCGB(ScriptContext& context);

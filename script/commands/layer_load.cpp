@@ -20,10 +20,6 @@
 
 namespace {
 
-// Room to see that a file operand is longer than a file name can be: a cut
-// name could name another picture.
-constexpr size_t kFileOperandRoom = 2 * kNameField;
-
 // Empties a layer (a shown one is hidden at once, its area repainted).
 // Under RenderLock.
 void ReleaseLayer(ObjLayer& l)
@@ -59,25 +55,17 @@ template <class F> void ForSelectedLayers(u16 mask, F f)
 void CmdLoadOBJ(ScriptContext& ctx)
 {
     u16 layer = LayerOperand(ReadArgInt(ctx));
-    char file[kFileOperandRoom];
-    ReadArgStr(ctx, file, sizeof file);
+    CgFileOperand file;
+    ReadCgFileOperand(ctx, file);
     if (ArgsBad(ctx) || !CheckLayer(ctx, layer)) return;
-    size_t len = std::strlen(file);
-    std::string path;
-    u32 offset = 0, size = 0;
-    // A name too long for a file is a file that is not there.
-    if (len < kNameField) ResolveDataPathInBase(PackFlags[kFolderCg] != 0, SysConfig.CgFolder, file, path, &offset, &size);
+    ResolveCgFileOperand(file);
     bool loaded;
     {
         CsHold render(RenderLock);
-        OpenDrawingBatch();
-        ObjLayer& l = LayerAt(layer);
-        l.Dirty = 1;
-        l.AniSkip = 0;
-        ObjHalf& h = TakeHalfForNewPicture(l);
-        loaded = !path.empty() && LoadCgFile(&h.Cg, path, offset, size);
+        ObjHalf& h = OpenLayerForNewPicture(LayerAt(layer));
+        loaded = !file.Path.empty() && LoadCgFile(&h.Cg, file.Path, file.Offset, file.Size);
         if (loaded) {
-            CopyCp932(h.FileName, sizeof h.FileName, file, len);
+            CopyCp932(h.FileName, sizeof h.FileName, file.Text, file.Len);
             h.SourceIsAnim = 0;
             h.CgSlotNo = kSlotOwned;
             SetFreshPictureState(h);
@@ -85,13 +73,7 @@ void CmdLoadOBJ(ScriptContext& ctx)
     }
     // The box is shown outside the lock: the window answers requests that
     // take it. The batch stays open.
-    if (!loaded) {
-        char shown[kNameField];
-        CopyCp932(shown, sizeof shown, file, len);
-        char msg[kMessageBufSize];
-        FormatMessage(msg, MsgPictureLoadFailed, shown);
-        ScriptErrorBox(&ctx, msg);
-    }
+    if (!loaded) ReportPictureLoadFailed(ctx, file);
 }
 
 void CmdShowOBJ(ScriptContext& ctx)

@@ -19,6 +19,7 @@
 #include "../buttons.h"
 #include "../dispatcher.h"
 #include "../layer_rules.h"
+#include "../backlog.h"
 #include "../msg_standins.h"
 #include "../msg_window.h"
 #include "../operands.h"

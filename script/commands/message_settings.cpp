@@ -15,6 +15,7 @@
 #include "../msg_window.h"
 #include "../operands.h"
 #include "../script_error.h"
+#include "../script_messages.h"
 #include "../variables.h"
 #include "commands.h"
 
@@ -134,6 +135,14 @@ void CmdSetInsStrNo(ScriptContext& ctx)
     if (ArgsBad(ctx)) return;
     if (slot < 0 || u32(slot) >= kInsStrSlots || ref != kVarRefStr) {
         ScriptErrorBox(&ctx, MsgInsStrNoError.Cp());
+        return;
+    }
+    // The reference reader leaves the range to the command: a slot never
+    // names a variable outside its store.
+    if (!StrVar(kind, index)) {
+        char msg[kMessageBufSize];
+        FormatMessage(msg, MsgVarIndexRange, i32(index));
+        ScriptErrorBox(&ctx, msg);
         return;
     }
     ctx.InsStrTable[slot] = InsStrSlot{u8(kind - kVarSI), index};

@@ -6,10 +6,11 @@
 //
 // The reset is assembled here from what the engine has; each later part of
 // the engine adds its own piece at its place in the order below: the button
-// stack, the backlog, the choice rows on screen, the
+// stack, the
 // name and message-text layers, the click-wait icon, the voice and the sound
 // channels.
 #include "../../effects/effects.h"
+#include "../../effects/screen_transition.h"
 #include "../../gfx/compositor.h"
 #include "../../shell/config.h"
 #include "../../shell/input.h"
@@ -17,11 +18,13 @@
 #include "../../shell/threads.h"
 #include "../../shell/window.h"
 #include "../auto_mode.h"
+#include "../backlog.h"
 #include "../buttons.h"
 #include "../choice.h"
 #include "../key_input.h"
 #include "../layer_rules.h"
 #include "../processes.h"
+#include "../save_held.h"
 #include "../script_error.h"
 #include "../script_messages.h"
 #include "../script_state.h"
@@ -37,12 +40,21 @@ namespace {
 void EndEveryEffect()
 {
     Compositor& c = TheCompositor;
-    for (u32 i = 0; i < c.LayerCount; ++i)
-        for (ObjHalf& h : c.LayerArray[i].Half)
+    for (u32 i = 0; i < c.LayerCount; ++i) {
+        ObjLayer& l = c.LayerArray[i];
+        for (ObjHalf& h : l.Half)
             for (auto& g : h.Gen) g = u8(g + 1);
+        l.EFGen = u8(l.EFGen + 1);
+        l.ProgEFAlphaGen = u8(l.ProgEFAlphaGen + 1);
+        l.ProgEFMskGen = u8(l.ProgEFMskGen + 1);
+    }
     c.ScreenEffect.Gen = u8(c.ScreenEffect.Gen + 1);
     c.ScreenEffect.ShakeGen = u8(c.ScreenEffect.ShakeGen + 1);
     while (EffectCountAll.load() != 0 && !QuitThreads.load()) WorkerSleep(1);
+    // The abandoned whole-screen effect is over: a DispWait in AllEFMode 1
+    // must not wait for it.
+    CsHold render(RenderLock);
+    WriteScreenEffectFinished();
 }
 
 void ResetProcesses(ScriptContext& ctx)
@@ -57,7 +69,7 @@ void ResetProcesses(ScriptContext& ctx)
     DropCallStack(ctx.ProcSlots[0], true);
 }
 
-void ResetButtons(ScriptContext& ctx)
+void ResetButtons()
 {
     ChainCount = 0;
     CurButtonSet.SelDepth = 0;
@@ -65,10 +77,23 @@ void ResetButtons(ScriptContext& ctx)
     for (ButtonRec& b : Buttons) b.Active = 0;
     FreeKeyInputStack();
     SetStartKeyRoles();
-    // Choices on screen.
+}
+
+// Choice rows built or shown: their four layers hidden and marked, and no
+// choice counts as shown. Under RenderLock.
+void ResetChoices(ScriptContext& ctx)
+{
+    for (u32 r = 0; r < ctx.SelShown && r < ctx.SelRows; ++r)
+        for (u8 k = 0; k < kChoiceRowLayers; ++k)
+            HideChoiceLayerNow(TheCompositor.LayerArray[ChoiceRowLayer(r, k)]);
+    CurButtonSet.SelDepth = 0;
     SelWaiting = 0;
     ctx.SelShown = 0;
     SelLayerCount = 0;
+    // Extended choices waiting in SelEXLoop are gone too: a later loop
+    // shows its rows afresh.
+    ctx.SelEXActive = 0;
+    ctx.SelEXSeen = 0xFFFF;
 }
 
 // The message-window layers, and the choice layers counted from the start
@@ -122,6 +147,8 @@ void SystemResetCommon(ScriptContext& ctx, bool layers)
         ScriptErrorBox(&ctx, msg);
         return;
     }
+    // The effect threads wait for RenderLock, which an open backlog page holds.
+    CloseBakLogPage(ctx);
     {
         CsHold input(InputLock);
         // The effect threads do not take InputLock: waiting for them here
@@ -132,7 +159,9 @@ void SystemResetCommon(ScriptContext& ctx, bool layers)
         OpenDrawingBatch();
         for (i32& v : Vars.DI) v = 0;
         for (StrVarRec& s : Vars.SI) s.Text[0] = 0;
-        ResetButtons(ctx);
+        ResetButtons();
+        ClearBakLog(ctx);
+        ResetChoices(ctx);
         if (layers) ResetLayers();
     }
     ResetMessageState(ctx);

@@ -54,7 +54,7 @@ TEST(DemoModes, AutoModeTurnsThePagesToTheChoice)
     EngineRun r;
     auto s = PlayToTheChoice("wait-input\nkey A\nwait-input\nsave-state state.txt\nquit\n", r);
     ExpectAtTheChoiceWithEveryPageRead(s, r);
-    EXPECT_EQ(s.count("DI[5]") ? s.at("DI[5]") : "", "1") << "auto mode is on";
+    EXPECT_EQ(s.count("DI[90]") ? s.at("DI[90]") : "", "1") << "auto mode is on";
 }
 
 } // namespace

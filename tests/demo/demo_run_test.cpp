@@ -42,12 +42,13 @@ struct Area {
 };
 
 // The message text and the name plate (its width follows the name), as
-// demo/system.txt places them, and the band of the choice rows (their frames
-// fit their texts).
+// demo/system.txt places them, the band of the choice rows (their frames
+// fit their texts) and the backlog screen's page (demo/scripts/seen0004.txt).
 constexpr Area kTextAreas[] = {
     {"message text", 36, 364, 604, 460},
     {"name plate", 24, 318, 324, 352},
     {"choice rows", 40, 110, 600, 220},
+    {"backlog page", 46, 28, 594, 304},
 };
 constexpr int kTextChannelSlack = 64;
 constexpr double kTextDifferShare = 0.02;
@@ -249,6 +250,19 @@ void CheckLoadedState(const DemoRun& d)
     EXPECT_EQ(state["DT[0]"], "1");
 }
 
+// The CG buffer page: three layers show the one buffer by link (a link has
+// no file name), each at its own place, in front of the park.
+void CheckBufferLayers(const DemoRun& d)
+{
+    std::map<std::string, std::string> state = StateLines(ReadTextFile(d.Shots + "/15-cg-buffer.txt"));
+    EXPECT_EQ(state["Layer[0]"], "Shown 1 ShownNext 1 File \"park.cg\" Src 0,0,640,480 Dest 0,0,640,480 Opacity 255");
+    const char* dests[] = {"120,150,184,214", "288,110,352,174", "456,150,520,214"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(state["Layer[" + std::to_string(21 + i) + "]"],
+                  std::string("Shown 1 ShownNext 1 File \"\" Src 0,0,64,64 Dest ") + dests[i] + " Opacity 255");
+    EXPECT_EQ(state.count("Layer[10]"), 0u);
+}
+
 } // namespace
 
 // One run serves every check: the demo takes a while to play.
@@ -282,6 +296,10 @@ TEST(DemoRun, PlaysAsItsReferencesShow)
     {
         SCOPED_TRACE("after the load");
         CheckLoadedState(d);
+    }
+    {
+        SCOPED_TRACE("the CG buffer page");
+        CheckBufferLayers(d);
     }
     if (HasFailure()) ADD_FAILURE() << "the engine's output:\n" << d.Run.Stderr;
 }

@@ -1,10 +1,11 @@
 // The global data file: its layout, a write and read back of the variables
-// and the read flags, another game's file (its head applied, nothing else),
-// a file from a game with fewer scripts, the one-byte file of the system
+// and the read flags, another game's file and a file with too few read flags
+// (nothing applied), settings out of range, the one-byte file of the system
 // menu, and the start-up read of its head.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "platform/plat_file.h"
 #include "script/global_data.h"
@@ -81,7 +82,7 @@ TEST(GlobalData, LayoutInStoredOrder)
     EXPECT_EQ(fullScreen, 2); // never switched
 }
 
-TEST(GlobalData, AnotherGamesFileGivesOnlyItsHead)
+TEST(GlobalData, AnotherGamesFileChangesNothing)
 {
     ScriptStepper s(kGlobalLines);
     AddTwoScripts(s);
@@ -98,36 +99,108 @@ TEST(GlobalData, AnotherGamesFileGivesOnlyItsHead)
     u32 interval = FrameInterval.load(), speed = GameSpeedLevel.load();
     Vars.DG[0] = 9;
     EXPECT_EQ(ReadGlobalData(*s.Ctx, path, nullptr), 0);
-    EXPECT_EQ(FrameInterval.load(), 33u);
-    EXPECT_EQ(GameSpeedLevel.load(), 2u);
+    EXPECT_EQ(FrameInterval.load(), interval);
+    EXPECT_EQ(GameSpeedLevel.load(), speed);
     EXPECT_EQ(Vars.DG[0], 9);
-    FrameInterval = interval;
-    GameSpeedLevel = speed;
+    EXPECT_EQ(ReadStartupFlags(path), 1);
+    EXPECT_EQ(FrameInterval.load(), interval);
 }
 
-TEST(GlobalData, AFileOfAGameWithFewerScriptsKeepsWhatItHolds)
+TEST(GlobalData, AFileWithTooFewReadFlagsIsRefusedWhole)
 {
     TempDir keep;
-    std::string path = keep / "global.dat";
+    std::string one = keep / "one.dat", two = keep / "two.dat";
     {
-        ScriptStepper one(kGlobalLines);
-        one.Add(".seen 0\n.kidoku 3\n@park:\nGOTO @park\n");
-        one.Load();
-        Script(one, 0).KidokuTable = {1, 1, 0};
+        ScriptStepper s(kGlobalLines);
+        s.Add(".seen 0\n.kidoku 3\n@park:\nGOTO @park\n");
+        s.Load();
+        Script(s, 0).KidokuTable = {1, 1, 0};
         Vars.DG[3] = 42;
         SetStrVar(Vars.SG[0].Text, "kept");
-        ASSERT_EQ(WriteGlobalData(*one.Ctx, path), 1);
+        ASSERT_EQ(WriteGlobalData(*s.Ctx, one), 1);
     }
-    ScriptStepper two(kGlobalLines);
-    AddTwoScripts(two);
-    two.Load();
-    // The second script's flags and the choice marks are more than the file
-    // holds: a short read, after the rest was applied.
-    EXPECT_EQ(ReadGlobalData(*two.Ctx, path, nullptr), 0);
-    EXPECT_EQ(Vars.DG[3], 42);
-    EXPECT_STREQ(Vars.SG[0].Text, "kept");
-    EXPECT_EQ(Script(two, 0).KidokuTable, (std::vector<u8>{1, 1, 0}));
-    EXPECT_EQ(Script(two, 5).KidokuTable, (std::vector<u8>{0, 0}));
+    {
+        ScriptStepper s(kGlobalLines);
+        AddTwoScripts(s);
+        s.Load();
+        MarkFlags(s);
+        Vars.DG[3] = 44;
+        ASSERT_EQ(WriteGlobalData(*s.Ctx, two), 1);
+    }
+    {
+        // A game with more scripts than the file has flags for: a failed
+        // load that changes nothing, the variables included.
+        ScriptStepper s(kGlobalLines);
+        AddTwoScripts(s);
+        s.Load();
+        Vars.DG[3] = 7;
+        EXPECT_EQ(ReadGlobalData(*s.Ctx, one, nullptr), 0);
+        EXPECT_EQ(Vars.DG[3], 7);
+        EXPECT_STREQ(Vars.SG[0].Text, "");
+        EXPECT_EQ(Script(s, 0).KidokuTable, (std::vector<u8>{0, 0, 0}));
+    }
+    // A file with more flags than the game needs is read in order.
+    ScriptStepper fewer(kGlobalLines);
+    fewer.Add(".seen 0\n.kidoku 3\n@park:\nGOTO @park\n");
+    fewer.Load();
+    EXPECT_EQ(ReadGlobalData(*fewer.Ctx, two, nullptr), 1);
+    EXPECT_EQ(Vars.DG[3], 44);
+    EXPECT_EQ(Script(fewer, 0).KidokuTable, (std::vector<u8>{1, 0, 1}));
+}
+
+// Settings a damaged file holds out of the engine's range become the
+// defaults; values the system menu can choose are kept.
+TEST(GlobalData, SettingsOutOfRangeBecomeTheDefaults)
+{
+    ScriptStepper s(kGlobalLines);
+    AddTwoScripts(s);
+    s.Load();
+    std::string path = s.Game / "global.dat";
+    ASSERT_EQ(WriteGlobalData(*s.Ctx, path), 1);
+    std::vector<u8> whole;
+    ASSERT_TRUE(PlatReadFile(path, whole));
+    auto frame = [] { return FrameInterval.load(); };
+    auto step = [] { return EffectStepWait.load(); };
+    auto speed = [] { return GameSpeedLevel.load(); };
+    auto resolution = [] { return TimerResolution; };
+    auto priority = [] { return u32(HighPriority.load()); };
+    auto winTimer = [] { return u32(UseWindowsTimer.load()); };
+    struct Case {
+        const char* Name;
+        size_t Offset, Width;
+        u32 Stored;
+        std::function<u32()> Setting;
+        u32 Expect;
+    } cases[] = {
+        {"frame interval all ones", 1, 4, 0xFFFFFFFFu, frame, 16},
+        {"frame interval 0", 1, 4, 0, frame, 16},
+        {"frame interval 33", 1, 4, 33, frame, 33},
+        {"effect step wait all ones", 5, 4, 0xFFFFFFFFu, step, 3},
+        {"effect step wait 35", 5, 4, 35, step, 35},
+        {"game speed all ones", 16, 4, 0xFFFFFFFFu, speed, 0},
+        {"game speed 7", 16, 4, 7, speed, 0},
+        {"game speed 5", 16, 4, 5, speed, 5},
+        {"timer resolution 7", 11, 4, 7, resolution, 1},
+        {"timer resolution 10", 11, 4, 10, resolution, 10},
+        {"high priority 2", 10, 1, 2, priority, 1},
+        {"windows timer 9", 15, 1, 9, winTimer, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<u8> b = whole;
+        for (size_t i = 0; i < c.Width; ++i) b[c.Offset + i] = u8(c.Stored >> (8 * i));
+        WriteBytesFile(path, b);
+        EXPECT_EQ(ReadGlobalData(*s.Ctx, path, nullptr), 1) << c.Name;
+        EXPECT_EQ(c.Setting(), c.Expect) << c.Name;
+        WriteBytesFile(path, whole);
+        ASSERT_EQ(ReadGlobalData(*s.Ctx, path, nullptr), 1) << c.Name; // the defaults back
+    }
+    // At start-up: the presenter setting and the frame interval.
+    std::vector<u8> b = whole;
+    b[0] = 7;
+    for (size_t i = 1; i < 5; ++i) b[i] = 0xFF;
+    WriteBytesFile(path, b);
+    EXPECT_EQ(ReadStartupFlags(path), 1);
+    EXPECT_EQ(FrameInterval.load(), 16u);
 }
 
 TEST(GlobalData, ShortFilesChangeNothing)
@@ -177,17 +250,27 @@ TEST(GlobalData, TheFirstByteAloneIsRewrittenAndReadAtStartUp)
     EXPECT_EQ(ReadStartupFlags(path), 0);
     // A whole file keeps everything after its first byte.
     std::vector<u8> file(40, 7);
-    file[1] = 20; // FrameInterval 20
-    file[5] = 4;  // EffectStepWait 4
     WriteBytesFile(path, file);
     ASSERT_TRUE(WriteGlobalFirstByte(path, 2));
     ASSERT_TRUE(PlatReadFile(path, b));
     file[0] = 2;
     EXPECT_EQ(b, file);
+    // Only this game's file gives its settings at start-up.
     u32 interval = FrameInterval.load(), wait = EffectStepWait.load();
-    EXPECT_EQ(ReadStartupFlags(path), 2);
-    EXPECT_EQ(FrameInterval.load(), 0x07070714u);
-    EXPECT_EQ(EffectStepWait.load(), 0x07070704u);
+    EXPECT_EQ(ReadStartupFlags(path), 1);
+    EXPECT_EQ(FrameInterval.load(), interval);
+    ScriptStepper s(kGlobalLines);
+    s.Load();
+    std::string own = s.Game / "g.dat";
+    ASSERT_EQ(WriteGlobalData(*s.Ctx, own), 1);
+    ASSERT_TRUE(PlatReadFile(own, file));
+    file[1] = 20; // FrameInterval 20
+    file[5] = 4;  // EffectStepWait 4
+    WriteBytesFile(own, file);
+    ASSERT_TRUE(WriteGlobalFirstByte(own, 2));
+    EXPECT_EQ(ReadStartupFlags(own), 2);
+    EXPECT_EQ(FrameInterval.load(), 20u);
+    EXPECT_EQ(EffectStepWait.load(), 4u);
     FrameInterval = interval;
     EffectStepWait = wait;
     EXPECT_EQ(ReadStartupFlags(dir / "none.dat"), 1);

@@ -297,27 +297,43 @@ TEST(LocalSave, ACountGoesOnFromItsOwnValueAfterALoad)
 TEST(LocalSave, AWrappedBacklogComesBackToItsRingPlaces)
 {
     CallerGame g;
-    SaveHeld.BakLogHead = 3;
-    SaveHeld.BakLogCount = 7;
+    ScriptContext& ctx = g.Ctx();
+    ASSERT_EQ(ctx.BakLogTable.size(), 8u);
+    u32 size = FindSeen(ctx, 0)->Size;
+    ctx.BakLogHead = 3;
+    ctx.BakLogCount = 7;
     for (u32 i = 0; i < 8; ++i) {
-        SavedBakLog& r = SaveHeld.BakLogTable[i];
-        r.Rec.Seen = u16(i);
-        r.Rec.TextPos = i32(100 + i);
-        r.Rec.VoiceFileMark = i % 2;
+        BakLogRec& r = ctx.BakLogTable[i];
+        r.Seen = 0;
+        r.TextPos = i32(2 + i);
+        r.NamePos = i == 5 ? 1 : -1;
+        r.HasVoiceFile = i % 2;
+        r.VoiceChara = u16(i);
         std::snprintf(r.VoiceFile, sizeof r.VoiceFile, "%s", i % 2 ? "voice.ogg" : "");
     }
+    // A record whose place lies outside its script (a save of other
+    // scripts) comes back empty; the load goes on.
+    ctx.BakLogTable[6].TextPos = i32(size);
     ASSERT_TRUE(g.Save("slot.sav"));
-    std::vector<SavedBakLog> before = SaveHeld.BakLogTable;
-    ClearBakLog();
-    ASSERT_EQ(LoadLocalData(g.Ctx(), g.File("slot.sav")), 1);
-    EXPECT_EQ(SaveHeld.BakLogHead, 3u);
-    EXPECT_EQ(SaveHeld.BakLogCount, 7u);
+    std::vector<BakLogRec> before = ctx.BakLogTable;
+    ClearBakLog(ctx);
+    ASSERT_EQ(LoadLocalData(ctx, g.File("slot.sav")), 1);
+    EXPECT_EQ(ctx.BakLogHead, 3u);
+    EXPECT_EQ(ctx.BakLogCount, 7u);
     // Every complete record is back; the head record is not one.
     for (u32 i = 0; i < 8; ++i) {
         if (i == 3) continue;
-        EXPECT_EQ(SaveHeld.BakLogTable[i].Rec.Seen, before[i].Rec.Seen) << i;
-        EXPECT_EQ(SaveHeld.BakLogTable[i].Rec.TextPos, before[i].Rec.TextPos) << i;
-        EXPECT_STREQ(SaveHeld.BakLogTable[i].VoiceFile, before[i].VoiceFile) << i;
+        const BakLogRec& r = ctx.BakLogTable[i];
+        if (i == 6) {
+            EXPECT_EQ(r.TextPos, -1);
+            EXPECT_EQ(r.VoiceChara, kBakLogNoVoice);
+            continue;
+        }
+        EXPECT_EQ(r.TextPos, before[i].TextPos) << i;
+        EXPECT_EQ(r.NamePos, before[i].NamePos) << i;
+        EXPECT_EQ(r.VoiceChara, before[i].VoiceChara) << i;
+        EXPECT_EQ(r.HasVoiceFile, before[i].HasVoiceFile) << i;
+        EXPECT_STREQ(r.VoiceFile, before[i].VoiceFile) << i;
     }
 }
 

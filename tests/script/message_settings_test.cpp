@@ -56,6 +56,12 @@ TEST(MessageSettings, ValuesAndOperandsOutsideTheTables)
              for (const InsStrSlot& s : c.InsStrTable) EXPECT_EQ(s.Index, 0u) << n;
          },
          {"「SetInsStrNo()」でエラー"}},
+        {"insertion slot bound to a string variable outside its store",
+         "SetInsStrNo 3, SI[50]",
+         [](auto& c, auto n) {
+             for (const InsStrSlot& s : c.InsStrTable) EXPECT_EQ(s.Index, 0u) << n;
+         },
+         {"変数番号「50」が範囲外です"}},
         {"insertion slot bound to a number",
          "SetInsStrNo 0, DI[2]",
          [](auto& c, auto n) { EXPECT_EQ(c.InsStrTable[0].Index, 0u) << n; },

@@ -263,11 +263,13 @@ TEST_F(Operands, UntaggedTextsExpandInsertions)
         {"\"a\\x03\"", 4, "a"},                      // the insertion would reach size - 1
         {"\"ab\\x03c\"", 6, "ab"},
         {"\"ab\\x03c\"", 7, "abxyzc"},
+        {"\"a\\x04b\"", 260, "ab"},                 // slot 3 names SI[50], outside the store
     };
     for (const Case& c : cases) {
         Point(std::string("MSGWNDNAME ") + c.Text);
         ctx->InsStrTable[0] = InsStrSlot{0, 4};
         ctx->InsStrTable[2] = InsStrSlot{2, 6};
+        ctx->InsStrTable[3] = InsStrSlot{0, 50}; // as a save could hold it
         char buf[kNameField];
         size_t n = ReadArgText(*ctx, buf, c.Size);
         EXPECT_EQ(std::string(buf), c.Expected) << c.Text;

@@ -35,7 +35,8 @@ EngineProcess StartEngine(const EngineRunOptions& o)
     mkdir(runtimeDir.c_str(), 0700);
     mkdir(dataHome.c_str(), 0700);
 
-    std::vector<std::string> args = {VANU_BINARY, "--headless"};
+    std::vector<std::string> args = {o.Program};
+    if (o.Headless) args.push_back("--headless");
     if (!o.Autoplay.empty() || o.UseAutoplay) {
         std::string path = p.Scratch + "/autoplay.txt";
         WriteTextFile(path, o.Autoplay);
@@ -64,7 +65,7 @@ EngineProcess StartEngine(const EngineRunOptions& o)
     posix_spawn_file_actions_addopen(&fa, 1, (p.Scratch + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&fa, 2, (p.Scratch + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&fa, work.c_str());
-    if (posix_spawn(&p.Pid, VANU_BINARY, &fa, nullptr, argv.data(), envp.data()) != 0) p.Pid = -1;
+    if (posix_spawn(&p.Pid, o.Program.c_str(), &fa, nullptr, argv.data(), envp.data()) != 0) p.Pid = -1;
     posix_spawn_file_actions_destroy(&fa);
     return p;
 }

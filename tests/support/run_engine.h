@@ -16,6 +16,8 @@ struct EngineRun {
 };
 
 struct EngineRunOptions {
+    std::string Program = VANU_BINARY; // the engine, or one of the tools
+    bool Headless = true;              // pass --headless before Args
     std::vector<std::string> Args; // after the program name and --headless
     std::string Autoplay;          // autoplay file text ("" for none)
     bool UseAutoplay = false;      // pass the autoplay file even when it is empty

@@ -46,3 +46,11 @@ void WriteScript(const std::string& folder, const std::string& text, ScriptAsmRe
 // idles until a close request ends the game.
 void WriteMinimalGame(const std::string& folder, const std::string& title);
 extern const char* const kIdleScriptText;
+
+// The system.dat lines of a 320 x 240 game with a message window across the
+// bottom (y 160..240, dark blue, its text at (16, 176) 288 x 56, the name
+// above it), 40 layers of which 10..39 are the window's, the choice rows at
+// 10..21 of that range, font 0 of 16 pixels and white text; title and
+// variable stores left to the caller.
+std::string WindowGameLines();
+

@@ -117,6 +117,8 @@ TestWindow::~TestWindow()
     PlatResetMessageQueue();
     D3dPresenterRelease();
     DisplayModeRestore();
+    // The display was never switched, as for a test without a window.
+    DisplayMode.FullScreenState = 2;
     for (Timer* t : {&LClickTimer, &RClickTimer, &MClickTimer, &MouseSpeedTimer, &MasterClock}) {
         TimerStop(*t);
         TimerReset(*t);

@@ -1,0 +1,84 @@
+// The image decoder against damaged PNG payloads: each fails or decodes at
+// once, silently, and a failed decode on an engine thread leaves no leak.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+
+#include "picture_tools.h"
+#include "platform/plat_image.h"
+#include "platform/plat_thread.h"
+
+namespace {
+
+u32 Coded(u32 x, u32 y) { return 0x10000u * (1 + y) + 0x100u * (1 + x) + 7; }
+
+// A 4 x 3 PNG with a text chunk before the pixels, the place where a bad
+// length used to send the reader past the end for ever.
+std::vector<u8> PngWithText(PlatImage& img)
+{
+    img = MakeImage(4, 3, Coded);
+    std::vector<u8> png;
+    EXPECT_TRUE(PlatEncodePng(img.Width, img.Height, img.Bgr.data(), img.Stride, nullptr, png));
+    std::string text = "Comment";
+    text.push_back('\0');
+    text += "made by the tests";
+    InsertPngChunk(png, "tEXt", std::vector<u8>(text.begin(), text.end()));
+    return png;
+}
+
+const size_t kText = 33; // the inserted chunk's length field
+
+} // namespace
+
+TEST(ImageDecode, DamagedPngPayloads)
+{
+    PlatImage img;
+    const std::vector<u8> good = PngWithText(img);
+    struct Case {
+        const char* Name;
+        std::function<void(std::vector<u8>&)> Damage;
+        bool Decodes;
+    } cases[] = {
+        {"whole", [](std::vector<u8>&) {}, true},
+        {"text chunk length past the end", [](std::vector<u8>& f) { f[kText + 2] ^= 0x10; }, false},
+        {"text chunk length one too long", [](std::vector<u8>& f) { f[kText + 3] += 1; }, false},
+        {"text chunk CRC broken", [](std::vector<u8>& f) { f[kText + 8 + 25 + 1] ^= 0x01; }, false},
+        {"header CRC broken", [](std::vector<u8>& f) { f[29] ^= 0x80; }, false},
+        {"header size field flipped", [](std::vector<u8>& f) { f[19] ^= 0x02; }, false},
+        {"cut inside the pixel data", [](std::vector<u8>& f) { f.resize(f.size() - 20); }, false},
+        {"cut inside the text chunk", [](std::vector<u8>& f) { f.resize(kText + 20); }, false},
+        // The chunks after the pixels are not needed: the picture is whole.
+        {"end chunk CRC broken", [](std::vector<u8>& f) { f[f.size() - 1] ^= 0x01; }, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<u8> png = good;
+        c.Damage(png);
+        PlatImage out;
+        testing::internal::CaptureStderr();
+        bool ok = PlatDecodeImage(png.data(), png.size(), out, false);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.Name;
+        ASSERT_EQ(ok, c.Decodes) << c.Name;
+        if (ok) {
+            EXPECT_EQ(out.Bgr, img.Bgr) << c.Name;
+        } else {
+            EXPECT_TRUE(out.Bgr.empty()) << c.Name;
+        }
+    }
+}
+
+// A decode that fails on a thread of the engine (not one SDL started) leaves
+// SDL's error text behind; the thread frees it as it ends (LeakSanitizer
+// catches it otherwise).
+TEST(ImageDecode, FailedDecodeOnAnEngineThreadLeavesNoLeak)
+{
+    ASSERT_TRUE(PlatImageInit());
+    std::vector<u8> jpeg = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00, 0x04, 0x00, 0x04, 0x03};
+    std::atomic<bool> failed{false};
+    ASSERT_TRUE(PlatStartThread("image test", [&] {
+        PlatImage out;
+        failed = !PlatDecodeImage(jpeg.data(), jpeg.size(), out, false);
+    }));
+    ASSERT_TRUE(PlatJoinThreads(10000, nullptr));
+    EXPECT_TRUE(failed);
+}

@@ -1,0 +1,218 @@
+// Extended choices in headless runs of the engine program: rows built with
+// their taken marks, shown and picked by mouse and keys, their frames chosen
+// by the marks and by SelEXflgparm, shown by the script, ended and taken down
+// by a reset. The four frame pictures have a colour each, so that the
+// screenshots tell which one a row shows.
+#include <gtest/gtest.h>
+
+#include "platform/plat_image.h"
+#include "tests/support/run_engine.h"
+#include "tests/support/test_game.h"
+#include "tools/picture_tools.h"
+
+namespace {
+
+constexpr u32 kFrame = 0xFF0000, kSelFrame = 0x00FF00, kFrameRead = 0x0000FF, kSelFrameRead = 0xFFFF00;
+
+void WritePicture(const std::string& path, u32 w, u32 h, u32 colour)
+{
+    std::vector<u8> file;
+    BuildCg00(MakeImage(w, h, [colour](u32, u32) { return colour; }), nullptr, 0, 0, file);
+    WriteBytesFile(path, file);
+}
+
+// The window game; choice style 0 keeps the frames' width (40 x 24) and
+// centres the column on x 160: three rows at x 140..180, y 26, 54 and 82.
+std::string ChoiceGameText()
+{
+    return "GameTitle = Choices\nDIKazu = 16\nDGKazu = 16\nSIKazu = 4\n" + WindowGameLines() +
+           "SelWndTable[0].LayoutMode = 3\n"
+           "SelWndTable[0].TextColor = 255, 255, 255\n"
+           "SelWndTable[0].TextOffsetX = 8\nSelWndTable[0].TextOffsetY = 4\n"
+           "SelWndTable[0].TextW = 200\nSelWndTable[0].TextH = 18\n"
+           "SelWndTable[0].RowBoxW = 40\nSelWndTable[0].RowBoxH = 24\nSelWndTable[0].RowLayerW = 240\n"
+           "SelWndTable[0].StretchCol = 4\nSelWndTable[0].RowGap = 4\n"
+           "SelWndTable[0].AnchorX = 160\nSelWndTable[0].AnchorY = 80\n"
+           "SelWndTable[0].FrameFile = frame.cg\nSelWndTable[0].SelFrameFile = sel.cg\n"
+           "SelWndTable[0].FrameFileRead = read.cg\nSelWndTable[0].SelFrameFileRead = selread.cg\n";
+}
+
+struct Shot {
+    PlatImage Img;
+    bool Ok = false;
+    u32 At(u32 x, u32 y) const
+    {
+        const u8* p = &Img.Bgr[size_t(Img.Height - 1 - y) * Img.Stride + size_t(x) * 3];
+        return u32(p[2]) << 16 | u32(p[1]) << 8 | p[0];
+    }
+    // The colour of row r's frame corner, left of its text.
+    u32 Row(u32 r) const { return At(141, 27 + 28 * r); }
+};
+
+Shot ReadShot(const std::string& path)
+{
+    Shot s;
+    std::string bytes = ReadTextFile(path);
+    s.Ok = PlatDecodeImage(reinterpret_cast<const u8*>(bytes.data()), bytes.size(), s.Img) && s.Img.Width == 320 &&
+           s.Img.Height == 240;
+    return s;
+}
+
+bool Has(const std::string& text, const std::string& line) { return text.find(line) != std::string::npos; }
+
+// The script waits a while between building the rows and offering them, so
+// that a runner that took built rows for a waiting choice would shoot too
+// early.
+const char* const kPause = "[] = Num DI[9], 0\nwhile{ DI[9] < 20000\n[] = [+-*/%&|^] Num DI[9], DI[9] + 1\n}\n";
+
+void WriteChoiceGame(const TempDir& game)
+{
+    WriteSystemDat(game.Path, ChoiceGameText());
+    WritePicture(game / "frame.cg", 40, 24, kFrame);
+    WritePicture(game / "sel.cg", 40, 24, kSelFrame);
+    WritePicture(game / "read.cg", 40, 24, kFrameRead);
+    WritePicture(game / "selread.cg", 40, 24, kSelFrameRead);
+}
+
+TEST(ChoiceExRun, RowsPickedByMouseAndKeysShowTheirFrames)
+{
+    TempDir game, work;
+    WriteChoiceGame(game);
+    WriteScript(game.Path, std::string(".seen 0\n"
+                                       "MsgWndShow 2\nDisp\nSetTextSpeed 0\n"
+                                       "[] = Num DG[2], 9\n"
+                                       // Row 0 marked as taken, row 1 left, row 2 cleared.
+                                       "SelEXPulsSet 0, \"い\", 1, \"ろ\", -1, \"は\", 0\n") +
+                               kPause +
+                               "GetSelCount DG[5]\n"
+                               "SelEXLoop DG[0]\n"
+                               "GetSelKidoku DG[7], 1\n"
+                               // Row 0 stays taken, the pick of row 1 is cleared, row 2 set.
+                               "SelEXPulsReSet 1, 0, 1\n"
+                               "Disp\n"
+                               "SelEXLoop DG[2]\n"
+                               "SelEXEnd\n"
+                               "SelEXEnd\n"
+                               "GetSelCount DG[6]\n"
+                               // Every row shows the taken frames.
+                               "SelEXflgparm 4\n"
+                               "SelEXSet 0, \"い\", \"ろ\", \"は\"\n"
+                               "SelEXLoop DG[3]\n"
+                               "SelEXEnd\n"
+                               // No row shows them, though all are marked; the rows are shown by
+                               // the script alone, then taken down by the reset.
+                               "SelEXflgparm 2\n"
+                               "SelEXSet 0, \"い\", \"ろ\", \"は\"\n"
+                               "D_SelEXShow 1\n"
+                               "Disp\n"
+                               "MSGWNDTEXT 1, \"表示\"\nR\n"
+                               "D_SelEXShow 0\n"
+                               "Disp\n"
+                               "MSGWNDTEXT 2, \"非表示\"\nR\n"
+                               "D_SelEXShow 1\n"
+                               "Disp\n"
+                               "SystemResetEx\n"
+                               "Disp\n"
+                               "GetSelCount DG[8]\n"
+                               "MSGWNDTEXT 3, \"おわり\"\nR\n"
+                               "@park:\nGOTO @park\n"
+                               "@end:\nGameEnd 0\nGOTO @end\n");
+    EngineRunOptions o;
+    o.Args = {"--timeout", "60", game.Path};
+    o.Autoplay = "wait-input\nshot offered.png\n"
+                 "move 160 66\nwait 150\nshot pointed.png\nclick 160 66\n"
+                 "wait-input\nshot again.png\n"
+                 // Hidden by the player, the rows take no pick.
+                 "key Space\nwait 150\nclick 160 38\nwait 200\nsave-state hidden.txt\n"
+                 "key Space\nwait 150\n"
+                 "move 5 5\nwait 150\nkey Up\nwait 250\nkey Return\n"
+                 "wait-input\nshot taken.png\nclick 160 94\n"
+                 "wait-input\nshot shown.png\nkey Return\n"
+                 "wait-input\nshot hidden.png\nkey Return\n"
+                 "wait-input\nshot reset.png\nsave-state end.txt\nquit\n";
+    o.WorkDir = work.Path;
+    EngineRun r = RunEngine(o);
+    EXPECT_EQ(r.Status, 0) << r.Stderr;
+    EXPECT_TRUE(MessageLines(r.Stderr).empty()) << r.Stderr;
+
+    struct Case {
+        const char* File;
+        u32 Rows[3];
+    } shots[] = {
+        {"offered.png", {kFrameRead, kFrame, kFrame}},
+        {"pointed.png", {kFrameRead, kSelFrame, kFrame}},
+        // The pointer still rests on row 1, which is marked afresh.
+        {"again.png", {kFrameRead, kSelFrame, kFrameRead}},
+        {"taken.png", {kFrameRead, kFrameRead, kFrameRead}},
+        {"shown.png", {kFrame, kFrame, kFrame}},
+        {"hidden.png", {0, 0, 0}},
+        {"reset.png", {0, 0, 0}},
+    };
+    for (const Case& c : shots) {
+        Shot s = ReadShot(work / c.File);
+        ASSERT_TRUE(s.Ok) << c.File << "\n" << r.Stderr;
+        for (u32 row = 0; row < 3; ++row)
+            EXPECT_EQ(s.Row(row), c.Rows[row]) << c.File << " row " << row << std::hex << " " << s.Row(row);
+    }
+    std::string hidden = ReadTextFile(work / "hidden.txt");
+    EXPECT_TRUE(Has(hidden, "DG[2]=9\n")) << hidden;
+    std::string end = ReadTextFile(work / "end.txt");
+    struct Want {
+        const char* Line;
+        const char* What;
+    } wants[] = {
+        {"DG[0]=1\n", "the row picked with the mouse"},
+        {"DG[2]=2\n", "Up from no row picks the last"},
+        {"DG[3]=2\n", "the row clicked in the second set"},
+        {"DG[5]=3\n", "three rows built"},
+        {"DG[7]=1\n", "the pick marks its row"},
+        {"Seen0000.SelKidoku[0]=0x00000005\n", "rows 0 and 2 marked, the pick of row 1 cleared again"},
+    };
+    for (const Want& w : wants) EXPECT_TRUE(Has(end, w.Line)) << w.What << "\n" << end;
+    EXPECT_FALSE(Has(end, "DG[6]=")) << "no rows after SelEXEnd\n" << end;
+    EXPECT_FALSE(Has(end, "DG[8]=")) << "no rows after the reset\n" << end;
+}
+
+TEST(ChoiceExRun, RowsOfASaveTakeTheirFramesByTheMarksOfNow)
+{
+    // The rows are saved with row 0 taken; the marks then change, and the
+    // load picks the frames again by them. DG is not in the save: it tells
+    // the pass after the load.
+    TempDir game, work;
+    WriteChoiceGame(game);
+    WriteScript(game.Path, ".seen 0\n"
+                           "MsgWndShow 2\nDisp\nSetTextSpeed 0\n"
+                           "SelEXPulsSet 0, \"い\", 1, \"ろ\", 0, \"は\", 0\n"
+                           "Call @save\n"
+                           "if{ DG[0] == 1\n"
+                           "SelEXLoop DG[1]\n"
+                           "SelEXEnd\n"
+                           "MSGWNDTEXT 1, \"おわり\"\nR\n"
+                           "@park:\nGOTO @park\n"
+                           "}\n"
+                           "[] = Num DG[0], 1\n"
+                           "SelEXPulsReSet 0, 1, 1\n"
+                           "LocalLoad \"x.sav\"\n"
+                           "Disp\n"
+                           "LoadToReturn\n"
+                           "@save:\n"
+                           "LocalSaveCreate 32, 24\n"
+                           "LocalSave \"x.sav\"\n"
+                           "return\n"
+                           "@end:\nGameEnd 0\nGOTO @end\n");
+    EngineRunOptions o;
+    o.Args = {"--timeout", "60", game.Path};
+    o.Autoplay = "wait-input\nshot loaded.png\nclick 160 38\nwait-input\nsave-state end.txt\nquit\n";
+    o.WorkDir = work.Path;
+    EngineRun r = RunEngine(o);
+    EXPECT_EQ(r.Status, 0) << r.Stderr;
+    EXPECT_TRUE(MessageLines(r.Stderr).empty()) << r.Stderr;
+    Shot s = ReadShot(work / "loaded.png");
+    ASSERT_TRUE(s.Ok) << r.Stderr;
+    const u32 want[3] = {kFrame, kFrameRead, kFrameRead};
+    for (u32 row = 0; row < 3; ++row) EXPECT_EQ(s.Row(row), want[row]) << "row " << row << std::hex << " " << s.Row(row);
+    // The loop picked and the script ran on to its last page.
+    EXPECT_TRUE(Has(ReadTextFile(work / "end.txt"), "MsgWaitState=1\n")) << ReadTextFile(work / "end.txt");
+}
+
+} // namespace
