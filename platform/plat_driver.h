@@ -64,6 +64,11 @@ struct PlatVideoDriver {
 
     void (*SetCursorVisible)(bool visible) = nullptr;
     void (*CaptureMouse)(bool capture) = nullptr;
+    // Main thread: the pointer moved to a client point.
+    void (*WarpMouse)(i32 x, i32 y) = nullptr;
+    // Main thread: the cursor's picture (bottom-up rows with alpha) and hot
+    // spot; null gives the standard arrow.
+    void (*SetCursorImage)(const PlatImage* image, Point hot) = nullptr;
     void (*SetTextInput)(bool on) = nullptr;
     // Main thread: puts text on the system clipboard; null keeps it in the
     // platform's memory only.

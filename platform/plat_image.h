@@ -26,6 +26,10 @@ void PlatImageShutdown();
 bool PlatDecodeImage(const u8* data, size_t size, PlatImage& out, bool withAlpha = false, u32 maxSide = 65535,
                      u64 maxBytes = u64(256) << 20);
 
+// Decodes a .cur cursor file: its first picture with alpha, and the hot spot
+// of its first directory entry. False for any other file.
+bool PlatDecodeCursor(const u8* data, size_t size, PlatImage& out, Point* hot);
+
 // Encodes rows in the layout above; alpha (optional, same layout as
 // PlatImage::Alpha) makes a PNG with an alpha channel.
 bool PlatEncodePng(u32 width, u32 height, const u8* bgr, u32 stride, const u8* alpha, std::vector<u8>& out);

@@ -14,6 +14,7 @@
 
 #include "plat_autoplay.h"
 #include "plat_driver.h"
+#include "plat_image.h"
 #include "plat_keys.h"
 #include "plat_text.h"
 #include "plat_thread.h"
@@ -42,6 +43,8 @@ struct QueuedEvent {
 constexpr u32 kBoxRequest = 0xBF00;  // internal: a box asked on another thread
 constexpr u32 kCallRequest = 0xBF01; // internal: a function to run on the main thread
 constexpr u32 kClipboardRequest = 0xBF02; // internal: the clipboard's text changed
+constexpr u32 kCursorRequest = 0xBF03;    // internal: the cursor's shape changed
+constexpr u32 kWarpRequest = 0xBF04;      // internal: the pointer moves (lParam: the client point)
 
 std::mutex g_Lock;
 std::condition_variable g_Cv;
@@ -78,6 +81,16 @@ Point g_Cursor;
 i32 g_CursorCount = 0;
 std::mutex g_ClipboardLock;
 std::string g_Clipboard; // CP932
+std::mutex g_ShapeLock;
+PlatCursorShape g_Shape;
+PlatImage g_ShapeImage;
+
+void CursorShapeToDriver()
+{
+    if (!g_Driver || !g_Driver->SetCursorImage) return;
+    std::lock_guard<std::mutex> c(g_ShapeLock);
+    g_Driver->SetCursorImage(g_Shape.Custom ? &g_ShapeImage : nullptr, g_Shape.Hot);
+}
 
 void ClipboardToDriver()
 {
@@ -463,6 +476,14 @@ intptr_t PlatDispatchMessage(const PlatMsg& msg)
         ClipboardToDriver();
         return 0;
     }
+    if (msg.Message == kCursorRequest) {
+        CursorShapeToDriver();
+        return 0;
+    }
+    if (msg.Message == kWarpRequest) {
+        if (g_Driver && g_Driver->WarpMouse) g_Driver->WarpMouse(LParamX(msg.LParam), LParamY(msg.LParam));
+        return 0;
+    }
     intptr_t r = g_Proc ? g_Proc(msg.Message, msg.WParam, msg.LParam)
                         : PlatDefWindowProc(msg.Message, msg.WParam, msg.LParam);
     if (msg.Message == WM_CLOSE) AutoplayNoteClose();
@@ -570,6 +591,34 @@ i32 PlatShowCursor(bool show)
 void PlatCaptureMouse(bool capture)
 {
     if (g_Driver && g_Driver->CaptureMouse) g_Driver->CaptureMouse(capture);
+}
+
+void PlatWarpMouse(Point client)
+{
+    SetCursor(client.x, client.y);
+    if (!g_Driver || !g_Driver->WarpMouse) return;
+    if (PlatOnMainThread()) g_Driver->WarpMouse(client.x, client.y);
+    else if (g_Exists) PlatPostMessage(kWarpRequest, 0, MakeLParam(client.x, client.y));
+}
+
+void PlatSetCursorShape(const PlatImage* image, Point hot, const std::string& name)
+{
+    {
+        std::lock_guard<std::mutex> c(g_ShapeLock);
+        g_Shape.Custom = image != nullptr;
+        g_Shape.Name = name;
+        g_Shape.Hot = image ? hot : Point{};
+        g_ShapeImage = image ? *image : PlatImage{};
+    }
+    if (!g_Driver || !g_Driver->SetCursorImage) return;
+    if (PlatOnMainThread()) CursorShapeToDriver();
+    else if (g_Exists) PlatPostMessage(kCursorRequest, 0, 0);
+}
+
+PlatCursorShape PlatCurrentCursorShape()
+{
+    std::lock_guard<std::mutex> c(g_ShapeLock);
+    return g_Shape;
 }
 
 void PlatSetTextInput(bool on)

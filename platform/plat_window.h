@@ -221,6 +221,22 @@ bool PlatAltHeld();
 // returns the new count.
 i32 PlatShowCursor(bool show);
 void PlatCaptureMouse(bool capture);
+// Moves the cursor to a client point; any thread. The backend warps the
+// device pointer on the main thread; the platform's pointer moves at once.
+void PlatWarpMouse(Point client);
+
+// The cursor's shape: a picture with its hot spot, or the standard arrow.
+// The record is kept here for every backend (headless runs have only the
+// record); the backend makes the cursor on the main thread, from any caller.
+struct PlatImage;
+struct PlatCursorShape {
+    bool Custom = false; // false: the standard arrow
+    std::string Name;    // the file it came from, as the caller named it
+    Point Hot;
+};
+// image null: the arrow. The picture is copied.
+void PlatSetCursorShape(const PlatImage* image, Point hot, const std::string& name);
+PlatCursorShape PlatCurrentCursorShape();
 // The input method's text input on or off.
 void PlatSetTextInput(bool on);
 

@@ -18,6 +18,7 @@
 #include "../shell/messages.h"
 #include "../shell/threads.h"
 #include "../shell/timer.h"
+#include "auto_mode.h"
 #include "backlog.h"
 #include "buttons.h"
 #include "choice.h"
@@ -340,6 +341,10 @@ u16 RunScriptCommand(ScriptContext& ctx, u16 process)
     }
     u16 opcode = f.Opcode;
     Epilogue(ctx);
+    if (process == 0) {
+        const ProcRecord* main = ctx.ProcSlots[0].Rec.get();
+        MainOpcode.store(main ? OpcodeAt(*main) : 0, std::memory_order_relaxed);
+    }
     ctx.RetiredRecord.reset();
     return opcode;
 }

@@ -19,7 +19,7 @@
 #include "../shell/window.h"
 #include "local_save_image.h"
 
-u8 AutoVoiceWait = 0;
+std::atomic<u8> AutoVoiceWait{1};
 
 namespace {
 

@@ -4,6 +4,7 @@
 // the safe writer; the writes are serialised (GlobalSave on a script
 // thread, the system menu's one-byte write on the UI thread).
 #pragma once
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,6 @@ bool WriteGlobalFirstByte(const std::string& path, u8 value);
 // FrameInterval and EffectStepWait. Values out of range become defaults.
 u8 ReadStartupFlags(const std::string& path);
 
-// A setting the file keeps whose owner comes with the auto mode (the sound
-// manager's InstanceSetupFlag is in media/sound_manager.h).
-extern u8 AutoVoiceWait;
+// Auto mode waits for the voice (read by the auto-mode thread); the sound
+// manager's InstanceSetupFlag is in media/sound_manager.h.
+extern std::atomic<u8> AutoVoiceWait;

@@ -23,6 +23,7 @@
 #include "../shell/locks.h"
 #include "../shell/threads.h"
 #include "../shell/window.h"
+#include "auto_mode.h"
 #include "backlog.h"
 #include "buttons.h"
 #include "choice.h"
@@ -30,19 +31,20 @@
 #include "layer_rules.h"
 #include "local_save.h"
 #include "local_save_image.h"
+#include "mouse_cursor.h"
 #include "msg_standins.h"
 #include "processes.h"
 #include "save_held.h"
 #include "scenario_loader.h"
 #include "script_error.h"
 #include "script_state.h"
+#include "script_thread.h"
 #include "variables.h"
 
 namespace {
 
 const CpText MsgLoadLocked("現在ロード不可能処理状態です");
 constexpr u16 kOpR = 0x0E04;
-constexpr i32 kSkipStopGuardOnLoad = 30;
 constexpr u32 kMouseCapture = 9000, kMouseRelease = 9001;
 
 // The window requests of a load, sent once both locks are left.
@@ -228,11 +230,7 @@ void RestoreInputFlags(const SavedInputFlags& in, LoadRequests& req)
         }
     }
     if (in.SkipOff) {
-        if (SkipActive.load()) SkipStopGuard = kSkipStopGuardOnLoad;
-        SkipKeyHeld = 0;
-        SkipActive = 0;
-        SkipRequest = 0;
-        SkipResumeAfterSel = 0;
+        StopSkipGuarded();
         SkipOff = 1;
     } else {
         SkipOff = 0;
@@ -407,7 +405,7 @@ void ApplyBody(ScriptContext& ctx, LocalSaveImage& img, PreloadedMasks& masks, L
     Vars.SI = img.SI;
     std::memcpy(c.ObjStockRanges, img.ObjStockRanges, sizeof c.ObjStockRanges);
     RestoreInputFlags(img.Input, req);
-    SaveHeld.SkipReleaseLockDepth = img.SkipReleaseLockDepth;
+    SkipReleaseLockDepth = img.SkipReleaseLockDepth;
     RestoreKeyTable(img.KeyTable);
     SelLayerCount = img.SelLayerCount;
     RestoreMsgState(ctx, img.Msg);
@@ -464,6 +462,8 @@ u8 LoadLocalData(ScriptContext& ctx, const std::string& path)
     PreloadedMasks masks;
     bool ok = PreloadNamed(*img, masks);
     LoadRequests req;
+    char cursorBefore[kNameField];
+    std::memcpy(cursorBefore, ctx.CursorFile, kNameField);
     {
         CsHold input(InputLock);
         LoadKeyLock = 1;
@@ -484,9 +484,14 @@ u8 LoadLocalData(ScriptContext& ctx, const std::string& path)
         AddDirtyRect(&screen);
     }
     for (u32 i = 0; i < req.Count; ++i) SendWindowCommand(req.Ids[i]);
+    if (std::strcmp(cursorBefore, ctx.CursorFile) != 0) {
+        std::memcpy(cursorBefore, ctx.CursorFile, kNameField);
+        SetCursorFile(ctx, cursorBefore);
+    }
     ctx.SelEXActive = 0;
     if (!MainResumesAtR(ctx)) {
         std::memcpy(ctx.SpeakerColor, ctx.DefaultTextColor, 3);
+        AutoModeState.State = kAutoOff;
         ctx.MsgPageNew = 1;
         ctx.MsgAfterPause = 1;
         ctx.NameState = 0;

@@ -24,6 +24,7 @@
 #include "script_error.h"
 #include "script_messages.h"
 #include "script_state.h"
+#include "script_thread.h"
 
 u32 LoadSettleMs = kLoadSettleMs;
 bool SaveFileSync = true;
@@ -176,7 +177,7 @@ void StoreRunningGame(ScriptContext& ctx, LocalSaveImage& img)
     img.Input.MsgWndHideState = MsgWndHideState.load();
     img.Input.MsgWndObjShown = MsgWndObjShown.load();
     img.Input.NameFrameShown = NameFrameShown.load();
-    img.SkipReleaseLockDepth = SaveHeld.SkipReleaseLockDepth;
+    img.SkipReleaseLockDepth = SkipReleaseLockDepth.load();
     StoreKeyTable(img.KeyTable);
     img.SelLayerCount = SelLayerCount.load();
     StoreMsgState(ctx, img.Msg);

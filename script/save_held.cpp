@@ -15,6 +15,7 @@
 #include "../shell/input.h"
 #include "buttons.h"
 #include "dispatcher.h"
+#include "key_input.h"
 #include "sound_defaults.h"
 
 SaveHeldState SaveHeld;
@@ -68,14 +69,14 @@ void RestoreKeyTable(const KeyTableStored& in)
 
 void StoreButtons(LocalSaveImage& img)
 {
-    img.KeyInputStack = SaveHeld.KeyInputStack;
+    img.KeyInputStack = KeyInputStack;
     img.PushedButtonSets.assign(ButtonStack.rbegin(), ButtonStack.rend());
     CopyButtonSet(img.CurButtons);
 }
 
 void RestoreButtons(const LocalSaveImage& img)
 {
-    SaveHeld.KeyInputStack = img.KeyInputStack;
+    KeyInputStack = img.KeyInputStack;
     ButtonStack.assign(img.PushedButtonSets.rbegin(), img.PushedButtonSets.rend());
     // The cursor's button is found again by the next hit test.
     HoverNo = -1;
@@ -85,7 +86,7 @@ void RestoreButtons(const LocalSaveImage& img)
 void ClearButtonsAndKeyStack()
 {
     ClearButtonSet();
-    SaveHeld.KeyInputStack.clear();
+    FreeKeyInputStack();
 }
 
 u32 BakLogRingIndex(u32 head, u32 count, u32 i, u32 max)
@@ -262,8 +263,8 @@ void StoreMsgState(const ScriptContext& ctx, SavedMsgState& m)
 
 void RestoreMsgState(ScriptContext& ctx, const SavedMsgState& m)
 {
-    // Another face makes every game font again; the cursor itself is made by
-    // the mouse commands from its name.
+    // Another face makes every game font again; the load shows the cursor of
+    // a changed name once its locks are left.
     bool newFace = std::strcmp(ctx.FontFaceName, m.FontFaceName) != 0;
     CopyMsgFields(ctx, m);
     if (newFace)

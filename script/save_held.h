@@ -1,7 +1,7 @@
 // The local save's link to the records of every subsystem: one pair of
 // functions per record, from the engine into the save image and back. A
-// subsystem whose own record comes with its commands (the key-input stack,
-// the sound channels) is kept here in its
+// subsystem whose own record comes with its commands (the sound channels)
+// is kept here in its
 // stored form, from its defaults, so that a save made now loads later and
 // its commands connect by replacing the pair.
 //
@@ -13,8 +13,6 @@
 #include "local_save_image.h"
 
 struct SaveHeldState {
-    std::vector<KeyTableStored> KeyInputStack; // newest first
-    u32 SkipReleaseLockDepth = 0;
     std::vector<SavedChannelRec> Channels; // SoundChannelKazu
 };
 extern SaveHeldState SaveHeld;

@@ -20,10 +20,12 @@
 #include "../shell/random.h"
 #include "../shell/startup.h"
 #include "../shell/threads.h"
+#include "auto_mode.h"
 #include "backlog.h"
 #include "buttons.h"
 #include "dispatcher.h"
 #include "jumps.h"
+#include "key_input.h"
 #include "msg_window.h"
 #include "processes.h"
 #include "save_held.h"
@@ -248,6 +250,9 @@ void LoadScenario(ScriptContext& ctx)
     ctx.KoeVolumes.assign(SysConfig.KoeVolumeKazu, 100);
     bool held = ResetSaveHeld() && ResetBakLogRing(ctx);
     ApplySoundDefaults(ctx);
+    FreeKeyInputStack();
+    AutoModeState.Running = 0;
+    AutoModeState.State = kAutoOff;
     ResetEffectCounts();
     // Tables the configuration makes too large end the game as an unreadable
     // configuration does: the message, then exit status 0.

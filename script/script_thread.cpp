@@ -12,6 +12,7 @@
 #include "../shell/input.h"
 #include "../shell/threads.h"
 #include "../shell/timer.h"
+#include "auto_mode.h"
 #include "backlog.h"
 #include "choice.h"
 #include "dispatcher.h"
@@ -45,6 +46,23 @@ bool Runnable(const ScriptContext& ctx, u32 p)
 bool BatchOpen()
 {
     return (FrameBytesNow() & (kFrameOpen | kFrameCommit)) == kFrameOpen || RunOn.load() == 1;
+}
+
+// The commands that wait for a click or another input of the player.
+bool WaitsForInputAt(u16 op)
+{
+    switch (op) {
+    case 0x0A4C: // WaitInput
+    case 0x0A4D: // WaitInputNotSkip
+    case 0x0A4E: // StopInput
+    case 0x0A4F: // StopInputNotSkip
+    case 0x0A56: // CountInput
+    case 0x0A57: // CountInputNotSkip
+    case 0x0A39: // GetMouseInputDT
+    case 0x0A51: // Loop
+        return true;
+    default: return false;
+    }
 }
 
 bool RunnerAskedToStop() { return SubProcTurn.load() != 1 || QuitThreads.load(); }
@@ -161,10 +179,14 @@ bool MainProcessWaitsForPlayer()
 {
     if (!ScriptStateTryEnterFor(kStateQueryWaitMs)) return false;
     ScriptContext* ctx = ActiveScript.load();
-    // Choice rows count only while they are offered (not while built).
+    // Choice rows count only while they are offered (not while built); a
+    // wait that auto mode will click for does not wait for the player.
     u8 wait = ctx ? ctx->MsgWaitState.load() : 0;
+    u16 op = MainOpcode.load();
     bool offered = wait != kMsgWaitChoice || ChoiceWaitsForPlayer(*ctx);
-    bool waits = ctx && !ctx->EngineEnd && ((wait != 0 && offered) || MainAudioInputWait.load() != 0) &&
+    bool autoClicks = AutoModeState.Running.load() && AutoModeClicksAt(op);
+    bool waits = ctx && !ctx->EngineEnd &&
+                 (((wait != 0 || WaitsForInputAt(op)) && offered) || MainAudioInputWait.load() != 0) && !autoClicks &&
                  EffectCountAll.load() == 0 &&
                  SkipStopGuard.load() <= 0 && ClickSignal.load() == 0; // a click not yet taken is no wait
     ScriptStateLeave();
@@ -198,5 +220,7 @@ void ScriptThread()
     CloseBakLogPage(*ctx);
     ActiveScript = nullptr;
     ScriptStateLeave();
+    // The auto-mode thread ends within its pass once QuitThreads is set.
+    while (AutoModeThreadActive.load()) PlatSleepMs(1);
     UnloadScenario(*ctx);
 }

@@ -23,7 +23,8 @@ bool ScenarioLoaded();
 // the engine ends): nothing will take a close request.
 bool ScenarioEnded();
 // The main process waits for the player (a page, a choice, a click or button
-// wait), no effect runs and the guard after a choice has run out.
+// wait, a command that waits for input, Loop) and auto mode will not click
+// for it, no effect runs and the guard after a choice has run out.
 bool MainProcessWaitsForPlayer();
 
 void ScriptThread();

@@ -355,6 +355,18 @@ void ClearSkipKeys()
     SkipResumeAfterSel = 0;
 }
 
+void StopSkipGuarded()
+{
+    if (SkipActive.load()) {
+        SkipStopGuard = kSkipStopGuardPasses;
+        WakeInputThread();
+    }
+    SkipKeyHeld = 0;
+    SkipRequest = 0;
+    SkipActive = 0;
+    SkipResumeAfterSel = 0;
+}
+
 void WakeInputThread() { WorkerSignal(InputEvent); }
 
 bool InputPass()

@@ -94,6 +94,12 @@ void StartMouseSampling();
 // Clears SkipKeyHeld, SkipRequest and SkipResumeAfterSel.
 void ClearSkipKeys();
 
+// A skip stopped by the script or a load: when one was running, key presses
+// are ignored for the next kSkipStopGuardPasses input passes, so that the
+// skip key's own repeat does not act at once; the skip bytes are cleared.
+constexpr i32 kSkipStopGuardPasses = 30;
+void StopSkipGuarded();
+
 // A change of state from one value to another that keeps a change another
 // thread made meanwhile.
 inline bool AdvanceState(std::atomic<u8>& state, u8 from, u8 to) { return state.compare_exchange_strong(from, to); }

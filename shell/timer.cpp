@@ -5,7 +5,7 @@
 
 std::atomic<u8> UseWindowsTimer{0};
 std::atomic<u32> GameSpeedLevel{0};
-u32 TimerObjCount = 0;
+std::atomic<u32> TimerObjCount{0};
 u32 TimerPeriod = 10;
 u32 TimerPeriodRefs = 0;
 u32 TimerResolution = 1;
@@ -105,7 +105,9 @@ void TimerInit(Timer& t)
 void TimerFree(Timer& t)
 {
     TimerStop(t);
-    if (TimerObjCount > 0) --TimerObjCount;
+    u32 n = TimerObjCount.load();
+    while (n > 0 && !TimerObjCount.compare_exchange_weak(n, n - 1)) {
+    }
 }
 
 void TimerStart(Timer& t, u32 step) { StartWith(t, step, false); }

@@ -64,7 +64,7 @@ void SetUseWindowsTimer(u8 on);
 
 // The timer resolution bookkeeping. The Linux scheduler needs no resolution
 // request, so these keep only their counts and periods.
-extern u32 TimerObjCount;
+extern std::atomic<u32> TimerObjCount; // Timers are made and freed on every thread
 extern u32 TimerPeriod;
 extern u32 TimerPeriodRefs;
 extern u32 TimerResolution;

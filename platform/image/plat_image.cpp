@@ -299,6 +299,33 @@ bool PlatDecodeImage(const u8* data, size_t size, PlatImage& out, bool withAlpha
     return ok;
 }
 
+bool PlatDecodeCursor(const u8* data, size_t size, PlatImage& out, Point* hot)
+{
+    out = PlatImage();
+    *hot = Point{};
+    // The directory: reserved 0, type 2 (cursor), at least one 16-byte entry
+    // whose planes and bit-count words hold the hot spot.
+    constexpr size_t kDirSize = 6, kEntrySize = 16;
+    constexpr u32 kMaxCursorSide = 256;
+    if (!data || size < kDirSize + kEntrySize || size > 0x7FFFFFFF) return false;
+    if (Le16(data) != 0 || Le16(data + 2) != 2 || Le16(data + 4) == 0) return false;
+    SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
+    if (!rw) return false;
+    SDL_Surface* s = IMG_LoadCUR_RW(rw);
+    SDL_RWclose(rw);
+    if (!s) return false;
+    bool ok = s->w > 0 && s->h > 0 && u32(s->w) <= kMaxCursorSide && u32(s->h) <= kMaxCursorSide &&
+              ToEngineRows(s, out, true);
+    SDL_FreeSurface(s);
+    if (!ok) {
+        out = PlatImage();
+        return false;
+    }
+    hot->x = i32(Le16(data + kDirSize + 4));
+    hot->y = i32(Le16(data + kDirSize + 6));
+    return true;
+}
+
 namespace {
 
 template <class Save> bool Encode(SDL_Surface* s, std::vector<u8>& out, Save save)

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "../plat_clock.h"
+#include "../plat_image.h"
 #include "sdl_internal.h"
 
 namespace {
@@ -247,7 +248,46 @@ int SdlMessageBox(const char* text, const char* caption, PlatBoxKind kind, int d
     return hit;
 }
 
-void SdlShutdown() { SDL_Quit(); }
+SDL_Cursor* g_Cursor = nullptr; // the custom cursor in use, or null for the arrow
+
+void SdlSetCursorImage(const PlatImage* image, Point hot)
+{
+    SDL_Cursor* made = nullptr;
+    if (image && image->Width && image->Height && image->Alpha.size() == size_t(image->Width) * image->Height) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, int(image->Width), int(image->Height), 32,
+                                                        SDL_PIXELFORMAT_BGRA32);
+        if (s) {
+            for (u32 y = 0; y < image->Height; ++y) {
+                const u8* src = image->Bgr.data() + size_t(image->Height - 1 - y) * image->Stride;
+                const u8* a = image->Alpha.data() + size_t(image->Height - 1 - y) * image->Width;
+                u8* dst = static_cast<u8*>(s->pixels) + size_t(y) * s->pitch;
+                for (u32 x = 0; x < image->Width; ++x) {
+                    std::memcpy(dst + 4 * x, src + 3 * x, 3);
+                    dst[4 * x + 3] = a[x];
+                }
+            }
+            made = SDL_CreateColorCursor(s, hot.x, hot.y);
+            SDL_FreeSurface(s);
+        }
+    }
+    SDL_SetCursor(made ? made : SDL_GetDefaultCursor());
+    if (g_Cursor) SDL_FreeCursor(g_Cursor);
+    g_Cursor = made;
+}
+
+void SdlWarpMouse(i32 x, i32 y)
+{
+    if (!g_Window) return;
+    PlatPresentFrame f = PlatCurrentPresentFrame();
+    SDL_WarpMouseInWindow(g_Window, x + f.Client.left, y + f.Client.top);
+}
+
+void SdlShutdown()
+{
+    if (g_Cursor) SDL_FreeCursor(g_Cursor);
+    g_Cursor = nullptr;
+    SDL_Quit();
+}
 
 void SdlSetClipboard(const char* text) { SDL_SetClipboardText(text); }
 
@@ -319,6 +359,8 @@ const PlatVideoDriver kSdl = {
     .RendererPresent = SdlRendererPresent,
     .SetCursorVisible = SdlSetCursorVisible,
     .CaptureMouse = SdlCaptureMouse,
+    .WarpMouse = SdlWarpMouse,
+    .SetCursorImage = SdlSetCursorImage,
     .SetTextInput = SdlSetTextInput,
     .SetClipboard = SdlSetClipboard,
     .AudioOpen = SdlAudioOpen,

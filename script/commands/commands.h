@@ -225,6 +225,84 @@ void CmdGetSelObjNo(ScriptContext& context);
 void CmdGetSelObjPos(ScriptContext& context);
 void CmdGetSelKidoku(ScriptContext& context);
 
+// Skip and key input (skip_keys.cpp).
+void CmdSetSkip(ScriptContext& context);
+void CmdSetSkipMode(ScriptContext& context);
+void CmdSkipStart(ScriptContext& context);
+void CmdSkipStartSEL(ScriptContext& context);
+void CmdSkipStop(ScriptContext& context);
+void CmdSkipReleaseLock(ScriptContext& context);
+void CmdCheckSkip(ScriptContext& context);
+void CmdSetKeyInput(ScriptContext& context);
+void CmdSetKeyInputCallLabel(ScriptContext& context);
+void CmdSetKeyInputCall(ScriptContext& context);
+void CmdSetKeyInputJumpLabel(ScriptContext& context);
+void CmdSetKeyInputJump(ScriptContext& context);
+void CmdInsKeySelect(ScriptContext& context);
+void CmdKeyInputPush(ScriptContext& context);
+void CmdKeyInputPop(ScriptContext& context);
+void CmdReleaseKeyInputStack(ScriptContext& context);
+void CmdReleaseKeyInputAll(ScriptContext& context);
+void CmdGetKey(ScriptContext& context);
+void CmdClearKeyPushDT(ScriptContext& context);
+
+// Mouse (mouse.cpp).
+void CmdMouseOnOff(ScriptContext& context);
+void CmdMouseHide(ScriptContext& context);
+void CmdMouseCapture(ScriptContext& context);
+void CmdMousePos(ScriptContext& context);
+void CmdSetMouseCursor(ScriptContext& context);
+void CmdGetMouseDT(ScriptContext& context);
+void CmdGetMouseInputDT(ScriptContext& context);
+void CmdGetMousePushDT(ScriptContext& context);
+void CmdClearMousePushDT(ScriptContext& context);
+void CmdGetMouseWheel(ScriptContext& context);
+void CmdGetMouseWheelEx(ScriptContext& context);
+void CmdResetWheelCount(ScriptContext& context);
+void CmdMouseCheckClickCount(ScriptContext& context);
+void CmdMouseCheckClickCountReset(ScriptContext& context);
+void CmdMouseCheckBarrage(ScriptContext& context);
+void CmdMouseCheckBarrageReset(ScriptContext& context);
+void CmdMouseCheckDistance(ScriptContext& context);
+void CmdMouseCheckMovePoint(ScriptContext& context);
+
+// Waits (waits.cpp).
+void CmdWait(ScriptContext& context);
+void CmdWaitNotSkip(ScriptContext& context);
+void CmdWaitInput(ScriptContext& context);
+void CmdWaitInputNotSkip(ScriptContext& context);
+void CmdStopInput(ScriptContext& context);
+void CmdStopInputNotSkip(ScriptContext& context);
+void CmdWaitEffect(ScriptContext& context);
+void CmdDWaitEffectInput(ScriptContext& context);
+void CmdDWaitEffectInputNotSkip(ScriptContext& context);
+void CmdLoop(ScriptContext& context);
+
+// Counters and auto mode (counters.cpp).
+void CmdCountStart(ScriptContext& context);
+void CmdCountStop(ScriptContext& context);
+void CmdCount(ScriptContext& context);
+void CmdCountNotSkip(ScriptContext& context);
+void CmdCountInput(ScriptContext& context);
+void CmdCountInputNotSkip(ScriptContext& context);
+void CmdGetCountTime(ScriptContext& context);
+void CmdSetCountTime(ScriptContext& context);
+void CmdCountPouse(ScriptContext& context);
+void CmdCountPouseEx(ScriptContext& context);
+void CmdCountXspeed(ScriptContext& context);
+void CmdCountXspeedEx(ScriptContext& context);
+void CmdGetCountTimeEx(ScriptContext& context);
+void CmdSetCountTimeEx(ScriptContext& context);
+void CmdAllCountStart(ScriptContext& context);
+void CmdAllCountXspeed(ScriptContext& context);
+void CmdAllCountStop(ScriptContext& context);
+void CmdAllCountPouse(ScriptContext& context);
+void CmdGetAllCountTime(ScriptContext& context);
+void CmdSetAllCountTime(ScriptContext& context);
+void CmdStartAutoMode(ScriptContext& context);
+void CmdStopAutoMode(ScriptContext& context);
+void CmdAutoModeVoiceWait(ScriptContext& context);
+
 // Effects: layer transitions (effect_layer.cpp), whole-screen effects
 // (effect_screen.cpp), effect control and mask slots (effect_control.cpp).
 void CmdEFObjAlpha(ScriptContext& context);

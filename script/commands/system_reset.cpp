@@ -6,7 +6,7 @@
 //
 // The reset is assembled here from what the engine has; each later part of
 // the engine adds its own piece at its place in the order below: the button
-// and key-assignment stacks, the
+// stack, the
 // name and message-text layers, the click-wait icon, the voice and the sound
 // channels.
 #include "../../effects/effects.h"
@@ -17,9 +17,11 @@
 #include "../../shell/locks.h"
 #include "../../shell/threads.h"
 #include "../../shell/window.h"
+#include "../auto_mode.h"
 #include "../backlog.h"
 #include "../buttons.h"
 #include "../choice.h"
+#include "../key_input.h"
 #include "../layer_rules.h"
 #include "../processes.h"
 #include "../save_held.h"
@@ -71,6 +73,7 @@ void ResetProcesses(ScriptContext& ctx)
 void ResetButtons()
 {
     ClearButtonSet();
+    FreeKeyInputStack();
     SetStartKeyRoles();
 }
 
@@ -123,6 +126,8 @@ void ResetMessageState(ScriptContext& ctx)
     NameFrameShown = 0;
     MsgWndHideState = 0;
     ctx.MsgRestart = 1;
+    // Auto mode stays on and times the next wait afresh.
+    AutoModeState.State = kAutoOff;
     ctx.MsgPageNew = 1;
     ctx.NameState = 0;
     for (int i = 0; i < 3; ++i) ctx.SpeakerColor[i] = ctx.DefaultTextColor[i];

@@ -144,15 +144,6 @@ std::vector<std::string> ShotNames(const std::string& autoplay)
     return names;
 }
 
-std::map<std::string, std::string> StateLines(const std::string& text)
-{
-    std::map<std::string, std::string> m;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (size_t eq = line.find('='); eq != std::string::npos) m[line.substr(0, eq)] = line.substr(eq + 1);
-    return m;
-}
-
 std::string Cp932(const std::string& utf8)
 {
     std::string out;

@@ -136,7 +136,7 @@ TEST(ControlFlow, FailuresAndTheirEnds)
          "テキストデータの終端をポイントしました　『seen0000』", true, 0},
         {"an opcode cut by the end", ".seen 0\n@park:\n.bytes 48\n", "テキストデータの終端をポイントしました　『seen0000』",
          true, 0},
-        {"an unwritten command", Main("Wait 10"), "未実装の命令です　0x0A4A", true, 0},
+        {"an unwritten command", Main("Shake 10, 1, 1"), "未実装の命令です　0x0F3A", true, 0},
         {"an unassigned opcode is passed over", Main(".bytes 03 00\n[] = [+-*/%&|^] Num DI[1], 1"), nullptr, false, 0},
     };
     for (const Case& c : cases) {

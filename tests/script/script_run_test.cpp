@@ -57,7 +57,7 @@ TEST(ScriptRun, EndsAndTheirStatus)
          {"ジャンプ先ラベルが見つかりません　『seen0001 \"x\"』"}},
         {"running past the end", {".seen 0\nJump 1\n", ".seen 1\nend marker\n"}, "", 1,
          {"テキストデータの終端をポイントしました　『seen0001』"}},
-        {"an unwritten command", {".seen 0\nWait 100\n" + park}, "", 1, {"未実装の命令です　0x0A4A"}},
+        {"an unwritten command", {".seen 0\nShake 10, 1, 1\n" + park}, "", 1, {"未実装の命令です　0x0F3A"}},
         {"no script", {}, "", 1, {"テキストデータの読み込みに失敗しました"}},
     };
     for (const Ending& e : cases) {

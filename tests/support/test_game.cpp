@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "platform/plat_file.h"
 #include "platform/plat_text.h"
@@ -117,3 +118,11 @@ std::string WindowGameLines()
            "MsgWndTable[0].NameBoxW = 20\nMsgWndTable[0].NameBoxH = 20\nMsgWndTable[0].NameLayerW = 160\n";
 }
 
+std::map<std::string, std::string> StateLines(const std::string& text)
+{
+    std::map<std::string, std::string> m;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (size_t eq = line.find('='); eq != std::string::npos) m[line.substr(0, eq)] = line.substr(eq + 1);
+    return m;
+}

@@ -1,5 +1,6 @@
 // Test fixtures: temporary folders and game folders made by the tools.
 #pragma once
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct TempDir {
 void WriteTextFile(const std::string& path, const std::string& text);
 void WriteBytesFile(const std::string& path, const std::vector<u8>& bytes);
 std::string ReadTextFile(const std::string& path);
+// The lines of a save-state file ("Name=value") by name.
+std::map<std::string, std::string> StateLines(const std::string& text);
 
 // Writes <folder>/system.dat from its text form (the tools' format); fails
 // the test on a bad text.
