@@ -26,11 +26,14 @@ const PropInfo kProps[] = {
     {kGenSrcRect, kTweenSrc, 4, "EFSObjRectScrThread"},
     {kGenDestRect, kTweenDest, 2, "EFSObjPosDestThread"},
     {kGenSrcRect, kTweenSrc, 2, "EFSObjPosScrThread"},
+    {kGenDestRect, kTweenDest, 1, "EFSObjPosSpinDestThread"},
+    {kGenSrcRect, kTweenSrc, 1, "EFSObjPosSpinScrThread"},
 };
 
 const PropInfo& Info(TweenProp p) { return kProps[u8(p)]; }
 
-bool IsDest(TweenProp p) { return p == TweenProp::DestRect || p == TweenProp::DestPos; }
+bool IsDest(TweenProp p) { return p == TweenProp::DestRect || p == TweenProp::DestPos || p == TweenProp::DestArc; }
+bool IsArc(TweenProp p) { return p == TweenProp::DestArc || p == TweenProp::SrcArc; }
 
 Rect& RectOf(ObjHalf& h, TweenProp p) { return IsDest(p) ? h.DestRect : h.SrcRect; }
 
@@ -65,6 +68,8 @@ void ReadValues(ObjHalf& h, TweenProp p, i32* v)
         v[0] = RectOf(h, p).left;
         v[1] = RectOf(h, p).top;
         break;
+    case TweenProp::DestArc:
+    case TweenProp::SrcArc: break; // the angle is the machine's own
     }
 }
 
@@ -81,7 +86,20 @@ void WriteTweenValues(ObjHalf& h, TweenProp p, const i32* v)
     case TweenProp::SrcRect: RectOf(h, p) = Rect{v[0], v[1], v[2], v[3]}; break;
     case TweenProp::DestPos:
     case TweenProp::SrcPos: WriteCorner(RectOf(h, p), v); break;
+    case TweenProp::DestArc:
+    case TweenProp::SrcArc: break; // written as a turned rectangle
     }
+}
+
+Rect TurnRect(const Rect& r, i32 degrees, i32 cx, i32 cy)
+{
+    const f32 pi = 3.1415927f;
+    f32 t = (-static_cast<f32>(degrees) * pi) / 180.0f;
+    f64 c = std::cos(f64(t)), s = std::sin(f64(t));
+    f64 dx = f64(r.left) - f64(cx), dy = f64(r.top) - f64(cy);
+    u32 mx = u32(TruncI32((dx * c - dy * s + f64(cx)) - f64(r.left)));
+    u32 my = u32(TruncI32((dx * s + dy * c + f64(cy)) - f64(r.top)));
+    return Rect{i32(u32(r.left) + mx), i32(u32(r.top) + my), i32(u32(r.right) + mx), i32(u32(r.bottom) + my)};
 }
 
 namespace {
@@ -121,6 +139,8 @@ void TargetValues(const EffectParamsRec& prm, TweenProp p, i32* v)
         v[0] = r.left;
         v[1] = r.top;
         break;
+    case TweenProp::DestArc:
+    case TweenProp::SrcArc: v[0] = prm.SpinAngle; break;
     }
 }
 
@@ -179,6 +199,7 @@ protected:
         ++l.EFCount;
         ObjHalf& h = H();
         ++h.KindCount[Info(Prop).Kind];
+        StartRect = RectOf(h, Prop);
         StoreTarget(h);
         BaseTime = StartTime;
         LastSample = StartTime; // the first pause sample: the gate's moment
@@ -195,7 +216,7 @@ protected:
             return true;
         }
         i32 cur[kMaxParts];
-        ReadValues(H(), Prop, cur);
+        Current(cur);
         return SameValues(Prop, cur, Target);
     }
 
@@ -224,7 +245,7 @@ protected:
         for (size_t i = 0; i < Parts; ++i) next[i] = Axes[i].At(e);
         CsHold render(RenderLock);
         i32 cur[kMaxParts];
-        ReadValues(H(), Prop, cur);
+        Current(cur);
         if (SameValues(Prop, next, cur) || !FrameWritable()) return;
         if (!FollowHalf()) return;
         Write(next);
@@ -265,6 +286,8 @@ private:
             (IsDest(Prop) ? t.Dest : t.Src) = r;
             break;
         }
+        case TweenProp::DestArc:
+        case TweenProp::SrcArc: (IsDest(Prop) ? t.Dest : t.Src) = TurnRect(StartRect, Target[0], Params.SpinX, Params.SpinY); break;
         }
     }
 
@@ -277,7 +300,7 @@ private:
         if (Frozen) return;
         u32 d = SegmentMs(owed, Factor);
         i32 cur[kMaxParts];
-        ReadValues(H(), Prop, cur);
+        Current(cur);
         u8 motion = (Prop == TweenProp::Opacity || Prop == TweenProp::Colour) ? kMotionLinear : Params.Motion;
         for (size_t i = 0; i < Parts; ++i) Axes[i].Start(cur[i], Target[i], d, motion);
     }
@@ -319,8 +342,21 @@ private:
             GetLayerRedrawRect(&old, &h);
             AddDirtyRect(&old);
         }
-        WriteTweenValues(h, Prop, v);
+        if (IsArc(Prop)) {
+            Angle = v[0];
+            RectOf(h, Prop) = TurnRect(StartRect, Angle, Params.SpinX, Params.SpinY);
+        } else {
+            WriteTweenValues(h, Prop, v);
+        }
         L().Dirty = 1;
+    }
+
+    // The values the tween moves as they stand: the arc's angle reached, or
+    // the bound state's property.
+    void Current(i32* cur)
+    {
+        if (IsArc(Prop)) cur[0] = Angle;
+        else ReadValues(H(), Prop, cur);
     }
 
     TweenProp Prop;
@@ -329,6 +365,8 @@ private:
     int Bound = 0;
     u8 Track = 0;
     i32 Target[kMaxParts] = {};
+    i32 Angle = 0;    // an arc's angle reached
+    Rect StartRect;   // an arc's rectangle at the gate
     MotionAxis Axes[kMaxParts];
     f64 Factor = 1.0, Consumed = 0.0;
     u32 BaseTime = 0, Now = 0, LastSample = 0, Paused = 0;

@@ -21,6 +21,8 @@ enum class TweenProp : u8 {
     SrcRect,  // ScrRect
     DestPos,  // DestRect's corner, the size kept; a pause stops its clock
     SrcPos,   // ScrRect's corner
+    DestArc,  // DestRect carried along an arc: its corner turned about SpinX, SpinY by whole degrees up to SpinAngle
+    SrcArc,   // ScrRect along an arc
 };
 
 // A machine for `layer` from the parameters given. Under RenderLock (the
@@ -34,6 +36,12 @@ void AddLayerTween(EffectStartBatch& batch, TweenProp prop, u16 layer);
 // The state a tween of the layer binds to and the shortcuts write: Half[1]
 // while it holds a picture.
 int TweenHalfIndex(const ObjLayer& layer);
+
+// The rectangle moved by the displacement its top-left corner gets when
+// turned by `degrees` about (cx, cy) (counter-clockwise on the screen for a
+// positive angle). The angle goes through single precision and the
+// displacement is truncated, so the cardinal angles land a pixel short.
+Rect TurnRect(const Rect& r, i32 degrees, i32 cx, i32 cy);
 
 // Writes the property's values into the state on its stored width (a
 // corner moves its rectangle whole, the size kept). Under RenderLock.

@@ -282,6 +282,8 @@ void CmdEFSObjPosDestOffset(ScriptContext& context);
 void CmdEFSObjPosScrOffset(ScriptContext& context);
 void CmdEFASObjPosDestOffset(ScriptContext& context);
 void CmdEFASObjPosScrOffset(ScriptContext& context);
+void CmdEFSObjPosSpinDest(ScriptContext& context);
+void CmdEFSObjPosSpinScr(ScriptContext& context);
 
 // Backlog (backlog.cpp).
 void CmdStartBakLog(ScriptContext& context);

@@ -30,12 +30,28 @@ size_t ValueCount(TweenProp p)
     case TweenProp::Colour: return kColourParams;
     case TweenProp::DestRect:
     case TweenProp::SrcRect: return 4;
+    case TweenProp::DestArc:
+    case TweenProp::SrcArc: return 3;
     default: return 2;
     }
 }
 
 bool HasMotion(TweenProp p) { return p != TweenProp::Opacity && p != TweenProp::Colour; }
-bool IsDestProp(TweenProp p) { return p == TweenProp::DestRect || p == TweenProp::DestPos; }
+bool IsDestProp(TweenProp p) { return p == TweenProp::DestRect || p == TweenProp::DestPos || p == TweenProp::DestArc; }
+bool IsArcProp(TweenProp p) { return p == TweenProp::DestArc || p == TweenProp::SrcArc; }
+
+// Writes the target into the state at once (the skip shortcut and the
+// unused layers of the EFAS forms): an arc turns the rectangle by its full
+// angle from where it stands. Under RenderLock.
+void WriteAtOnce(ObjHalf& h, TweenProp p, const i32* v)
+{
+    if (!IsArcProp(p)) {
+        WriteTweenValues(h, p, v);
+        return;
+    }
+    Rect& r = IsDestProp(p) ? h.DestRect : h.SrcRect;
+    r = TurnRect(r, v[0], v[1], v[2]);
+}
 
 TweenArgs ReadTweenArgs(ScriptContext& ctx, TweenProp p)
 {
@@ -65,7 +81,7 @@ Aimed AimAt(TweenProp p, Aim aim, const TweenArgs& a, const ObjHalf& h)
 {
     Aimed t{p, {}};
     for (size_t i = 0; i < kColourParams; ++i) t.V[i] = a.V[i];
-    if (p == TweenProp::Opacity || p == TweenProp::Colour) return t;
+    if (p == TweenProp::Opacity || p == TweenProp::Colour || IsArcProp(p)) return t;
     const Rect& r = IsDestProp(p) ? h.DestRect : h.SrcRect;
     if (aim == Aim::Offset) {
         t.V[0] = Plus(r.left, a.V[0]);
@@ -101,6 +117,12 @@ void FillParams(const Aimed& t, u32 time, u8 motion, u16 proc)
     case TweenProp::Colour:
         for (size_t i = 0; i < kColourParams; ++i) p.Color[i] = i16(t.V[i]);
         break;
+    case TweenProp::DestArc:
+    case TweenProp::SrcArc:
+        p.SpinAngle = t.V[0];
+        p.SpinX = t.V[1];
+        p.SpinY = t.V[2];
+        break;
     default: {
         Rect& r = IsDestProp(t.Prop) ? p.DestRect : p.ScrRect;
         r.left = t.V[0];
@@ -128,7 +150,7 @@ void TweenOne(ScriptContext& ctx, TweenProp prop, Aim aim)
     Aimed t = AimAt(prop, aim, a, h);
     if (SkipShortcut(ctx)) {
         RedrawIfDest(t.Prop, h);
-        WriteTweenValues(h, t.Prop, t.V);
+        WriteAtOnce(h, t.Prop, t.V);
         l.Dirty = 1;
     } else {
         FillParams(t, a.Time, a.Motion, ctx.CurProc);
@@ -158,7 +180,7 @@ void TweenSelected(ScriptContext& ctx, TweenProp prop, Aim aim)
             ObjHalf& h = skip ? ActiveHalf(l) : l.Half[1];
             Aimed t = AimAt(prop, aim, a, h);
             if (skip) RedrawIfDest(t.Prop, h);
-            WriteTweenValues(h, t.Prop, t.V);
+            WriteAtOnce(h, t.Prop, t.V);
             if (skip && inUse) l.Dirty = 1;
             continue;
         }
@@ -188,3 +210,5 @@ void CmdEFSObjPosDestOffset(ScriptContext& c) { TweenOne(c, TweenProp::DestPos, 
 void CmdEFSObjPosScrOffset(ScriptContext& c) { TweenOne(c, TweenProp::SrcPos, Aim::Offset); }
 void CmdEFASObjPosDestOffset(ScriptContext& c) { TweenSelected(c, TweenProp::DestPos, Aim::Offset); }
 void CmdEFASObjPosScrOffset(ScriptContext& c) { TweenSelected(c, TweenProp::SrcPos, Aim::Offset); }
+void CmdEFSObjPosSpinDest(ScriptContext& c) { TweenOne(c, TweenProp::DestArc, Aim::Absolute); }
+void CmdEFSObjPosSpinScr(ScriptContext& c) { TweenOne(c, TweenProp::SrcArc, Aim::Absolute); }

@@ -50,6 +50,8 @@ std::vector<i32> Values(const ObjHalf& h, TweenProp prop)
     case TweenProp::SrcRect: return {h.SrcRect.left, h.SrcRect.top, h.SrcRect.right, h.SrcRect.bottom};
     case TweenProp::DestPos: return {h.DestRect.left, h.DestRect.top, h.DestRect.right, h.DestRect.bottom};
     case TweenProp::SrcPos: return {h.SrcRect.left, h.SrcRect.top, h.SrcRect.right, h.SrcRect.bottom};
+    case TweenProp::DestArc: return {h.DestRect.left, h.DestRect.top, h.DestRect.right, h.DestRect.bottom};
+    case TweenProp::SrcArc: return {h.SrcRect.left, h.SrcRect.top, h.SrcRect.right, h.SrcRect.bottom};
     }
     return {};
 }
@@ -337,6 +339,42 @@ TEST_F(LayerTweenMachine, SkipFinishesTheMainProcessOnlyAndANewerTweenOfTheKindS
         EXPECT_EQ(scene.Layer(1).Half[0].EFSCount, 0) << c.Name;
         EXPECT_EQ(EffectGateWaiters.load(), 0u) << c.Name;
     }
+}
+
+TEST_F(LayerTweenMachine, AnArcTurnsTheCornerByWholeDegreesAPixelShort)
+{
+    struct Case {
+        i32 Angle;
+        i32 X, Y;
+    } cases[] = {
+        {90, 200, 101}, {180, 101, 200}, {270, 201, 300}, {-90, 200, 299}, {45, 271, 130}, {360, 300, 200}, {720, 300, 200},
+    };
+    for (const Case& c : cases) {
+        Rect r = TurnRect(Rect{300, 200, 316, 208}, c.Angle, 200, 200);
+        EXPECT_EQ(r.left, c.X) << c.Angle;
+        EXPECT_EQ(r.top, c.Y) << c.Angle;
+        EXPECT_EQ(r.right - r.left, 16) << c.Angle << ": the size kept";
+    }
+    // The machine: 90 degrees over 900 ms, one degree per 10 ms.
+    TestScene scene;
+    scene.Put(1, 0, 16, 8, 0xff0000, 300, 200);
+    EffectParamsRec p;
+    p.Time = 900;
+    p.SpinAngle = 90;
+    p.SpinX = 200;
+    p.SpinY = 200;
+    auto e = Prepared(TweenProp::DestArc, 1, p);
+    Enter(scene, *e);
+    u32 start = EffectStartTime.load();
+    EXPECT_EQ(scene.Layer(1).Half[0].EFSTarget.Dest.left, 200) << "the target stored at the gate";
+    EXPECT_EQ(scene.Layer(1).Half[0].EFSTarget.Dest.top, 101);
+    ASSERT_TRUE(e->Step(start + 450));
+    Rect half = TurnRect(Rect{300, 200, 316, 208}, 45, 200, 200);
+    EXPECT_EQ(Values(scene.Layer(1).Half[0], TweenProp::DestArc), (std::vector<i32>{half.left, half.top, half.right, half.bottom}));
+    ASSERT_TRUE(e->Step(start + 900));
+    EXPECT_EQ(Values(scene.Layer(1).Half[0], TweenProp::DestArc), (std::vector<i32>{200, 101, 216, 109}));
+    EXPECT_FALSE(e->Step(start + 901)) << "the full angle reached";
+    e->End();
 }
 
 } // namespace
