@@ -46,6 +46,16 @@ void WriteCorner(Rect& r, const i32* v)
     r.top = v[1];
 }
 
+// A rectangle's edges, or its corner alone for the corner kinds.
+void RectValues(const Rect& r, TweenProp p, i32* v)
+{
+    v[0] = r.left;
+    v[1] = r.top;
+    if (Info(p).Parts < 4) return;
+    v[2] = r.right;
+    v[3] = r.bottom;
+}
+
 // The property's values, widened to i32.
 void ReadValues(ObjHalf& h, TweenProp p, i32* v)
 {
@@ -55,19 +65,9 @@ void ReadValues(ObjHalf& h, TweenProp p, i32* v)
         for (size_t i = 0; i < kColourParams; ++i) v[i] = h.Colour[i];
         break;
     case TweenProp::DestRect:
-    case TweenProp::SrcRect: {
-        const Rect& r = RectOf(h, p);
-        v[0] = r.left;
-        v[1] = r.top;
-        v[2] = r.right;
-        v[3] = r.bottom;
-        break;
-    }
+    case TweenProp::SrcRect:
     case TweenProp::DestPos:
-    case TweenProp::SrcPos:
-        v[0] = RectOf(h, p).left;
-        v[1] = RectOf(h, p).top;
-        break;
+    case TweenProp::SrcPos: RectValues(RectOf(h, p), p, v); break;
     case TweenProp::DestArc:
     case TweenProp::SrcArc: break; // the angle is the machine's own
     }
@@ -129,16 +129,8 @@ void TargetValues(const EffectParamsRec& prm, TweenProp p, i32* v)
         break;
     case TweenProp::DestRect:
     case TweenProp::SrcRect:
-        v[0] = r.left;
-        v[1] = r.top;
-        v[2] = r.right;
-        v[3] = r.bottom;
-        break;
     case TweenProp::DestPos:
-    case TweenProp::SrcPos:
-        v[0] = r.left;
-        v[1] = r.top;
-        break;
+    case TweenProp::SrcPos: RectValues(r, p, v); break;
     case TweenProp::DestArc:
     case TweenProp::SrcArc: v[0] = prm.SpinAngle; break;
     }
