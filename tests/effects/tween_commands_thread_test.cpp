@@ -30,7 +30,11 @@ bool Await(const std::function<bool()>& cond, u32 boundMs = 5000)
 }
 
 struct TweenGame {
-    TweenGame() { Threads = ThreadCount.load(); }
+    TweenGame()
+    {
+        Threads = ThreadCount.load();
+        Registered = PlatRunningThreads();
+    }
     ~TweenGame()
     {
         {
@@ -41,6 +45,8 @@ struct TweenGame {
             }
         }
         EXPECT_TRUE(Await([&] { return ThreadCount.load() == Threads; })) << "tween threads left running";
+        // Ended threads are joined as the registry is counted.
+        EXPECT_TRUE(Await([&] { return PlatRunningThreads() <= Registered; }));
         ResetEffectCounts();
         SkipActive = 0;
     }
@@ -56,6 +62,7 @@ struct TweenGame {
 
     SaveGame G;
     u32 Threads = 0;
+    size_t Registered = 0;
 };
 
 // Waits in the script until a tween has passed the gate.
