@@ -377,4 +377,25 @@ TEST_F(LayerTweenMachine, AnArcTurnsTheCornerByWholeDegreesAPixelShort)
     e->End();
 }
 
+TEST_F(LayerTweenMachine, ANewPictureUnderATweenEndsItAndLeavesNoCount)
+{
+    TestScene scene;
+    scene.Put(1, 0, 16, 8, 0xff0000, 0, 0).Opacity = 0;
+    auto running = Prepared(TweenProp::Opacity, 1, Opacity(1000, 255));
+    Enter(scene, *running);
+    auto waiting = Prepared(TweenProp::Colour, 1, EffectParamsRec());
+    ASSERT_TRUE(running->Step(EffectStartTime.load() + 100));
+    // A picture loaded into the state resets it.
+    scene.Put(1, 0, 16, 8, 0x00ff00, 0, 0);
+    EXPECT_FALSE(running->Step(EffectStartTime.load() + 200));
+    EXPECT_EQ(scene.Layer(1).Half[0].Opacity, 25) << "superseded: no further write";
+    running->End();
+    EXPECT_EQ(waiting->TestGate(), GateResult::Superseded);
+    waiting->LeaveGate();
+    const ObjHalf& h = scene.Layer(1).Half[0];
+    EXPECT_EQ(h.EFSCount, 0) << "not wrapped to 255";
+    for (i16 k : h.KindCount) EXPECT_EQ(k, 0);
+    EXPECT_EQ(scene.Layer(1).EFCount, 0u);
+}
+
 } // namespace
