@@ -111,11 +111,14 @@ void GatedEffect::Prepare()
     GateCommits = EffectGateCommits.load();
     StopCount = EffectStopCount[Params.Proc].load();
     EffectStopFlags[Params.Proc] = 0;
+    Prepared();
 }
 
 void GatedEffect::Unprepare()
 {
+    CsHold render(RenderLock);
     EffectGateWaiters.fetch_sub(1);
+    LeftGate();
     State = EffectPhase::Ended;
 }
 
@@ -131,6 +134,7 @@ void GatedEffect::LeaveGate()
     CsHold render(RenderLock);
     if (State != EffectPhase::AtGate) return;
     EffectGateWaiters.fetch_sub(1);
+    LeftGate();
     State = EffectPhase::Ended;
 }
 
@@ -155,6 +159,9 @@ bool GatedEffect::Step(u32 now)
 {
     if (State != EffectPhase::Running) return false;
     if (Reached() || GenerationMoved()) return false;
+    StepHold hold = Hold(now);
+    if (hold == StepHold::Over) return false;
+    if (hold == StepHold::Hold) return true;
     bool skip = (SkipActive.load() || TextInstant.load()) && Params.Proc == 0;
     if (skip || EffectStopRequested(Params.Proc, StopCount) || EarlyEnd()) {
         FinalWanted = true;

@@ -104,6 +104,9 @@ void MarkFrameDirty();
 void RequestFinishFrame();
 
 enum class EffectPhase : u8 { AtGate, Running, Ended };
+// What a kind's own checks ahead of skip and the stop flags decide: step
+// on, hold this step (no skip, no advance), or end where it stands.
+enum class StepHold : u8 { Go, Hold, Over };
 enum class GateResult : u8 { Wait, Pass, Superseded };
 
 class GatedEffect {
@@ -141,6 +144,17 @@ protected:
     virtual bool Reached() = 0;
     // An end of the kind's own (whole-screen: the paint pass saw it done).
     virtual bool EarlyEnd() { return false; }
+    // Checks of the kind's own ahead of skip and the stop flags (a tween's
+    // layer stop request, pause and speed factor), at EffectClock ms `now`.
+    virtual StepHold Hold(u32 now)
+    {
+        (void)now;
+        return StepHold::Go;
+    }
+    // Under RenderLock: the kind's own counts of a prepared machine, and
+    // their return when it leaves at the gate or its thread cannot start.
+    virtual void Prepared() {}
+    virtual void LeftGate() {}
     // Computes the value at elapsed ms and writes it when it changed and
     // the frame allows.
     virtual void Advance(u32 elapsed) = 0;

@@ -9,7 +9,9 @@
 
 namespace {
 
-enum class ResetKind { Full, Image, Detach };
+// Moved: the record went to the other state with its generations and
+// counts, so the threads bound to it follow it there; nothing is raised.
+enum class ResetKind { Full, Image, Detach, Moved };
 
 // The rotation margin of one axis scaled by the state's magnification
 // (whole times, as the margins were made for the unscaled picture).
@@ -32,14 +34,16 @@ void ForgetOrRelease(CgBuffer* cg, bool borrowed)
 void ResetHalf(ObjHalf* h, ResetKind kind)
 {
     if (HalfHasPicture(*h)) {
-        bool release = kind != ResetKind::Detach;
+        bool release = kind != ResetKind::Detach && kind != ResetKind::Moved;
         ForgetOrRelease(&h->UnrotatedCg, !release || h->UnrotatedSlotNo >= 0);
         h->UnrotatedSlotNo = kSlotOwned;
         h->SpinAngle = 0.0;
         ForgetOrRelease(&h->Cg, !release || h->CgSlotNo >= 0);
-        for (u8 g = 0; g < kGenCount; ++g)
+        for (u8 g = 0; g < kGenCount && kind != ResetKind::Moved; ++g)
             if (kind != ResetKind::Image || (g != kGenAniPlayers && g != kGenResetOnly)) h->Gen[g] = u8(h->Gen[g] + 1);
         h->EFSCount = 0;
+        if (kind == ResetKind::Moved)
+            for (i16& c : h->KindCount) c = 0;
         if (kind != ResetKind::Image) {
             h->AniPlayMode = 0;
             h->AniFrame = 0;
@@ -120,5 +124,5 @@ void ObjLayerEndTransition(ObjLayer& layer)
     layer.ClipRects[kClipSrc0] = layer.ClipRects[kClipSrc1];
     layer.ClipRects[kClipDest0] = layer.ClipRects[kClipDest1];
     layer.Half[1].EFSCount = 0;
-    ObjLayerHalfDetach(&layer.Half[1]);
+    ResetHalf(&layer.Half[1], ResetKind::Moved);
 }

@@ -194,5 +194,6 @@ void ObjLayerHalfDetach(ObjHalf* h);
 void ObjLayerToBack(u16 layer);
 
 // Ends a layer's transition: Half[0] is released and Half[1] moved into it
-// with its clip rectangles; Half[1] is left empty.
+// with its clip rectangles, generations and counts (the tweens bound to
+// Half[1] follow it); Half[1] is left empty, its generations unraised.
 void ObjLayerEndTransition(ObjLayer& layer);

@@ -349,6 +349,25 @@ void CmdAllEFMode(ScriptContext& context);
 void CmdLoadMSK(ScriptContext& context);
 void CmdReleaseMSK(ScriptContext& context);
 
+// Effects: layer tweens (effect_tween.cpp).
+void CmdEFSObjAlpha(ScriptContext& context);
+void CmdEFSObjColor(ScriptContext& context);
+void CmdEFASObjColor(ScriptContext& context);
+void CmdEFSObjRectDest(ScriptContext& context);
+void CmdEFSObjRectScr(ScriptContext& context);
+void CmdEFSObjRectDestOffset(ScriptContext& context);
+void CmdEFSObjRectScrOffset(ScriptContext& context);
+void CmdEFASObjRectDestOffset(ScriptContext& context);
+void CmdEFASObjRectScrOffset(ScriptContext& context);
+void CmdEFSObjPosDest(ScriptContext& context);
+void CmdEFSObjPosScr(ScriptContext& context);
+void CmdEFSObjPosDestOffset(ScriptContext& context);
+void CmdEFSObjPosScrOffset(ScriptContext& context);
+void CmdEFASObjPosDestOffset(ScriptContext& context);
+void CmdEFASObjPosScrOffset(ScriptContext& context);
+void CmdEFSObjPosSpinDest(ScriptContext& context);
+void CmdEFSObjPosSpinScr(ScriptContext& context);
+
 // Backlog (backlog.cpp).
 void CmdStartBakLog(ScriptContext& context);
 void CmdEndBakLog(ScriptContext& context);

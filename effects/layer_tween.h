@@ -1,0 +1,48 @@
+// Layer tweens: one property of one layer's picture state (its opacity, its
+// nine colour parameters, its destination or source rectangle, or the
+// corner of one of them) moves from the value it has at the gate to a
+// target over a time, in any script process.
+//
+// A tween binds to the state the next frames show (Half[1] while it holds
+// a picture) and follows it when the transition moves Half[1] into
+// Half[0]; a tween bound to Half[0] while Half[1] waited ends when Half[1]
+// is gone (its picture left the screen). A newer tween of the same kind on
+// the same state ends it; the layer's speed factor (Xspeed), pause flag
+// (Pouse) and stop request (EFStop) steer all the layer's tweens.
+#pragma once
+#include <memory>
+
+#include "effect_thread.h"
+
+enum class TweenProp : u8 {
+    Opacity,  // Alpha
+    Colour,   // Color[0..8]
+    DestRect, // DestRect, four edges on one motion curve
+    SrcRect,  // ScrRect
+    DestPos,  // DestRect's corner, the size kept; a pause stops its clock
+    SrcPos,   // ScrRect's corner
+    DestArc,  // DestRect carried along an arc: its corner turned about SpinX, SpinY by whole degrees up to SpinAngle
+    SrcArc,   // ScrRect along an arc
+};
+
+// A machine for `layer` from the parameters given. Under RenderLock (the
+// state it binds to is chosen here).
+std::shared_ptr<GatedEffect> MakeLayerTween(TweenProp prop, u16 layer, const EffectParamsRec& params);
+
+// Prepares the tween from EffectParams into a batch started after
+// RenderLock is left. Under RenderLock.
+void AddLayerTween(EffectStartBatch& batch, TweenProp prop, u16 layer);
+
+// The state a tween of the layer binds to and the shortcuts write: Half[1]
+// while it holds a picture.
+int TweenHalfIndex(const ObjLayer& layer);
+
+// The rectangle moved by the displacement its top-left corner gets when
+// turned by `degrees` about (cx, cy) (counter-clockwise on the screen for a
+// positive angle). The angle goes through single precision and the
+// displacement is truncated, so the cardinal angles land a pixel short.
+Rect TurnRect(const Rect& r, i32 degrees, i32 cx, i32 cy);
+
+// Writes the property's values into the state on its stored width (a
+// corner moves its rectangle whole, the size kept). Under RenderLock.
+void WriteTweenValues(ObjHalf& half, TweenProp prop, const i32* values);

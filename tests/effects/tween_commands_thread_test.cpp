@@ -1,0 +1,128 @@
+// The layer tween commands in scripts, with their machines on threads of
+// their own and the paint pass on another: a tween started with a new
+// picture follows it onto the screen, a game saved mid-tween loads at the
+// targets, and skip mode in the main process writes at once.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "effects/effect_thread.h"
+#include "gfx/compositor.h"
+#include "platform/plat_clock.h"
+#include "platform/plat_thread.h"
+#include "script/layer_rules.h"
+#include "script/local_save.h"
+#include "script/variables.h"
+#include "shell/input.h"
+#include "shell/locks.h"
+#include "shell/threads.h"
+#include "tests/support/save_game.h"
+
+namespace {
+
+bool Await(const std::function<bool()>& cond, u32 boundMs = 5000)
+{
+    for (u64 end = PlatRealMs() + boundMs; !cond();) {
+        if (PlatRealMs() > end) return false;
+        PlatSleepMs(1);
+    }
+    return true;
+}
+
+struct TweenGame {
+    TweenGame()
+    {
+        Threads = ThreadCount.load();
+        Registered = PlatRunningThreads();
+    }
+    ~TweenGame()
+    {
+        {
+            CsHold render(RenderLock);
+            for (u32 i = 0; i < TheCompositor.LayerCount; ++i) {
+                TheCompositor.LayerArray[i].EFStop = 1;
+                for (ObjHalf& h : TheCompositor.LayerArray[i].Half) h.Pouse = 0;
+            }
+        }
+        EXPECT_TRUE(Await([&] { return ThreadCount.load() == Threads; })) << "tween threads left running";
+        // Ended threads are joined as the registry is counted.
+        EXPECT_TRUE(Await([&] { return PlatRunningThreads() <= Registered; }));
+        ResetEffectCounts();
+        SkipActive = 0;
+    }
+    bool PassToPark()
+    {
+        u32 park = G.Stepper.Place(0, "park");
+        return Await([&] {
+            G.Stepper.Pass();
+            return G.Stepper.Main().Pc == park;
+        });
+    }
+    ObjHalf& Half(u32 layer, int half) { return TheCompositor.LayerArray[layer].Half[half]; }
+
+    SaveGame G;
+    u32 Threads = 0;
+    size_t Registered = 0;
+};
+
+// Waits in the script until a tween has passed the gate.
+const char* const kUntilRunning = "@w:\nIsEffectALL DI[0]\nif{ DI[0] == 0\nGOTO @w\n}\n";
+
+TEST(TweenCommands, ATweenStartedWithANewPictureFollowsItOntoTheScreen)
+{
+    TweenGame t;
+    t.G.Stepper.Add(".seen 0\nLoadOBJ 0, \"red.cg\"\nShowOBJ 0, 1\nDisp\nLoadOBJ 0, \"blue.cg\"\n"
+                    "EFSObjAlpha 0, 100, 0\nDisp\n@park:\nGOTO @park\n");
+    t.G.Stepper.Load();
+    ASSERT_TRUE(t.PassToPark());
+    t.G.Scene->Window.Clock.AdvanceMs(150);
+    ASSERT_TRUE(Await([] { return EffectCountAll.load() == 0 && EffectGateWaiters.load() == 0; }));
+    CsHold render(RenderLock);
+    EXPECT_FALSE(HalfHasPicture(t.Half(0, 1))) << "the new picture was promoted";
+    EXPECT_EQ(t.Half(0, 0).Opacity, 0) << "the fade reached the promoted picture";
+    EXPECT_EQ(t.Half(0, 0).EFSCount, 0);
+}
+
+TEST(TweenCommands, AGameSavedMidTweenLoadsAtTheTargets)
+{
+    TweenGame t;
+    t.G.Stepper.Add(std::string(".seen 0\nLoadOBJ 0, \"red.cg\"\nShowOBJ 0, 1\nDisp\n"
+                                "EFSObjPosDest 0, 100000, 10, 5, 0\nEFSObjAlpha 0, 100000, 40\nDisp\n") +
+                    kUntilRunning + "Call @s\n@out:\nGOTO @out\n@s:\nLocalSaveCreate 16, 12\nLocalSave \"slot1.sav\"\n"
+                                    "@park:\nGOTO @park\n");
+    t.G.Stepper.Load();
+    ASSERT_TRUE(t.PassToPark());
+    Rect before;
+    {
+        CsHold render(RenderLock);
+        before = t.Half(0, 0).DestRect;
+    }
+    EXPECT_EQ(before.left, 0) << "the move has hardly begun";
+    ASSERT_EQ(LoadLocalData(t.G.Ctx(), t.G.File("slot1.sav")), 1);
+    CsHold render(RenderLock);
+    // The loaded picture waits in Half[1] for the load's transition.
+    const ObjHalf& h = LayerFrontHalf(TheCompositor.LayerArray[0]);
+    EXPECT_EQ(h.DestRect.left, 10);
+    EXPECT_EQ(h.DestRect.top, 5);
+    EXPECT_EQ(h.DestRect.right - h.DestRect.left, before.right - before.left) << "the size kept";
+    EXPECT_EQ(h.Opacity, 40);
+}
+
+TEST(TweenCommands, SkipModeInTheMainProcessWritesAtOnce)
+{
+    TweenGame t;
+    t.G.Stepper.Add(".seen 0\nLoadOBJ 0, \"red.cg\"\nShowOBJ 0, 1\nDisp\n"
+                    "EFSObjAlpha 0, 100000, 7\nEFSObjPosDestOffset 0, 100000, 3, 4, 0\nIsEffectALL DI[1]\nDisp\n"
+                    "@park:\nGOTO @park\n");
+    t.G.Stepper.Load();
+    SkipActive = 1;
+    ASSERT_TRUE(t.PassToPark());
+    EXPECT_EQ(Vars.DI[1], 0) << "no thread";
+    EXPECT_EQ(ThreadCount.load(), t.Threads);
+    CsHold render(RenderLock);
+    EXPECT_EQ(t.Half(0, 0).Opacity, 7);
+    EXPECT_EQ(t.Half(0, 0).DestRect.left, 3);
+    EXPECT_EQ(t.Half(0, 0).DestRect.top, 4);
+}
+
+} // namespace
