@@ -26,6 +26,7 @@ const CpText MsgCgbEmpty{"ＣＧバッファ「No.%d」空のバッファを参�
 const CpText MsgCgbEmptyOrFormat{"ＣＧバッファ「No.%d」空のバッファ又は対応していない形式データを参照しました"};
 const CpText MsgObjEmptyOrFormat{"空のオブジェクト又は対応していない形式データを参照しました　『No:%d』"};
 const CpText MsgSpinNoPicture{"画像の設定されていないレイヤー「%d」に対して回転処理を実行しました"};
+const CpText MsgTextBoxRange{"テキストボックス番号が範囲外です"};
 
 void FormatMessageV(char (&buf)[kMessageBufSize], const char* formatCp932, ...)
 {

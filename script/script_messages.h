@@ -26,6 +26,8 @@ extern const CpText MsgCgbEmpty;            // %d: the slot
 extern const CpText MsgCgbEmptyOrFormat;    // %d: the slot, empty or not held by the image library
 extern const CpText MsgObjEmptyOrFormat;    // %d: the layer, empty or not held by the image library
 extern const CpText MsgSpinNoPicture;       // %d: the layer
+// Text-input boxes.
+extern const CpText MsgTextBoxRange;
 
 // Enough for any message with a 259-byte name in it.
 constexpr size_t kMessageBufSize = 512;

@@ -219,3 +219,10 @@ void CmdGetSelCount(ScriptContext& context);
 void CmdGetSelObjNo(ScriptContext& context);
 void CmdGetSelObjPos(ScriptContext& context);
 void CmdGetSelKidoku(ScriptContext& context);
+
+// Text-input boxes and the font list (text_boxes.cpp).
+void CmdSetTextBox(ScriptContext& context);
+void CmdSetTextBoxEx(ScriptContext& context);
+void CmdReleaseTextBox(ScriptContext& context);
+void CmdSetFontBox(ScriptContext& context);
+void CmdReleaseFontBox(ScriptContext& context);
