@@ -18,6 +18,7 @@ struct Box {
     PlatTextBoxStyle Style;
     std::string Text; // CP932
     size_t Caret = 0; // byte offset, at a character's start
+    std::string Composition; // UTF-8: what the input method composes at the caret
 };
 
 struct FontList {
@@ -115,7 +116,14 @@ void InsertLocked(Box& b, const char* utf8)
     }
 }
 
-void FocusLocked(i64 id) { g_Focus = id; }
+void FocusLocked(i64 id)
+{
+    if (g_Focus >= 0) {
+        auto it = g_Boxes.find(static_cast<u32>(g_Focus));
+        if (it != g_Boxes.end()) it->second.Composition.clear();
+    }
+    g_Focus = id;
+}
 
 bool KeyLocked(Box& b, u8 vk)
 {
@@ -263,7 +271,14 @@ bool PlatTextBoxTakeEvent(const PlatEvent& e)
     case PlatEventKind::Text: {
         auto it = g_Focus >= 0 ? g_Boxes.find(static_cast<u32>(g_Focus)) : g_Boxes.end();
         if (it == g_Boxes.end()) return false;
+        it->second.Composition.clear();
         InsertLocked(it->second, e.Text);
+        return true;
+    }
+    case PlatEventKind::Composition: {
+        auto it = g_Focus >= 0 ? g_Boxes.find(static_cast<u32>(g_Focus)) : g_Boxes.end();
+        if (it == g_Boxes.end()) return false;
+        it->second.Composition = e.Text;
         return true;
     }
     case PlatEventKind::KeyDown: {
@@ -327,6 +342,7 @@ void PlatTextBoxOverlay(std::vector<PlatOverlayTextBox>* boxes, PlatOverlayFontL
         o.PixelHeight = float(b.Style.PixelHeight) * scale;
         o.Bold = b.Style.Bold;
         o.Focused = g_Focus == i64(id);
+        if (o.Focused) o.CompositionUtf8 = b.Composition;
         o.TextColour = b.Style.TextColour;
         o.BackColour = b.Style.BackColour;
         boxes->push_back(std::move(o));

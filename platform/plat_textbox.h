@@ -51,6 +51,7 @@ struct PlatOverlayTextBox {
     Rect Box;                 // client rectangle
     std::string TextUtf8;
     size_t CaretUtf8 = 0;     // byte offset of the caret in TextUtf8
+    std::string CompositionUtf8; // the input method's text being composed, shown at the caret
     float PixelHeight = 12;
     bool Bold = false, Focused = false;
     u32 TextColour = 0, BackColour = 0xFFFFFF;

@@ -239,7 +239,8 @@ bool TranslateOne(const PlatEvent& e, u64 seq, bool clickFollows)
     case PlatEventKind::Exposed: PlatInvalidate(); return false;
     case PlatEventKind::DisplayChanged: PlatGeomDisplayChanged(); return false;
     case PlatEventKind::RenderReset: PlatPresenterDeviceLost(); return false;
-    case PlatEventKind::Text: PlatTextBoxTakeEvent(e); return false; // the focused box's, or nobody's
+    case PlatEventKind::Text: // the focused box's, or nobody's
+    case PlatEventKind::Composition: PlatTextBoxTakeEvent(e); return false;
     case PlatEventKind::None: return false;
     }
     return false;

@@ -171,6 +171,15 @@ void DrawTextBox(ImDrawList* dl, const PlatOverlayTextBox& b, i32 ox, i32 oy)
     if (b.Focused) {
         const char* t = b.TextUtf8.c_str();
         float x = at.x + font->CalcTextSizeA(size, 1e9f, 0.0f, t, t + b.CaretUtf8).x;
+        if (!b.CompositionUtf8.empty()) {
+            // The composition stands over the text at the caret, underlined.
+            const char* c = b.CompositionUtf8.c_str();
+            float w = font->CalcTextSizeA(size, 1e9f, 0.0f, c).x;
+            dl->AddRectFilled(ImVec2(x, at.y), ImVec2(x + w, at.y + size), ColourRef(b.BackColour));
+            dl->AddText(font, size, ImVec2(x, at.y), ink, c);
+            dl->AddLine(ImVec2(x, at.y + size), ImVec2(x + w, at.y + size), ink);
+            x += w;
+        }
         dl->AddLine(ImVec2(x, at.y), ImVec2(x, at.y + size), ink);
         SDL_Rect r{int(a.x), int(a.y), int(e.x - a.x), int(e.y - a.y)};
         SDL_SetTextInputRect(&r);
@@ -201,7 +210,7 @@ void DrawOverlay(const PlatOverlayView& v, const PlatPresentFrame& f, i32 screen
     if (!g_ImGuiRenderer || (!v.MenuOpen && !v.StripShown && v.Boxes.empty() && !v.FontList.Open)) return;
     std::string text = v.StripTitleUtf8;
     for (const PlatOverlayMenuRow& row : v.Rows) text += row.TextUtf8;
-    for (const PlatOverlayTextBox& b : v.Boxes) text += b.TextUtf8;
+    for (const PlatOverlayTextBox& b : v.Boxes) text += b.TextUtf8 + b.CompositionUtf8;
     for (const std::string& row : v.FontList.RowsUtf8) text += row;
     EnsureGlyphs(text);
     ImGuiIO& io = ImGui::GetIO();
