@@ -15,19 +15,29 @@
 
 namespace {
 
-void SendRequest(uintptr_t id, const void* block)
+// Sends an open request with its block, then shows the cursor.
+void SendOpen(uintptr_t id, const void* block)
 {
     if (PlatMainWindowExists()) PlatSendMessage(WM_COMMAND, id, reinterpret_cast<intptr_t>(block));
+    SendWindowCommand(kRequestCursorShow);
 }
 
-Rect ReadRect(ScriptContext& ctx)
+// The place (left, top, right, bottom), the size and the bold flag every
+// open command begins with (after a box number).
+template <class Request> void ReadPlace(ScriptContext& ctx, Request& r)
 {
-    Rect r;
-    r.left = ReadArgInt(ctx);
-    r.top = ReadArgInt(ctx);
-    r.right = ReadArgInt(ctx);
-    r.bottom = ReadArgInt(ctx);
-    return r;
+    r.Place.left = ReadArgInt(ctx);
+    r.Place.top = ReadArgInt(ctx);
+    r.Place.right = ReadArgInt(ctx);
+    r.Place.bottom = ReadArgInt(ctx);
+    r.Size = ReadArgInt(ctx);
+    r.Bold = ReadArgInt(ctx);
+}
+
+template <class Request> void ReadVariable(ScriptContext& ctx, Request& r)
+{
+    r.Buffer = ReadArgStrRef(ctx);
+    r.BufferSize = kStrVarSize;
 }
 
 bool BoxInRange(ScriptContext& ctx, i32 box)
@@ -50,32 +60,24 @@ void CmdSetTextBox(ScriptContext& ctx)
 {
     TextBoxRequest r;
     r.Box = ReadArgInt(ctx);
-    r.Place = ReadRect(ctx);
-    r.Size = ReadArgInt(ctx);
-    r.Bold = ReadArgInt(ctx);
-    r.Buffer = ReadArgStrRef(ctx);
-    r.BufferSize = kStrVarSize;
+    ReadPlace(ctx, r);
+    ReadVariable(ctx, r);
     if (ArgsBad(ctx) || !BoxInRange(ctx, r.Box)) return;
-    SendRequest(kReqOpenEditBox, &r);
-    SendWindowCommand(kRequestCursorShow);
+    SendOpen(kReqOpenEditBox, &r);
 }
 
 void CmdSetTextBoxEx(ScriptContext& ctx)
 {
     TextBoxRequest r;
     r.Box = ReadArgInt(ctx);
-    r.Place = ReadRect(ctx);
-    r.Size = ReadArgInt(ctx);
-    r.Bold = ReadArgInt(ctx);
+    ReadPlace(ctx, r);
     r.TextColour = ReadColour(ctx);
     r.BackColour = ReadColour(ctx);
     ReadArgStr(ctx, r.Face, sizeof r.Face);
-    r.Buffer = ReadArgStrRef(ctx);
-    r.BufferSize = kStrVarSize;
+    ReadVariable(ctx, r);
     r.Limit = ReadArgInt(ctx);
     if (ArgsBad(ctx) || !BoxInRange(ctx, r.Box)) return;
-    SendRequest(kReqOpenRichBox, &r);
-    SendWindowCommand(kRequestCursorShow);
+    SendOpen(kReqOpenRichBox, &r);
 }
 
 void CmdReleaseTextBox(ScriptContext& ctx)
@@ -89,15 +91,11 @@ void CmdReleaseTextBox(ScriptContext& ctx)
 void CmdSetFontBox(ScriptContext& ctx)
 {
     FontListRequest r;
-    r.Place = ReadRect(ctx);
-    r.Size = ReadArgInt(ctx);
-    r.Bold = ReadArgInt(ctx);
-    r.Buffer = ReadArgStrRef(ctx);
-    r.BufferSize = kStrVarSize;
+    ReadPlace(ctx, r);
+    ReadVariable(ctx, r);
     if (ArgsBad(ctx)) return;
     CopyCp932(r.Face, sizeof r.Face, ctx.FontFaceName, sizeof ctx.FontFaceName);
-    SendRequest(kReqOpenFontList, &r);
-    SendWindowCommand(kRequestCursorShow);
+    SendOpen(kReqOpenFontList, &r);
 }
 
 void CmdReleaseFontBox(ScriptContext&)
