@@ -12,6 +12,7 @@
 #include "plat_clock.h"
 #include "plat_file.h"
 #include "plat_keys.h"
+#include "plat_textbox.h"
 #include "plat_thread.h"
 #include "plat_window.h"
 
@@ -250,6 +251,7 @@ void RunLine(size_t lineNo, const std::string& cmd, const std::string& arg)
     } else if (cmd == "type") {
         // In pieces that fit the event, never splitting a UTF-8 sequence.
         size_t i = 0;
+        u64 last = 0;
         while (i < arg.size()) {
             PlatEvent e;
             e.Kind = PlatEventKind::Text;
@@ -265,8 +267,14 @@ void RunLine(size_t lineNo, const std::string& cmd, const std::string& arg)
             }
             arg.copy(e.Text, n, i);
             i += n;
-            PlatInjectEvent(e);
+            last = PlatInjectEvent(e);
         }
+        // The text is in the box and the script has seen it.
+        if (last) HoldEvent(last);
+    } else if (cmd == "pick") {
+        // A face of the open font list, chosen as a click on its row would.
+        if (!PlatFontListPick(arg.c_str())) Report(lineNo, "no such face in the open font list: " + arg);
+        else HoldEvent(PlatInjectEvent(PlatEvent{})); // until the script has run past it
     } else if (cmd == "answer") {
         bool affirmative;
         if (!ParseAnswer(arg, &affirmative)) {

@@ -1,6 +1,7 @@
 // The autoplay runner: drives a run from a file of commands, one a line
 // (wait-input, wait MS, click [X Y], rclick, wheel N, key/keydown/keyup NAME,
-// move X Y, type TEXT, answer yes|no|retry|cancel, shot FILE, save-state FILE,
+// move X Y, type TEXT (into the focused text box), pick FACE (in the open font
+// list), answer yes|no|retry|cancel, shot FILE, save-state FILE,
 // sound-capture FILE, menu N (system command N, as its menu item sends it),
 // quit). In headless runs and in autoplay runs message boxes are printed and
 // answered here.

@@ -50,3 +50,8 @@ const PlatFontMetrics& PlatFontGetMetrics(const PlatFont* font);
 // face's missing-glyph box. False only when nothing could be rendered.
 bool PlatFontRenderGlyph(PlatFont* font, u32 codePoint, PlatGlyph* out);
 
+
+// The faces a font list offers: installed scalable Japanese faces of fixed
+// or dual spacing, not for vertical writing, under their Japanese family
+// name (CP932), sorted by bytes, each once.
+std::vector<std::string> PlatFontListFaces();

@@ -8,6 +8,7 @@
 #include "plat_driver.h"
 #include "plat_keys.h"
 #include "plat_text.h"
+#include "plat_textbox.h"
 
 namespace {
 
@@ -479,5 +480,6 @@ PlatOverlayView PlatOverlaySnapshot()
         v.StripPressed = g_Strip.Pressed;
         for (int b = 0; b < 3; ++b) v.StripButtons[b] = StripButtonBox(g_Strip.Box, b);
     }
+    PlatTextBoxOverlay(&v.Boxes, &v.FontList);
     return v;
 }

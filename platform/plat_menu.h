@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "plat_textbox.h"
 #include "plat_types.h"
 #include "plat_window.h"
 
@@ -65,6 +66,9 @@ struct PlatOverlayView {
     std::string StripTitleUtf8;
     Rect StripButtons[3];
     int StripPressed = -1;
+    // The text-input boxes (the focused one last drawn on top) and the font list.
+    std::vector<PlatOverlayTextBox> Boxes;
+    PlatOverlayFontList FontList;
 };
 PlatOverlayView PlatOverlaySnapshot();
 // The backend's text width in pixels for the menu layout (null: a fixed

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "plat_driver.h"
+#include "plat_textbox.h"
 
 namespace {
 
@@ -140,6 +141,7 @@ bool PlatPresenterPresent(const PlatPresentParams& params)
     }
     if (g_Lost) return false;
     ++g_Presents;
+    PlatTextBoxSetMapping(params.Target, params.SourceW, params.SourceH);
     if (Drv()) {
         if (!Drv()->RendererPresent(params, PlatCurrentPresentFrame(), PlatOverlaySnapshot())) g_Lost = true;
         return !g_Lost;

@@ -17,6 +17,7 @@
 #include "plat_image.h"
 #include "plat_keys.h"
 #include "plat_text.h"
+#include "plat_textbox.h"
 #include "plat_thread.h"
 
 namespace {
@@ -176,7 +177,7 @@ bool TranslateOne(const PlatEvent& e, u64 seq, bool clickFollows)
         if (e.Scancode < 0 || e.Scancode >= kScancodeCount) return false;
         u8& delivered = g_KeyDelivered[e.Scancode];
         if (down) {
-            if (PlatMenuTakeEvent(e) || vk == 0) return false;
+            if (PlatMenuTakeEvent(e) || vk == 0 || PlatTextBoxTakeEvent(e)) return false;
             // Alt, F10 and keys struck with Alt but without Ctrl go to the
             // menu side, as the system keys do.
             bool system = vk == VK_MENU || vk == VK_F10 || (alt && !ctrl);
@@ -199,7 +200,7 @@ bool TranslateOne(const PlatEvent& e, u64 seq, bool clickFollows)
         if (e.Button < 1 || e.Button > 3) return false;
         SetCursor(e.X, e.Y);
         g_ButtonHeld[e.Button] = true;
-        if (PlatMenuTakeEvent(e) || PlatStripTakeEvent(e)) return false;
+        if (PlatMenuTakeEvent(e) || PlatStripTakeEvent(e) || PlatTextBoxTakeEvent(e)) return false;
         if (e.Button == 2 && g_Proc && g_Proc(WM_NCHITTEST, 0, ScreenLParam(e.X, e.Y)) == HTCAPTION) {
             g_NcRightDown = true;
             Post(WM_NCRBUTTONDOWN, static_cast<uintptr_t>(HTCAPTION), ScreenLParam(e.X, e.Y), seq);
@@ -229,7 +230,7 @@ bool TranslateOne(const PlatEvent& e, u64 seq, bool clickFollows)
         Post(WM_MOUSEMOVE, 0, MakeLParam(e.X, e.Y), seq);
         return true;
     case PlatEventKind::Wheel: {
-        if (PlatMenuTakeEvent(e)) return false;
+        if (PlatMenuTakeEvent(e) || PlatTextBoxTakeEvent(e)) return false;
         Point p = PlatCursorPos();
         uintptr_t w = static_cast<uintptr_t>(static_cast<u16>(static_cast<i16>(e.Wheel * 120))) << 16;
         Post(WM_MOUSEWHEEL, w, ScreenLParam(p.x, p.y), seq);
@@ -251,7 +252,8 @@ bool TranslateOne(const PlatEvent& e, u64 seq, bool clickFollows)
     case PlatEventKind::Exposed: PlatInvalidate(); return false;
     case PlatEventKind::DisplayChanged: PlatGeomDisplayChanged(); return false;
     case PlatEventKind::RenderReset: PlatPresenterDeviceLost(); return false;
-    case PlatEventKind::Text:
+    case PlatEventKind::Text: // the focused box's, or nobody's
+    case PlatEventKind::Composition: PlatTextBoxTakeEvent(e); return false;
     case PlatEventKind::None: return false;
     }
     return false;
@@ -396,6 +398,9 @@ void PlatPostQuitMessage(i32 exitCode)
 void PlatServeSentMessages()
 {
     for (;;) {
+        // Device events that came before a request are handled before it
+        // (text typed into a box reaches it before the box is closed).
+        TranslateEvents();
         SentMsg* s = nullptr;
         {
             std::lock_guard<std::mutex> lock(g_Lock);

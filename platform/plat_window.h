@@ -178,6 +178,7 @@ enum class PlatEventKind : u8 {
     MouseMove,
     Wheel,
     Text,
+    Composition, // the input method's text being composed (Text: all of it, UTF-8)
     CloseRequest,
     FocusGained,
     FocusLost,

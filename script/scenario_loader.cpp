@@ -19,6 +19,7 @@
 #include "../shell/messages.h"
 #include "../shell/random.h"
 #include "../shell/startup.h"
+#include "../shell/text_boxes.h"
 #include "../shell/threads.h"
 #include "auto_mode.h"
 #include "backlog.h"
@@ -163,6 +164,7 @@ void IndexScripts(ScriptContext& ctx)
 bool BuildProcesses(ScriptContext& ctx)
 {
     if (!AllocVariables(SysConfig)) return false;
+    TextBoxTableAlloc(SysConfig.TextBoxKazu);
     for (InsStrSlot& s : ctx.InsStrTable) s = InsStrSlot{};
     for (u32 p = 0; p < kProcCount; ++p) {
         FreeCallStack(ctx.ProcSlots[p]);
@@ -308,6 +310,9 @@ void UnloadScenario(ScriptContext& ctx)
     ctx.SeenByNumber.clear();
     ctx.SeenList = nullptr;
     ctx.SeenNodes.clear();
+    // The boxes and the list write into the variables: they go first.
+    ReleaseTextBoxAll();
+    FontSelectClose();
     FreeVariables();
     FreeMsgWindows(ctx);
 }

@@ -29,6 +29,7 @@ const CpText MsgSpinNoPicture{"画像の設定されていないレイヤー「%
 const CpText MsgEffectMaskRange{"指定エフェクトマスク番号『%d』が範囲外です"};
 const CpText MsgMaskSlotRange{"%s：　指定エフェクトマスク番号『%d』が範囲外です"};
 const CpText MsgMaskLoadFailed{"マスクファイルが読み込めません　『%s』"};
+const CpText MsgTextBoxRange{"テキストボックス番号が範囲外です"};
 
 void FormatMessageV(char (&buf)[kMessageBufSize], const char* formatCp932, ...)
 {

@@ -29,6 +29,8 @@ extern const CpText MsgSpinNoPicture;       // %d: the layer
 extern const CpText MsgEffectMaskRange;     // %d: the 16-bit mask number
 extern const CpText MsgMaskSlotRange;       // %s: the command, %d: the mask number
 extern const CpText MsgMaskLoadFailed;      // %s: the slot's file name
+// Text-input boxes.
+extern const CpText MsgTextBoxRange;
 
 // Enough for any message with a 259-byte name in it.
 constexpr size_t kMessageBufSize = 512;

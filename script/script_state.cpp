@@ -16,6 +16,7 @@ std::atomic<u16> MainSeenNo{0};
 std::atomic<u32> JumpLockDepth{0};
 std::atomic<u32> GameEndCallDepth{0};
 std::atomic<u32> SaveLockDepth{0};
+std::atomic<u32> TextBoxImeCount{0};
 std::atomic<ScriptContext*> ActiveScript{nullptr};
 
 namespace {

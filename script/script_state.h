@@ -25,6 +25,17 @@ extern std::atomic<u32> GameEndCallDepth; // a game-end handler call is running 
 // Raised while a window the script opened (a text box, the font list, the
 // movie window) is open: saving and loading are refused meanwhile.
 extern std::atomic<u32> SaveLockDepth;
+// Raised while something needs the input method's text input (an open text
+// box, a program effect); text input is on while it is above 0.
+extern std::atomic<u32> TextBoxImeCount;
+// Lowers such a counter by one, never below 0; returns the new value.
+inline u32 LowerDepth(std::atomic<u32>& depth)
+{
+    u32 v = depth.load();
+    while (v > 0 && !depth.compare_exchange_weak(v, v - 1)) {
+    }
+    return v > 0 ? v - 1 : 0;
+}
 
 // The context of the running scenario, or null before it is loaded and after
 // it is freed. Set and cleared under ScriptStateLock.

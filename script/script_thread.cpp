@@ -10,6 +10,7 @@
 #include "../platform/plat_clock.h"
 #include "../platform/plat_thread.h"
 #include "../shell/input.h"
+#include "../shell/text_boxes.h"
 #include "../shell/threads.h"
 #include "../shell/timer.h"
 #include "auto_mode.h"
@@ -210,6 +211,7 @@ void ScriptThread()
     ScriptStateEnter();
     while (!QuitThreads.load()) {
         RunSchedulerPass(*ctx);
+        TextBoxTableSync(); // the boxes' texts into their variables, between passes
         ScriptPassCount.fetch_add(1, std::memory_order_relaxed);
         if (ctx->DebugOn && MasterNow() - lastRefresh >= kInfoRefreshMs) {
             lastRefresh = MasterNow();

@@ -8,6 +8,7 @@
 #include "../gfx/present.h"
 #include "display_mode.h"
 #include "locks.h"
+#include "text_boxes.h"
 #include "timer.h"
 
 CsLock SoundLock;
@@ -22,6 +23,9 @@ Timer MouseSpeedTimer;
 Timer MasterClock;
 
 DisplayModeRec DisplayMode;
+
+TextBoxTableRec TextBoxTable;
+FontSelectWndRec FontSelectWnd;
 
 D3dPresenterRec D3dPresenter;
 Compositor TheCompositor;

@@ -148,7 +148,7 @@ void OnMenuClosed()
     if (inClient && (PlatMouseButtonHeld(1) || PlatMouseButtonHeld(2))) MenuCloseClick = 1;
 }
 
-intptr_t OnCommand(uintptr_t wParam)
+intptr_t OnCommand(uintptr_t wParam, intptr_t lParam)
 {
     switch (wParam & 0xFFFF) {
     case kReqShowTitleStrip: return ShowStretchScreenTitleBar(true) ? 1 : 0;
@@ -162,8 +162,13 @@ intptr_t OnCommand(uintptr_t wParam)
         return 0;
     case kReqHideCursor: PlatShowCursor(false); return 0;
     case kReqShowCursor: PlatShowCursor(true); return 0;
-    // The text boxes, the font list and the movie window answer at once
-    // until their windows exist; they open nothing and lock no saving.
+    case kReqCloseTextBox:
+    case kReqOpenEditBox:
+    case kReqOpenRichBox:
+    case kReqCloseFontList:
+    case kReqOpenFontList: return OnChildWindowRequest(wParam & 0xFFFF, lParam);
+    // The movie window answers at once until it exists; it opens nothing
+    // and locks no saving.
     default: return 0;
     }
 }
@@ -252,7 +257,7 @@ intptr_t MainWndProc(u32 message, uintptr_t wParam, intptr_t lParam)
     case WM_INITMENUPOPUP: SysMenuOpen = 1; return 0;
     case WM_UNINITMENUPOPUP: OnMenuClosed(); return 0;
     case WM_SYSCOMMAND: return OnSysCommand(wParam, lParam);
-    case WM_COMMAND: return OnCommand(wParam);
+    case WM_COMMAND: return OnCommand(wParam, lParam);
     default: return PlatDefWindowProc(message, wParam, lParam);
     }
 }

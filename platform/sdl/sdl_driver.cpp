@@ -178,6 +178,10 @@ void Deliver(const SDL_Event& s)
         e.Kind = PlatEventKind::Text;
         std::memcpy(e.Text, s.text.text, std::min(sizeof e.Text - 1, std::strlen(s.text.text)));
         break;
+    case SDL_TEXTEDITING:
+        e.Kind = PlatEventKind::Composition;
+        std::memcpy(e.Text, s.edit.text, std::min(sizeof e.Text - 1, std::strlen(s.edit.text)));
+        break;
     default: return;
     }
     PlatInjectEvent(e);

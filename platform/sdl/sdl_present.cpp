@@ -92,6 +92,12 @@ i32 MeasureText(const char* utf8)
     return static_cast<i32>(ImGui::GetIO().Fonts->Fonts[0]->CalcTextSizeA(kFontPixels, 1e9f, 0.0f, utf8).x + 0.5f);
 }
 
+float MeasureAt(const char* utf8, float pixelHeight)
+{
+    EnsureGlyphs(utf8);
+    return ImGui::GetIO().Fonts->Fonts[0]->CalcTextSizeA(pixelHeight, 1e9f, 0.0f, utf8).x;
+}
+
 void BindImGui()
 {
     EnsureContext();
@@ -99,6 +105,7 @@ void BindImGui()
     if (g_ImGuiRenderer) ImGui_ImplSDLRenderer_Shutdown();
     g_ImGuiRenderer = ImGui_ImplSDLRenderer_Init(g_Renderer);
     PlatMenuSetTextMeasure(MeasureText);
+    PlatTextBoxSetMeasure(MeasureAt);
 }
 
 ImU32 Colour(u8 r, u8 g, u8 b) { return IM_COL32(r, g, b, 255); }
@@ -148,11 +155,63 @@ void DrawStrip(ImDrawList* dl, const PlatOverlayView& v, i32 ox, i32 oy)
     }
 }
 
+ImU32 ColourRef(u32 bgr) { return Colour(u8(bgr), u8(bgr >> 8), u8(bgr >> 16)); }
+
+void DrawTextBox(ImDrawList* dl, const PlatOverlayTextBox& b, i32 ox, i32 oy)
+{
+    ImFont* font = ImGui::GetIO().Fonts->Fonts[0];
+    ImVec2 a = At(b.Box, ox, oy), e = End(b.Box, ox, oy);
+    dl->PushClipRect(a, e, true);
+    dl->AddRectFilled(a, e, ColourRef(b.BackColour));
+    float size = b.PixelHeight > 1 ? b.PixelHeight : 1;
+    ImVec2 at(a.x + 1, a.y + (e.y - a.y - size) * 0.5f);
+    ImU32 ink = ColourRef(b.TextColour);
+    dl->AddText(font, size, at, ink, b.TextUtf8.c_str());
+    if (b.Bold) dl->AddText(font, size, ImVec2(at.x + 1, at.y), ink, b.TextUtf8.c_str());
+    if (b.Focused) {
+        const char* t = b.TextUtf8.c_str();
+        float x = at.x + font->CalcTextSizeA(size, 1e9f, 0.0f, t, t + b.CaretUtf8).x;
+        if (!b.CompositionUtf8.empty()) {
+            // The composition stands over the text at the caret, underlined.
+            const char* c = b.CompositionUtf8.c_str();
+            float w = font->CalcTextSizeA(size, 1e9f, 0.0f, c).x;
+            dl->AddRectFilled(ImVec2(x, at.y), ImVec2(x + w, at.y + size), ColourRef(b.BackColour));
+            dl->AddText(font, size, ImVec2(x, at.y), ink, c);
+            dl->AddLine(ImVec2(x, at.y + size), ImVec2(x + w, at.y + size), ink);
+            x += w;
+        }
+        dl->AddLine(ImVec2(x, at.y), ImVec2(x, at.y + size), ink);
+        SDL_Rect r{int(a.x), int(a.y), int(e.x - a.x), int(e.y - a.y)};
+        SDL_SetTextInputRect(&r);
+    }
+    dl->PopClipRect();
+}
+
+void DrawFontList(ImDrawList* dl, const PlatOverlayFontList& l, i32 ox, i32 oy)
+{
+    ImFont* font = ImGui::GetIO().Fonts->Fonts[0];
+    ImVec2 a = At(l.Box, ox, oy), e = End(l.Box, ox, oy);
+    dl->PushClipRect(a, e, true);
+    dl->AddRectFilled(a, e, Colour(255, 255, 255));
+    dl->AddRect(a, e, Colour(128, 128, 128));
+    for (size_t i = size_t(l.Top); i < l.RowsUtf8.size(); ++i) {
+        float y = a.y + float(i - size_t(l.Top)) * l.RowHeight;
+        if (y > e.y) break;
+        bool selected = static_cast<i32>(i) == l.Selected;
+        if (selected) dl->AddRectFilled(ImVec2(a.x, y), ImVec2(e.x, y + l.RowHeight), Colour(0, 120, 215));
+        dl->AddText(font, l.PixelHeight, ImVec2(a.x + 2, y + (l.RowHeight - l.PixelHeight) * 0.5f),
+                    selected ? Colour(255, 255, 255) : Colour(0, 0, 0), l.RowsUtf8[i].c_str());
+    }
+    dl->PopClipRect();
+}
+
 void DrawOverlay(const PlatOverlayView& v, const PlatPresentFrame& f, i32 screenW, i32 screenH)
 {
-    if (!g_ImGuiRenderer || (!v.MenuOpen && !v.StripShown)) return;
+    if (!g_ImGuiRenderer || (!v.MenuOpen && !v.StripShown && v.Boxes.empty() && !v.FontList.Open)) return;
     std::string text = v.StripTitleUtf8;
     for (const PlatOverlayMenuRow& row : v.Rows) text += row.TextUtf8;
+    for (const PlatOverlayTextBox& b : v.Boxes) text += b.TextUtf8 + b.CompositionUtf8;
+    for (const std::string& row : v.FontList.RowsUtf8) text += row;
     EnsureGlyphs(text);
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(float(screenW), float(screenH));
@@ -160,6 +219,8 @@ void DrawOverlay(const PlatOverlayView& v, const PlatPresentFrame& f, i32 screen
     ImGui_ImplSDLRenderer_NewFrame();
     ImGui::NewFrame();
     ImDrawList* dl = ImGui::GetForegroundDrawList();
+    for (const PlatOverlayTextBox& b : v.Boxes) DrawTextBox(dl, b, f.Client.left, f.Client.top);
+    if (v.FontList.Open) DrawFontList(dl, v.FontList, f.Client.left, f.Client.top);
     if (v.StripShown) DrawStrip(dl, v, f.Client.left, f.Client.top);
     if (v.MenuOpen) DrawMenu(dl, v, f.Client.left, f.Client.top);
     ImGui::Render();
@@ -253,6 +314,7 @@ void SdlPresentShutdown()
     SdlRendererDestroy();
     if (ImGui::GetCurrentContext()) ImGui::DestroyContext();
     PlatMenuSetTextMeasure(nullptr);
+    PlatTextBoxSetMeasure(nullptr);
     g_FontText.clear();
     if (g_FontLooked) FcFini();
     g_FontLooked = false;

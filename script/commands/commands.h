@@ -474,3 +474,9 @@ void CmdAudioWaitInputNotSkip(ScriptContext& context);
 void CmdVoiceLinkSet(ScriptContext& context);
 void CmdVoiceLinkRelease(ScriptContext& context);
 void CmdVoiceLinkSetVolume(ScriptContext& context);
+// Text-input boxes and the font list (text_boxes.cpp).
+void CmdSetTextBox(ScriptContext& context);
+void CmdSetTextBoxEx(ScriptContext& context);
+void CmdReleaseTextBox(ScriptContext& context);
+void CmdSetFontBox(ScriptContext& context);
+void CmdReleaseFontBox(ScriptContext& context);

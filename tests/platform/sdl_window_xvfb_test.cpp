@@ -1,7 +1,8 @@
 // A real SDL window on a virtual X server: a known frame presented through
 // each presenter, letterboxed, compared with a screenshot of the screen; the
 // in-window menu's Full Screen item and the title strip; the software
-// presenter's full-screen display mode.
+// presenter's full-screen display mode; a text-input box drawn over the
+// picture where the picture's mapping puts it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "platform/plat_driver.h"
 #include "platform/plat_file.h"
 #include "platform/plat_menu.h"
+#include "platform/plat_textbox.h"
 #include "shell/display_mode.h"
 #include "shell/window.h"
 #include "tests/support/test_game.h"
@@ -278,4 +280,34 @@ TEST_F(XvfbWindow, TheSoftwareFullScreenShowsTheDisplayMode)
     SetFullScreen(false);
     EXPECT_EQ(DisplayMode.FullScreenState.load(), 0);
     ExpectScreen(w, FrameProbes(Rgb{0, 0, 0}), "back in the window");
+}
+
+TEST_F(XvfbWindow, ATextBoxStandsOverThePictureWhereverItIsMapped)
+{
+    // A box with a yellow background in the top-left quadrant (game pixels
+    // 10..50 x 10..30); its centre lies over red picture once it is gone.
+    struct Case {
+        const char* Name;
+        u8 Mode;
+        i32 ClientW, ClientH;
+    } cases[] = {
+        {"software presenter", 0, 400, 200},
+        {"accelerated presenter", 1, 400, 200},
+        {"accelerated presenter after a resize", 1, 320, 360},
+    };
+    for (const Case& c : cases) {
+        TestWindow w(kGameW, kGameH, c.Mode, PlatSdlDriver());
+        SetClient(c.ClientW, c.ClientH);
+        FillQuadrants();
+        PlatTextBoxStyle style;
+        style.BackColour = 0x0000FFFF; // 0x00BBGGRR: yellow
+        PlatTextBoxOpen(0, Rect{10, 10, 50, 30}, style, "");
+        LtwhRect g = GameRect.Load();
+        Point o = PlatClientOrigin();
+        i32 x = o.x + g.Left + 30 * g.Width / i32(kGameW), y = o.y + g.Top + 20 * g.Height / i32(kGameH);
+        // Away from the caret at the box's left edge.
+        ExpectScreen(w, {{"the box's background", x + 4, y, Rgb{255, 255, 0}}}, c.Name);
+        PlatTextBoxClose(0);
+        ExpectScreen(w, {{"the picture where the box was", x + 4, y, kQuadrants[0]}}, std::string(c.Name) + ", closed");
+    }
 }

@@ -1,0 +1,365 @@
+// The model of the text-input boxes and the font list (see plat_textbox.h).
+#include "plat_textbox.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+#include "plat_keys.h"
+#include "plat_text.h"
+#include "plat_window.h"
+
+namespace {
+
+constexpr u8 kVkEnd = 0x23, kVkLeft = 0x25, kVkRight = 0x27, kVkDelete = 0x2E;
+
+struct Box {
+    Rect Game;
+    PlatTextBoxStyle Style;
+    std::string Text; // CP932
+    size_t Caret = 0; // byte offset, at a character's start
+    std::string Composition; // UTF-8: what the input method composes at the caret
+};
+
+struct FontList {
+    bool Open = false;
+    Rect Game;
+    std::vector<std::string> Faces; // CP932, sorted by bytes
+    i32 Selected = -1, Top = 0;
+    i32 PixelHeight = 12;
+    bool Bold = false;
+};
+
+std::mutex g_Lock; // guards everything below
+std::map<u32, Box> g_Boxes;
+std::vector<u32> g_OpenOrder; // the box opened last stands last
+i64 g_Focus = -1;
+FontList g_List;
+Rect g_Target;
+u32 g_GameW = 0, g_GameH = 0;
+float (*g_Measure)(const char*, float) = nullptr;
+
+// A game-screen rectangle in client coordinates, as the picture is mapped.
+Rect ToClient(const Rect& r)
+{
+    if (!g_GameW || !g_GameH || RectIsEmpty(g_Target)) return r;
+    i64 tw = g_Target.right - g_Target.left, th = g_Target.bottom - g_Target.top;
+    auto mx = [&](i32 x) { return static_cast<i32>(g_Target.left + i64(x) * tw / i64(g_GameW)); };
+    auto my = [&](i32 y) { return static_cast<i32>(g_Target.top + i64(y) * th / i64(g_GameH)); };
+    return Rect{mx(r.left), my(r.top), mx(r.right), my(r.bottom)};
+}
+
+float Scale()
+{
+    if (!g_GameH || RectIsEmpty(g_Target)) return 1.0f;
+    return float(g_Target.bottom - g_Target.top) / float(g_GameH);
+}
+
+bool Inside(const Rect& r, i32 x, i32 y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+size_t CharCount(const std::string& cp932)
+{
+    size_t n = 0;
+    for (size_t i = 0; i < cp932.size(); ++n) i += IsCp932Lead(static_cast<u8>(cp932[i])) && i + 1 < cp932.size() ? 2 : 1;
+    return n;
+}
+
+size_t PrevChar(const std::string& s, size_t at)
+{
+    size_t i = 0, prev = 0;
+    while (i < at) {
+        prev = i;
+        i += IsCp932Lead(static_cast<u8>(s[i])) && i + 1 < s.size() ? 2 : 1;
+    }
+    return prev;
+}
+
+size_t NextChar(const std::string& s, size_t at)
+{
+    if (at >= s.size()) return s.size();
+    return at + (IsCp932Lead(static_cast<u8>(s[at])) && at + 1 < s.size() ? 2 : 1);
+}
+
+float TextWidth(const std::string& cp932, float pixelHeight)
+{
+    if (g_Measure) return g_Measure(Utf8FromCp932(cp932).c_str(), pixelHeight);
+    return float(cp932.size()) * pixelHeight * 0.5f;
+}
+
+// Whether the box takes the text as it would stand after an insertion.
+bool Fits(const Box& b, const std::string& text)
+{
+    if (b.Style.CharLimit >= 0) return CharCount(text) <= size_t(b.Style.CharLimit);
+    float width = float(b.Game.right - b.Game.left);
+    return TextWidth(text, float(b.Style.PixelHeight)) <= width;
+}
+
+void InsertLocked(Box& b, const char* utf8)
+{
+    std::string in(utf8);
+    in.erase(std::remove(in.begin(), in.end(), '\t'), in.end());
+    // Character by character: one without a CP932 form is left out, and
+    // the insertion stops where the box is full.
+    size_t i = 0;
+    while (i < in.size()) {
+        unsigned char c = static_cast<unsigned char>(in[i]);
+        size_t w = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        std::string cp;
+        bool ok = c >= 0x20 && Utf8ToCp932(std::string_view(in).substr(i, w), cp) && !cp.empty();
+        i += w;
+        if (!ok) continue;
+        std::string next = b.Text;
+        next.insert(b.Caret, cp);
+        if (!Fits(b, next)) break;
+        b.Text = std::move(next);
+        b.Caret += cp.size();
+    }
+}
+
+void FocusLocked(i64 id)
+{
+    if (g_Focus >= 0) {
+        auto it = g_Boxes.find(static_cast<u32>(g_Focus));
+        if (it != g_Boxes.end()) it->second.Composition.clear();
+    }
+    g_Focus = id;
+}
+
+bool KeyLocked(Box& b, u8 vk)
+{
+    switch (vk) {
+    case VK_BACK:
+        if (b.Caret > 0) {
+            size_t p = PrevChar(b.Text, b.Caret);
+            b.Text.erase(p, b.Caret - p);
+            b.Caret = p;
+        }
+        return true;
+    case kVkDelete:
+        if (b.Caret < b.Text.size()) b.Text.erase(b.Caret, NextChar(b.Text, b.Caret) - b.Caret);
+        return true;
+    case kVkLeft: b.Caret = b.Caret > 0 ? PrevChar(b.Text, b.Caret) : 0; return true;
+    case kVkRight: b.Caret = NextChar(b.Text, b.Caret); return true;
+    case VK_HOME: b.Caret = 0; return true;
+    case kVkEnd: b.Caret = b.Text.size(); return true;
+    default: return true; // every other key stays with the box too
+    }
+}
+
+i32 ListRowHeight() { return std::max(1, g_List.PixelHeight + 4); }
+
+i32 ListVisibleRows() { return std::max(1, (g_List.Game.bottom - g_List.Game.top) / ListRowHeight()); }
+
+void ListShowSelected()
+{
+    if (g_List.Selected < 0) return;
+    i32 rows = ListVisibleRows();
+    if (g_List.Selected < g_List.Top) g_List.Top = g_List.Selected;
+    if (g_List.Selected >= g_List.Top + rows) g_List.Top = g_List.Selected - rows + 1;
+}
+
+} // namespace
+
+void PlatTextBoxOpen(u32 id, Rect gameRect, const PlatTextBoxStyle& style, const char* textCp932)
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    Box b;
+    b.Game = gameRect;
+    b.Style = style;
+    b.Text = textCp932 ? textCp932 : "";
+    b.Caret = b.Text.size();
+    g_Boxes[id] = std::move(b);
+    g_OpenOrder.erase(std::remove(g_OpenOrder.begin(), g_OpenOrder.end(), id), g_OpenOrder.end());
+    g_OpenOrder.push_back(id);
+    FocusLocked(id);
+}
+
+void PlatTextBoxClose(u32 id)
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    if (!g_Boxes.erase(id)) return;
+    g_OpenOrder.erase(std::remove(g_OpenOrder.begin(), g_OpenOrder.end(), id), g_OpenOrder.end());
+    if (g_Focus == i64(id)) FocusLocked(-1);
+}
+
+bool PlatTextBoxIsOpen(u32 id)
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    return g_Boxes.count(id) != 0;
+}
+
+std::string PlatTextBoxText(u32 id)
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    auto it = g_Boxes.find(id);
+    return it == g_Boxes.end() ? std::string() : it->second.Text;
+}
+
+i64 PlatTextBoxFocused()
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    return g_Focus;
+}
+
+void PlatTextBoxInsertUtf8(const char* utf8)
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    auto it = g_Focus >= 0 ? g_Boxes.find(static_cast<u32>(g_Focus)) : g_Boxes.end();
+    if (it != g_Boxes.end() && utf8) InsertLocked(it->second, utf8);
+}
+
+void PlatFontListOpen(Rect gameRect, const std::vector<std::string>& facesCp932, const char* currentCp932,
+                      i32 pixelHeight, bool bold)
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    g_List = FontList{};
+    g_List.Open = true;
+    g_List.Game = gameRect;
+    g_List.Faces = facesCp932;
+    std::sort(g_List.Faces.begin(), g_List.Faces.end());
+    g_List.Faces.erase(std::unique(g_List.Faces.begin(), g_List.Faces.end()), g_List.Faces.end());
+    g_List.PixelHeight = std::max(1, pixelHeight);
+    g_List.Bold = bold;
+    // The current face selects the first entry it begins, case-blind as
+    // a list box compares.
+    std::string current = FoldCp932(currentCp932 ? currentCp932 : "");
+    if (!current.empty())
+        for (size_t i = 0; i < g_List.Faces.size(); ++i)
+            if (FoldCp932(g_List.Faces[i]).compare(0, current.size(), current) == 0) {
+                g_List.Selected = static_cast<i32>(i);
+                break;
+            }
+    ListShowSelected();
+}
+
+void PlatFontListClose()
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    g_List = FontList{};
+}
+
+bool PlatFontListIsOpen()
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    return g_List.Open;
+}
+
+bool PlatFontListSelection(std::string* faceCp932)
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    if (!g_List.Open || g_List.Selected < 0 || size_t(g_List.Selected) >= g_List.Faces.size()) return false;
+    *faceCp932 = g_List.Faces[size_t(g_List.Selected)];
+    return true;
+}
+
+bool PlatFontListPick(const char* faceUtf8)
+{
+    std::string face = Cp932FromUtf8(faceUtf8 ? faceUtf8 : "");
+    std::lock_guard<std::mutex> lock(g_Lock);
+    if (!g_List.Open) return false;
+    auto it = std::find(g_List.Faces.begin(), g_List.Faces.end(), face);
+    if (it == g_List.Faces.end()) return false;
+    g_List.Selected = static_cast<i32>(it - g_List.Faces.begin());
+    ListShowSelected();
+    return true;
+}
+
+bool PlatTextBoxTakeEvent(const PlatEvent& e)
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    switch (e.Kind) {
+    case PlatEventKind::Text: {
+        auto it = g_Focus >= 0 ? g_Boxes.find(static_cast<u32>(g_Focus)) : g_Boxes.end();
+        if (it == g_Boxes.end()) return false;
+        it->second.Composition.clear();
+        InsertLocked(it->second, e.Text);
+        return true;
+    }
+    case PlatEventKind::Composition: {
+        auto it = g_Focus >= 0 ? g_Boxes.find(static_cast<u32>(g_Focus)) : g_Boxes.end();
+        if (it == g_Boxes.end()) return false;
+        it->second.Composition = e.Text;
+        return true;
+    }
+    case PlatEventKind::KeyDown: {
+        u8 vk = PlatKeyToVk(e.Scancode, e.Keycode);
+        // Alt and its combinations stay with the window (its menu).
+        if (vk == VK_MENU || vk == VK_F10 || PlatAltHeld()) return false;
+        auto it = g_Focus >= 0 ? g_Boxes.find(static_cast<u32>(g_Focus)) : g_Boxes.end();
+        if (it == g_Boxes.end()) return false;
+        return KeyLocked(it->second, vk);
+    }
+    case PlatEventKind::MouseDown: {
+        if (e.Button != 1) return false;
+        for (auto id = g_OpenOrder.rbegin(); id != g_OpenOrder.rend(); ++id)
+            if (Inside(ToClient(g_Boxes[*id].Game), e.X, e.Y)) {
+                FocusLocked(*id);
+                return true;
+            }
+        if (g_List.Open) {
+            Rect c = ToClient(g_List.Game);
+            if (Inside(c, e.X, e.Y)) {
+                float rowPixels = float(ListRowHeight()) * Scale();
+                i32 row = g_List.Top + static_cast<i32>(float(e.Y - c.top) / std::max(rowPixels, 1.0f));
+                if (row >= 0 && size_t(row) < g_List.Faces.size()) g_List.Selected = row;
+                return true;
+            }
+        }
+        if (g_Focus >= 0) FocusLocked(-1);
+        return false;
+    }
+    case PlatEventKind::Wheel: {
+        if (!g_List.Open) return false;
+        Point p = PlatCursorPos();
+        if (!Inside(ToClient(g_List.Game), p.x, p.y)) return false;
+        i32 maxTop = std::max(0, static_cast<i32>(g_List.Faces.size()) - ListVisibleRows());
+        g_List.Top = std::clamp(g_List.Top - e.Wheel * 3, 0, maxTop);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+void PlatTextBoxSetMapping(Rect clientTarget, u32 gameW, u32 gameH)
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    g_Target = clientTarget;
+    g_GameW = gameW;
+    g_GameH = gameH;
+}
+
+void PlatTextBoxOverlay(std::vector<PlatOverlayTextBox>* boxes, PlatOverlayFontList* list)
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    float scale = Scale();
+    boxes->clear();
+    for (u32 id : g_OpenOrder) {
+        const Box& b = g_Boxes[id];
+        PlatOverlayTextBox o;
+        o.Box = ToClient(b.Game);
+        o.TextUtf8 = Utf8FromCp932(b.Text);
+        o.CaretUtf8 = Utf8FromCp932(b.Text.substr(0, b.Caret)).size();
+        o.PixelHeight = float(b.Style.PixelHeight) * scale;
+        o.Bold = b.Style.Bold;
+        o.Focused = g_Focus == i64(id);
+        if (o.Focused) o.CompositionUtf8 = b.Composition;
+        o.TextColour = b.Style.TextColour;
+        o.BackColour = b.Style.BackColour;
+        boxes->push_back(std::move(o));
+    }
+    *list = PlatOverlayFontList{};
+    if (!g_List.Open) return;
+    list->Open = true;
+    list->Box = ToClient(g_List.Game);
+    for (const std::string& f : g_List.Faces) list->RowsUtf8.push_back(Utf8FromCp932(f));
+    list->Selected = g_List.Selected;
+    list->Top = g_List.Top;
+    list->RowHeight = float(ListRowHeight()) * scale;
+    list->PixelHeight = float(g_List.PixelHeight) * scale;
+}
+
+void PlatTextBoxSetMeasure(float (*measureUtf8)(const char* text, float pixelHeight))
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    g_Measure = measureUtf8;
+}

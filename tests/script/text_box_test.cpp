@@ -1,0 +1,84 @@
+// Text-input boxes in the test's own process: the commands' request blocks
+// as the window shows them (colours, placement mapped like the picture),
+// and keys and clicks that a box takes never reaching the game's input.
+#include <gtest/gtest.h>
+
+#include "platform/plat_textbox.h"
+#include "script/script_state.h"
+#include "shell/input.h"
+#include "shell/text_boxes.h"
+#include "tests/support/script_stepper.h"
+#include "tests/support/test_window.h"
+
+namespace {
+
+const PlatOverlayTextBox* OnlyBox(std::vector<PlatOverlayTextBox>& boxes)
+{
+    PlatOverlayFontList list;
+    PlatTextBoxOverlay(&boxes, &list);
+    return boxes.size() == 1 ? &boxes[0] : nullptr;
+}
+
+TEST(TextBox, ColoursArePackedRedInTheLowByte)
+{
+    struct Case {
+        const char* Operands; // text red, green, blue, background red, green, blue
+        u32 Text, Back;
+    } cases[] = {
+        {"255, 0, 0, 0, 0, 255", 0x000000FF, 0x00FF0000},
+        {"1, 2, 3, 4, 5, 6", 0x00030201, 0x00060504},
+        {"257, -1, 0, 0, 0, 0", 0x0000FF01, 0}, // each operand taken as a byte
+    };
+    for (const Case& c : cases) {
+        TestWindow w(64, 48);
+        ScriptStepper s("TextBoxKazu = 2\n");
+        s.Add(std::string(".seen 0\nSetTextBoxEx 1, 0, 0, 32, 16, 180, 0, ") + c.Operands +
+              ", \"\", SI[0], 8\n@park:\nGOTO @park\n");
+        s.Load();
+        s.RunToPark();
+        std::vector<PlatOverlayTextBox> boxes;
+        const PlatOverlayTextBox* b = OnlyBox(boxes);
+        ASSERT_NE(b, nullptr) << c.Operands;
+        EXPECT_EQ(b->TextColour, c.Text) << c.Operands;
+        EXPECT_EQ(b->BackColour, c.Back) << c.Operands;
+        EXPECT_EQ(SaveLockDepth.load(), 1u);
+        EXPECT_EQ(TextBoxImeCount.load(), 1u);
+        ReleaseTextBoxAll();
+        SaveLockDepth = 0;
+        TextBoxImeCount = 0;
+    }
+}
+
+TEST(TextBox, PlacementFollowsThePictureAndTakesItsInput)
+{
+    TestWindow w(64, 48);
+    PlatTextBoxStyle style;
+    PlatTextBoxOpen(0, Rect{8, 8, 40, 24}, style, "");
+    // The picture shown at twice its size, 10 pixels in.
+    PlatTextBoxSetMapping(Rect{10, 0, 138, 96}, 64, 48);
+    std::vector<PlatOverlayTextBox> boxes;
+    const PlatOverlayTextBox* b = OnlyBox(boxes);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->Box.left, 26);
+    EXPECT_EQ(b->Box.top, 16);
+    EXPECT_EQ(b->Box.right, 90);
+    EXPECT_EQ(b->Box.bottom, 48);
+
+    // Keys go to the focused box, not to the game.
+    w.Key("A", true);
+    w.Key("A", false);
+    EXPECT_EQ(KeyState['A'].load(), 0) << "a key typed into the box";
+    // A click beside the box gives the keys back to the game.
+    w.Click(1, 5, 5);
+    EXPECT_EQ(PlatTextBoxFocused(), -1);
+    w.Key("A", true);
+    EXPECT_NE(KeyState['A'].load(), 0) << "a key once the box has lost the focus";
+    w.Key("A", false);
+    // A click on the box focuses it again and reaches no one else.
+    w.Click(1, 30, 20);
+    EXPECT_EQ(PlatTextBoxFocused(), 0);
+    PlatTextBoxClose(0);
+    EXPECT_EQ(PlatTextBoxFocused(), -1);
+}
+
+} // namespace
