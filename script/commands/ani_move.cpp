@@ -1,0 +1,225 @@
+// Animation-file playback: a file played in a layer once or looping, its
+// player stopped, set to loop, sped up, held on skip, queried and waited
+// for. The play command puts the file's frame 0 into the layer and starts
+// the layer's player, which draws the following frames at their times.
+#include <cstring>
+
+#include "../../gfx/anim_file.h"
+#include "../../gfx/compositor.h"
+#include "../../platform/plat_text.h"
+#include "../../shell/input.h"
+#include "../../shell/locks.h"
+#include "../../shell/threads.h"
+#include "../../shell/timer.h"
+#include "../ani_start.h"
+#include "../dispatcher.h"
+#include "../layer_rules.h"
+#include "../operands.h"
+#include "../script_context.h"
+#include "../script_error.h"
+#include "../script_messages.h"
+#include "../script_state.h"
+#include "commands.h"
+
+namespace {
+
+const CpText MsgAniLoadFailed{"アニメーションファイルが読み込めません　『%s』"};
+const CpText MsgAniLoopRange{"AniMoveLoop で指定されたLoop設定値が範囲外です"};
+const CpText MsgAniSkipRange{"AniMoveSkipONOFF で指定された設定値が範囲外です"};
+
+void Report(ScriptContext& ctx, const CpText& text)
+{
+    char msg[kMessageBufSize];
+    FormatMessage(msg, text);
+    ScriptErrorBox(&ctx, msg);
+}
+
+// The state the player works on: Half[1] when it holds a picture.
+ObjHalf& ActiveHalf(u16 layer)
+{
+    ObjLayer& l = LayerAt(layer);
+    return HalfHasPicture(l.Half[1]) ? l.Half[1] : l.Half[0];
+}
+
+// A state about to be marked as the engine's own picture first takes its
+// own copy of a picture it borrows from a CG buffer, so that nothing frees
+// the slot's picture through the layer. Under RenderLock.
+void OwnPicture(ObjHalf& h)
+{
+    if (h.CgSlotNo < 0 || !HalfHasPicture(h)) return;
+    CgBuffer copy;
+    if (!CopyCg(&copy, &h.Cg)) return;
+    h.Cg = copy;
+    h.CgSlotNo = kSlotOwned;
+}
+
+void MarkRendered(ObjHalf& h)
+{
+    OwnPicture(h);
+    if (h.CgSlotNo < 0) h.CgSlotNo = kSlotRendered;
+}
+
+// The pause after a start: until the master clock has moved 2 ms (bounded,
+// so that a clock standing still cannot hold the script), then RenderLock
+// taken and left once.
+void PauseAfterStart()
+{
+    u32 from = TimerGetMs(MasterClock);
+    for (int i = 0; i < 20 && TimerGetMs(MasterClock) - from < 2; ++i) WorkerSleep(1);
+    CsHold render(RenderLock);
+}
+
+// The fields of a state that has just received frame 0 of a file.
+void SetFreshAnimState(ObjHalf& h, const char* name, u8 loop)
+{
+    SetFreshPictureState(h);
+    h.AniPlayMode = 0;
+    h.SourceIsAnim = 1;
+    CopyCp932(h.FileName, sizeof h.FileName, name, std::strlen(name));
+    h.CgSlotNo = kSlotOwned;
+    h.AniMoveMode = loop;
+    h.AniMoveFrame = 0;
+    h.AniMoveLooped = 0;
+    h.AniMoveSpeedAdd = 0;
+    h.AniMoveSpeed = 1.0;
+    h.Trans = TransWindow{0, 0, i32(CgWidth(h.Cg)), i32(CgHeight(h.Cg)), 0.0};
+    h.TransSmooth = kDefaultTransSmooth;
+    h.TransRedraw = 0;
+    h.FramePending = 0;
+    h.PlayIndex = 0;
+    h.PlayOrder = 0;
+    std::memset(h.PlayRepeats, 0, sizeof h.PlayRepeats);
+    std::memset(h.Playlist, 0, sizeof h.Playlist);
+}
+
+void AniWaitCommon(ScriptContext& ctx, bool endsOnSkip, bool endsOnClick)
+{
+    u16 layer = LayerOperand(ReadArgInt(ctx));
+    if (ArgsBad(ctx) || !CheckLayer(ctx, layer)) return;
+    bool playing;
+    {
+        CsHold render(RenderLock);
+        playing = ActiveHalf(layer).AniMoveMode != 0;
+    }
+    if (!playing || (endsOnSkip && SkipActive.load()) || (endsOnClick && ClickSignal.load())) {
+        if (ctx.CurProc == 0) MainProcWaiting = 0;
+        return;
+    }
+    CmdWaitAgain(ctx);
+}
+
+} // namespace
+
+void CmdAniMovePlay(ScriptContext& ctx)
+{
+    u16 layer = LayerOperand(ReadArgInt(ctx));
+    char name[kNameField];
+    ReadArgStr(ctx, name);
+    u8 loop = u8(ReadArgInt(ctx));
+    if (ArgsBad(ctx) || !CheckLayer(ctx, layer)) return;
+    AniMoveStart start;
+    if (loop != 0) start = AniMoveStartFor(name);
+    bool loaded = false;
+    {
+        CsHold render(RenderLock);
+        ObjLayer& l = LayerAt(layer);
+        OpenDrawingBatch();
+        l.Dirty = 1;
+        l.AniSkip = 0;
+        if (loop == 0) {
+            // Stops where it stands; no file is read.
+            ObjHalf& h = ActiveHalf(layer);
+            MarkRendered(h);
+            h.AniMoveMode = 0;
+            return;
+        }
+        ObjHalf& h = TakeHalfForNewPicture(l);
+        loaded = !start.File.empty() && AnimFileLoadFrame(&h.Cg, start.File, start.Offset, 0);
+        if (loaded) SetFreshAnimState(h, name, loop);
+    }
+    if (!loaded) {
+        char msg[kMessageBufSize];
+        FormatMessage(msg, MsgAniLoadFailed, name);
+        ScriptErrorBox(&ctx, msg);
+        return;
+    }
+    LaunchAniPlayer(layer, start);
+    PauseAfterStart();
+}
+
+void CmdAniMoveStop(ScriptContext& ctx)
+{
+    u16 layer = LayerOperand(ReadArgInt(ctx));
+    if (ArgsBad(ctx) || !CheckLayer(ctx, layer)) return;
+    CsHold render(RenderLock);
+    ObjHalf& h = ActiveHalf(layer);
+    if (h.AniMoveMode == 0) return;
+    h.FileName[0] = 0;
+    MarkRendered(h);
+    h.AniMoveMode = 0;
+}
+
+void CmdAniMoveLoop(ScriptContext& ctx)
+{
+    u16 layer = LayerOperand(ReadArgInt(ctx));
+    u8 loop = u8(ReadArgInt(ctx));
+    if (ArgsBad(ctx) || !CheckLayer(ctx, layer)) return;
+    if (loop != 1 && loop != 2) {
+        Report(ctx, MsgAniLoopRange);
+        return;
+    }
+    CsHold render(RenderLock);
+    ActiveHalf(layer).AniMoveMode = loop;
+}
+
+void CmdAniMoveSkipONOFF(ScriptContext& ctx)
+{
+    u16 layer = LayerOperand(ReadArgInt(ctx));
+    u8 on = u8(ReadArgInt(ctx));
+    if (ArgsBad(ctx) || !CheckLayer(ctx, layer)) return;
+    if (on > 1) {
+        Report(ctx, MsgAniSkipRange);
+        return;
+    }
+    CsHold render(RenderLock);
+    LayerAt(layer).AniSkip = on;
+}
+
+void CmdAniMoveSpeedPuls(ScriptContext& ctx)
+{
+    u16 layer = LayerOperand(ReadArgInt(ctx));
+    i32 ms = ReadArgInt(ctx);
+    if (ArgsBad(ctx) || !CheckLayer(ctx, layer)) return;
+    CsHold render(RenderLock);
+    ActiveHalf(layer).AniMoveSpeedAdd = ms;
+}
+
+void CmdAniMoveSpeedXX(ScriptContext& ctx)
+{
+    u16 layer = LayerOperand(ReadArgInt(ctx));
+    i32 n = ReadArgInt(ctx);
+    if (ArgsBad(ctx) || !CheckLayer(ctx, layer)) return;
+    f64 speed = f64(n) / 1000.0;
+    CsHold render(RenderLock);
+    ActiveHalf(layer).AniMoveSpeed = speed == 0.0 ? 1.0 : speed;
+}
+
+void CmdAniMovePlayCheck(ScriptContext& ctx)
+{
+    u16 layer = LayerOperand(ReadArgInt(ctx));
+    i32* var = ReadArgIntRef(ctx);
+    if (ArgsBad(ctx) || !CheckLayer(ctx, layer)) return;
+    CsHold render(RenderLock);
+    i32 state = 0;
+    if (LayerHasPicture(LayerAt(layer))) {
+        const ObjHalf& h = ActiveHalf(layer);
+        state = h.AniMoveMode;
+        if (state == 2 && h.AniMoveLooped == 1) state = 3;
+    }
+    if (var) *var = state;
+}
+
+void CmdAniMoveWait(ScriptContext& ctx) { AniWaitCommon(ctx, true, false); }
+void CmdAniMoveWaitNotSkip(ScriptContext& ctx) { AniWaitCommon(ctx, false, false); }
+void CmdAniMoveWaitInput(ScriptContext& ctx) { AniWaitCommon(ctx, true, true); }
+void CmdAniMoveWaitInputNotSkip(ScriptContext& ctx) { AniWaitCommon(ctx, false, true); }

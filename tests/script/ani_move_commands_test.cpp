@@ -1,0 +1,193 @@
+// The animation-file commands on the layer bench: the play command's frame
+// 0 and half fields and its player start, the stop forms, the play state,
+// the speed and skip setters, their messages and the waits.
+#include <gtest/gtest.h>
+
+#include "gfx/anim_file.h"
+#include "picture_tools.h"
+#include "script/dispatcher.h"
+#include "script/layer_rules.h"
+#include "script/script_state.h"
+#include "shell/input.h"
+#include "tests/support/layer_bench.h"
+#include "tests/support/picture_fixtures.h"
+
+namespace {
+
+void WriteAnim(LayerBench &b, const char *name, u32 frames) {
+    std::vector<AnimFrameIn> in;
+    for (u32 i = 0; i < frames; ++i) {
+        std::vector<u8> pic;
+        BuildCg00(MakeImage(6, 3, [=](u32, u32) { return 0x010203u * (i + 1); }), nullptr, 0, 0, pic);
+        in.push_back({pic, 40});
+    }
+    std::vector<u8> file;
+    BuildAnim(in, 0, file);
+    WriteBytesFile(b.File(name), file);
+}
+
+// Layer 1 plays a frame of a.ani in Half[0] (mode, looped as given).
+void Playing(LayerBench &b, u8 mode, u8 looped) {
+    ObjHalf &h = b.Scene->Put(1, 0, 6, 3, kBenchBlue, 0, 0);
+    std::snprintf(h.FileName, sizeof h.FileName, "a.ani");
+    h.SourceIsAnim = 1;
+    h.AniMoveMode = mode;
+    h.AniMoveLooped = looped;
+}
+
+TEST(AniMoveCommands, PlayLoadsFrameZeroAndStartsThePlayer) {
+    LayerBench b;
+    WriteAnim(b, "a.ani", 3);
+    auto msgs = b.Run("AniMovePlay 1, \"a.ani\", 2");
+    EXPECT_TRUE(msgs.empty());
+    const ObjHalf &h = b.Layer(1).Half[1];
+    ASSERT_TRUE(HalfHasPicture(h));
+    EXPECT_EQ(PixelAt(h.Cg, 0, 0), 0x010203u);
+    EXPECT_EQ(h.AniMoveMode, 2);
+    EXPECT_EQ(h.AniMoveFrame, 0u);
+    EXPECT_EQ(h.SourceIsAnim, 1);
+    EXPECT_STREQ(h.FileName, "a.ani");
+    EXPECT_EQ(h.CgSlotNo, kSlotOwned);
+    EXPECT_EQ(h.Trans.W, 6);
+    EXPECT_EQ(h.Trans.H, 3);
+    EXPECT_EQ(h.DestRect.right, 6);
+    EXPECT_EQ(h.AniMoveSpeed, 1.0);
+    ASSERT_EQ(LayerBench::Starts.size(), 1u);
+    EXPECT_EQ(LayerBench::Starts[0].Layer, 1);
+    EXPECT_EQ(LayerBench::Starts[0].File, b.File("a.ani"));
+}
+
+TEST(AniMoveCommands, StopsKeepTheFrameOnScreen) {
+    struct Case {
+        const char *Line;
+        u8 Mode;
+        bool NameKept;
+    } cases[] = {
+        {"AniMovePlay 1, \"a.ani\", 0", 0, true},
+        {"AniMoveStop 1", 0, false},
+        {"AniMoveLoop 1, 1", 1, true},
+    };
+    for (const Case &c : cases) {
+        LayerBench b;
+        WriteAnim(b, "a.ani", 3);
+        b.Run(std::string(c.Line) + "\nAniMovePlayCheck 1, DI[0]", [&] { Playing(b, 2, 0); });
+        const ObjHalf &h = b.Layer(1).Half[0];
+        EXPECT_TRUE(HalfHasPicture(h)) << c.Line;
+        EXPECT_EQ(PixelAt(h.Cg, 0, 0), kBenchBlue) << c.Line;
+        EXPECT_EQ(h.AniMoveMode, c.Mode) << c.Line;
+        EXPECT_EQ(h.FileName[0] != 0, c.NameKept) << c.Line;
+        EXPECT_EQ(b.Stepper.VariableText(), c.Mode ? "DI[0]=1\n" : "") << c.Line;
+        EXPECT_TRUE(LayerBench::Starts.empty()) << c.Line;
+    }
+}
+
+TEST(AniMoveCommands, PlayCheckStates) {
+    struct Case {
+        u8 Mode, Looped;
+        bool Picture;
+        const char *Vars;
+    } cases[] = {
+        {2, 0, true, "DI[0]=2\n"}, {2, 1, true, "DI[0]=3\n"}, {1, 1, true, "DI[0]=1\n"},
+        {0, 1, true, ""},          {2, 1, false, ""},
+    };
+    for (const Case &c : cases) {
+        LayerBench b;
+        b.Run("AniMovePlayCheck 1, DI[0]", [&] {
+            if (c.Picture) {
+                Playing(b, c.Mode, c.Looped);
+            } else {
+                b.Layer(1).Half[0].AniMoveMode = c.Mode;
+                b.Layer(1).Half[0].AniMoveLooped = c.Looped;
+            }
+        });
+        EXPECT_EQ(b.Stepper.VariableText(), c.Vars) << int(c.Mode) << int(c.Looped) << c.Picture;
+    }
+}
+
+TEST(AniMoveCommands, SettersAndMessages) {
+    {
+        LayerBench b;
+        WriteAnim(b, "a.ani", 2);
+        auto msgs = b.Run("AniMoveSpeedXX 1, 0\nAniMoveSpeedPuls 1, -30\nAniMoveSkipONOFF 1, 1\n"
+                          "AniMoveLoop 1, 3\nAniMoveLoop 1, 0\nAniMoveSkipONOFF 1, 2\n"
+                          "AniMoveStop 8\nAniMoveWait 65535",
+                          [&] { Playing(b, 2, 0); });
+        const ObjHalf &h = b.Layer(1).Half[0];
+        EXPECT_EQ(h.AniMoveSpeed, 1.0);
+        EXPECT_EQ(h.AniMoveSpeedAdd, -30);
+        EXPECT_EQ(h.AniMoveMode, 2);
+        EXPECT_EQ(b.Layer(1).AniSkip, 1);
+        EXPECT_EQ(msgs, (std::vector<std::string>{
+                            "AniMoveLoop で指定されたLoop設定値が範囲外です",
+                            "AniMoveLoop で指定されたLoop設定値が範囲外です",
+                            "AniMoveSkipONOFF で指定された設定値が範囲外です",
+                            "指定レイヤー番号「8」が範囲外です",
+                            "指定レイヤー番号「65535」が範囲外です",
+                        }));
+    }
+    {
+        LayerBench b2;
+        auto msgs = b2.Run("AniMoveSpeedXX 1, 2000\nAniMovePlayCheck 1, "
+                           "DI[1]\nAniMovePlay 1, \"none.ani\", 1",
+                           [&] { Playing(b2, 2, 0); });
+        EXPECT_EQ(msgs, (std::vector<std::string>{"アニメーションファイルが読み込めません　『none.ani』"}));
+        EXPECT_EQ(b2.Stepper.VariableText(), "DI[1]=2\n");
+        // The failed play leaves the half it chose empty and starts no player.
+        EXPECT_FALSE(LayerHasPicture(b2.Layer(1)));
+        EXPECT_TRUE(LayerBench::Starts.empty());
+    }
+    LayerBench b3;
+    b3.Run("AniMoveSpeedXX 1, 2000", [&] { Playing(b3, 2, 0); });
+    EXPECT_EQ(b3.Layer(1).Half[0].AniMoveSpeed, 2.0);
+}
+
+TEST(AniMoveCommands, WaitsEndWhenPlaybackStopsOrOnTheirSignals) {
+    struct Case {
+        const char *Wait;
+        bool EndsOnSkip, EndsOnClick;
+    } cases[] = {
+        {"AniMoveWait 1", true, false},
+        {"AniMoveWaitNotSkip 1", false, false},
+        {"AniMoveWaitInput 1", true, true},
+        {"AniMoveWaitInputNotSkip 1", false, true},
+    };
+    for (const Case &c : cases) {
+        for (int signal = 0; signal < 3; ++signal) { // the end of playback, skip, click
+            LayerBench b;
+            b.Stepper.Add(std::string(".seen 0\n") + c.Wait + "\n@park:\nGOTO @park\n");
+            b.Stepper.Load();
+            Playing(b, 1, 0);
+            u32 park = b.Stepper.Place(0, "park");
+            auto run = [&] {
+                for (int i = 0; i < 5 && b.Stepper.Main().Pc != park; ++i)
+                    RunScriptCommand(*b.Stepper.Ctx, 0);
+            };
+            run();
+            ASSERT_NE(b.Stepper.Main().Pc, park) << c.Wait;
+            EXPECT_EQ(MainProcWaiting.load(), 1) << c.Wait;
+            bool ends;
+            if (signal == 0) {
+                b.Layer(1).Half[0].AniMoveMode = 0;
+                ends = true;
+            } else if (signal == 1) {
+                SkipActive = 1;
+                ends = c.EndsOnSkip;
+            } else {
+                ClickSignal = 1;
+                ends = c.EndsOnClick;
+            }
+            run();
+            SkipActive = 0;
+            ClickSignal = 0;
+            EXPECT_EQ(b.Stepper.Main().Pc == park, ends) << c.Wait << " signal " << signal;
+            if (ends) {
+                EXPECT_EQ(MainProcWaiting.load(), 0) << c.Wait;
+            }
+            // The wait stops nothing.
+            EXPECT_EQ(b.Layer(1).Half[0].AniMoveMode, signal == 0 ? 0 : 1) << c.Wait;
+            MainProcWaiting = 0;
+        }
+    }
+}
+
+} // namespace
