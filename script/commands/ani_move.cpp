@@ -26,6 +26,41 @@ namespace {
 const CpText MsgAniLoadFailed{"アニメーションファイルが読み込めません　『%s』"};
 const CpText MsgAniLoopRange{"AniMoveLoop で指定されたLoop設定値が範囲外です"};
 const CpText MsgAniSkipRange{"AniMoveSkipONOFF で指定された設定値が範囲外です"};
+const CpText MsgAniListOverflow{"連結アニメーションファイルの登録数がオーバーしました　『%s』"};
+
+// The pairs of a playlist operand list: the first ten kept, the rest read
+// and dropped.
+struct AniList {
+    u32 Repeats[kPlaylistSize] = {};
+    char Names[kPlaylistSize][kPlaylistNameSize] = {};
+    char First[kNameField] = {};
+    u32 Count = 0, Given = 0;
+};
+
+// A name of 100 bytes or more does not fit the list: it is kept cut, with
+// a last byte no file name holds, so that it reads as a file that cannot
+// be opened (a cut name could name another file).
+constexpr char kUnfitNameMark = '|';
+
+void ReadAniList(ScriptContext& ctx, AniList& list)
+{
+    while (HasMoreArgs(ctx)) {
+        i32 repeat = ReadArgInt(ctx);
+        char name[kNameField];
+        ReadArgStr(ctx, name);
+        if (list.Given++ == 0) std::memcpy(list.First, name, sizeof name);
+        if (list.Count >= kPlaylistSize) continue;
+        size_t len = std::strlen(name);
+        char* dst = list.Names[list.Count];
+        if (len >= kPlaylistNameSize) {
+            std::memcpy(dst, name, kPlaylistNameSize - 2);
+            dst[kPlaylistNameSize - 2] = kUnfitNameMark;
+        } else {
+            std::memcpy(dst, name, len + 1);
+        }
+        list.Repeats[list.Count++] = u32(repeat);
+    }
+}
 
 void Report(ScriptContext& ctx, const CpText& text)
 {
@@ -110,15 +145,16 @@ void AniWaitCommon(ScriptContext& ctx, bool endsOnSkip, bool endsOnClick)
 
 } // namespace
 
-void CmdAniMovePlay(ScriptContext& ctx)
+namespace {
+
+// The play: loop 0 stops the active half where it stands; otherwise frame 0
+// of the first file goes into the half the picture rule chooses, with a
+// list when given, and the player starts once the lock is left.
+void PlayFiles(ScriptContext& ctx, u16 layer, u8 loop, const char* name, const char* shown, const AniList* list,
+               u8 order)
 {
-    u16 layer = LayerOperand(ReadArgInt(ctx));
-    char name[kNameField];
-    ReadArgStr(ctx, name);
-    u8 loop = u8(ReadArgInt(ctx));
-    if (ArgsBad(ctx) || !CheckLayer(ctx, layer)) return;
     AniMoveStart start;
-    if (loop != 0) start = AniMoveStartFor(name);
+    if (loop != 0 && name[0]) start = AniMoveStartFor(name);
     bool loaded = false;
     {
         CsHold render(RenderLock);
@@ -135,16 +171,53 @@ void CmdAniMovePlay(ScriptContext& ctx)
         }
         ObjHalf& h = TakeHalfForNewPicture(l);
         loaded = !start.File.empty() && AnimFileLoadFrame(&h.Cg, start.File, start.Offset, 0);
-        if (loaded) SetFreshAnimState(h, name, loop);
+        if (loaded) {
+            SetFreshAnimState(h, name, loop);
+            if (list) {
+                std::memcpy(h.PlayRepeats, list->Repeats, sizeof h.PlayRepeats);
+                std::memcpy(h.Playlist, list->Names, sizeof h.Playlist);
+                h.PlayOrder = order;
+                if (order == 4 || order == 5) AniShufflePlaylist(h);
+            }
+        }
     }
     if (!loaded) {
         char msg[kMessageBufSize];
-        FormatMessage(msg, MsgAniLoadFailed, name);
+        FormatMessage(msg, MsgAniLoadFailed, shown);
         ScriptErrorBox(&ctx, msg);
         return;
     }
     LaunchAniPlayer(layer, start);
     PauseAfterStart();
+}
+
+} // namespace
+
+void CmdAniMovePlay(ScriptContext& ctx)
+{
+    u16 layer = LayerOperand(ReadArgInt(ctx));
+    char name[kNameField];
+    ReadArgStr(ctx, name);
+    u8 loop = u8(ReadArgInt(ctx));
+    if (ArgsBad(ctx) || !CheckLayer(ctx, layer)) return;
+    PlayFiles(ctx, layer, loop, name, name, nullptr, 0);
+}
+
+void CmdAniMoveListPlay(ScriptContext& ctx)
+{
+    u16 layer = LayerOperand(ReadArgInt(ctx));
+    u8 loop = u8(ReadArgInt(ctx));
+    u8 order = u8(ReadArgInt(ctx));
+    AniList list;
+    ReadAniList(ctx, list);
+    if (ArgsBad(ctx)) return;
+    if (list.Given > kPlaylistSize) {
+        char msg[kMessageBufSize];
+        FormatMessage(msg, MsgAniListOverflow, list.First);
+        ScriptErrorBox(&ctx, msg);
+    }
+    if (!CheckLayer(ctx, layer)) return;
+    PlayFiles(ctx, layer, loop, list.Names[0], list.First, &list, order);
 }
 
 void CmdAniMoveStop(ScriptContext& ctx)

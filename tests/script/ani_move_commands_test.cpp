@@ -3,8 +3,13 @@
 // the speed and skip setters, their messages and the waits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
 #include "gfx/anim_file.h"
 #include "picture_tools.h"
+#include "script/ani_start.h"
 #include "script/dispatcher.h"
 #include "script/layer_rules.h"
 #include "script/script_state.h"
@@ -188,6 +193,77 @@ TEST(AniMoveCommands, WaitsEndWhenPlaybackStopsOrOnTheirSignals) {
             MainProcWaiting = 0;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(AniMoveCommands, ListPlayKeepsTenPairsAndShufflesAfterTheFirst)
+{
+    struct Case {
+        const char* Name;
+        u32 Pairs;
+        u8 Order;
+        bool Overflow;
+    } cases[] = {
+        {"eleven pairs", 11, 0, true},
+        {"ten pairs, order 4", 10, 4, false},
+        {"three pairs, order 5", 3, 5, false},
+    };
+    for (const Case& c : cases) {
+        LayerBench b;
+        std::string line = "AniMoveListPlay 1, 2, " + std::to_string(c.Order);
+        for (u32 i = 0; i < c.Pairs; ++i) {
+            std::string name = "f" + std::to_string(i) + ".ani";
+            WriteAnim(b, name.c_str(), 2);
+            line += ", " + std::to_string(i + 1) + ", \"" + name + "\"";
+        }
+        auto msgs = b.Run(line);
+        std::vector<std::string> want;
+        if (c.Overflow) want.push_back("連結アニメーションファイルの登録数がオーバーしました　『f0.ani』");
+        EXPECT_EQ(msgs, want) << c.Name;
+        const ObjHalf& h = b.Layer(1).Half[1];
+        ASSERT_TRUE(HalfHasPicture(h)) << c.Name;
+        EXPECT_STREQ(h.FileName, "f0.ani") << c.Name;
+        EXPECT_STREQ(h.Playlist[0], "f0.ani") << c.Name;
+        EXPECT_EQ(h.PlayRepeats[0], 1u) << c.Name;
+        EXPECT_EQ(h.PlayOrder, c.Order) << c.Name;
+        // The kept entries, in any order after the first, each with its
+        // own repeat count.
+        u32 kept = std::min<u32>(c.Pairs, 10);
+        std::vector<bool> seen(kept, false);
+        for (u32 i = 0; i < kept; ++i) {
+            int n = -1;
+            ASSERT_EQ(std::sscanf(h.Playlist[i], "f%d.ani", &n), 1) << c.Name;
+            ASSERT_TRUE(n >= 0 && u32(n) < kept) << c.Name;
+            EXPECT_FALSE(seen[n]) << c.Name;
+            seen[n] = true;
+            EXPECT_EQ(h.PlayRepeats[i], u32(n) + 1) << c.Name;
+        }
+        if (kept < 10) {
+            EXPECT_EQ(h.Playlist[kept][0], 0) << c.Name;
+        }
+        ASSERT_EQ(LayerBench::Starts.size(), 1u) << c.Name;
+        EXPECT_EQ(LayerBench::Starts[0].File, b.File("f0.ani")) << c.Name;
+    }
+}
+
+TEST(AniMoveCommands, AnUnfitListNameNeverNamesAnotherFile)
+{
+    LayerBench b;
+    WriteAnim(b, "a.ani", 2);
+    std::string cut(98, 'x');
+    // The name cut to the list's size exists, but the long name does not.
+    WriteAnim(b, (cut + "y").c_str(), 2);
+    b.Run("AniMoveListPlay 1, 2, 0, 0, \"a.ani\", 0, \"" + cut + "y" + std::string(20, 'z') + "\"");
+    const ObjHalf& h = b.Layer(1).Half[1];
+    ASSERT_TRUE(HalfHasPicture(h));
+    EXPECT_EQ(std::strlen(h.Playlist[1]), kPlaylistNameSize - 1);
+    EXPECT_STRNE(h.Playlist[1], (cut + "y").c_str());
+    AniMoveStart s = AniMoveStartFor(h.Playlist[1]);
+    AnimIndex index;
+    EXPECT_TRUE(s.File.empty() || !AnimFileReadIndex(s.File, s.Offset, index));
 }
 
 } // namespace
