@@ -14,6 +14,7 @@
 #include "../ani_start.h"
 #include "../dispatcher.h"
 #include "../layer_rules.h"
+#include "../layer_trans.h"
 #include "../operands.h"
 #include "../script_context.h"
 #include "../script_error.h"
@@ -151,7 +152,7 @@ namespace {
 // of the first file goes into the half the picture rule chooses, with a
 // list when given, and the player starts once the lock is left.
 void PlayFiles(ScriptContext& ctx, u16 layer, u8 loop, const char* name, const char* shown, const AniList* list,
-               u8 order)
+               u8 order, const TransArgs* trans = nullptr)
 {
     AniMoveStart start;
     if (loop != 0 && name[0]) start = AniMoveStartFor(name);
@@ -171,8 +172,27 @@ void PlayFiles(ScriptContext& ctx, u16 layer, u8 loop, const char* name, const c
         }
         ObjHalf& h = TakeHalfForNewPicture(l);
         loaded = !start.File.empty() && AnimFileLoadFrame(&h.Cg, start.File, start.Offset, 0);
+        if (loaded && trans) {
+            // Frame 0 drawn through the window unless it is the whole
+            // frame; a render that fails leaves the frame as read.
+            TransArgs t = *trans;
+            t.W = i32(CgWidth(h.Cg));
+            t.H = i32(CgHeight(h.Cg));
+            bool whole = t.X == 0 && t.Y == 0 && t.SW == t.W && t.SH == t.H;
+            CgBuffer out;
+            if (!whole && ImageLibraryPicture(h.Cg) && TransRender(&out, false, &h.Cg, t, nullptr, nullptr)) {
+                ReleaseCgBuffer(&h.Cg);
+                h.Cg = out;
+            }
+        }
         if (loaded) {
             SetFreshAnimState(h, name, loop);
+            if (trans) {
+                h.CgSlotNo = kSlotRendered;
+                h.Trans = TransWindow{trans->X, trans->Y, trans->SW, trans->SH, trans->Angle};
+                h.TransSmooth = trans->Smooth;
+                h.EFSTarget.Trans = h.Trans;
+            }
             if (list) {
                 std::memcpy(h.PlayRepeats, list->Repeats, sizeof h.PlayRepeats);
                 std::memcpy(h.Playlist, list->Names, sizeof h.Playlist);
@@ -201,6 +221,43 @@ void CmdAniMovePlay(ScriptContext& ctx)
     u8 loop = u8(ReadArgInt(ctx));
     if (ArgsBad(ctx) || !CheckLayer(ctx, layer)) return;
     PlayFiles(ctx, layer, loop, name, name, nullptr, 0);
+}
+
+void CmdAniMovePlayTrans(ScriptContext& ctx)
+{
+    u16 layer = LayerOperand(ReadArgInt(ctx));
+    char name[kNameField];
+    ReadArgStr(ctx, name);
+    u8 loop = u8(ReadArgInt(ctx));
+    TransArgs t;
+    t.X = ReadArgInt(ctx);
+    t.Y = ReadArgInt(ctx);
+    t.SW = ReadArgInt(ctx);
+    t.SH = ReadArgInt(ctx);
+    t.Angle = ReadArgInt(ctx);
+    t.Smooth = u8(ReadArgInt(ctx));
+    if (ArgsBad(ctx) || !CheckLayer(ctx, layer)) return;
+    PlayFiles(ctx, layer, loop, name, name, nullptr, 0, &t);
+}
+
+void CmdAniMoveTrans(ScriptContext& ctx)
+{
+    u16 layer = LayerOperand(ReadArgInt(ctx));
+    TransWindow w;
+    w.X = ReadArgInt(ctx);
+    w.Y = ReadArgInt(ctx);
+    w.W = ReadArgInt(ctx);
+    w.H = ReadArgInt(ctx);
+    w.Angle = ReadArgInt(ctx);
+    u8 smooth = u8(ReadArgInt(ctx));
+    if (ArgsBad(ctx) || !CheckLayer(ctx, layer)) return;
+    CsHold render(RenderLock);
+    ObjHalf& h = ActiveHalf(layer);
+    h.Trans = w;
+    h.TransSmooth = smooth;
+    h.TransRedraw = 1;
+    MarkRendered(h);
+    h.EFSTarget.Trans = w;
 }
 
 void CmdAniMoveListPlay(ScriptContext& ctx)

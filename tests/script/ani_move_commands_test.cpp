@@ -9,6 +9,7 @@
 
 #include "gfx/anim_file.h"
 #include "picture_tools.h"
+#include "platform/plat_file.h"
 #include "script/ani_start.h"
 #include "script/dispatcher.h"
 #include "script/layer_rules.h"
@@ -264,6 +265,64 @@ TEST(AniMoveCommands, AnUnfitListNameNeverNamesAnotherFile)
     AniMoveStart s = AniMoveStartFor(h.Playlist[1]);
     AnimIndex index;
     EXPECT_TRUE(s.File.empty() || !AnimFileReadIndex(s.File, s.Offset, index));
+}
+
+} // namespace
+
+namespace {
+
+TEST(AniMoveCommands, PlayTransDrawsFrameZeroThroughTheWindow)
+{
+    struct Case {
+        const char* Line;
+        bool Library; // frames held by the image library (VANUCG01)
+        u32 W, H;     // the picture in the half
+    } cases[] = {
+        {"AniMovePlayTrans 1, \"g.ani\", 2, 0, 0, 16, 8, 90, 1", true, 32, 16},
+        {"AniMovePlayTrans 1, \"g.ani\", 2, 0, 0, 32, 16, 0, 1", true, 32, 16},
+        {"AniMovePlayTrans 1, \"a.ani\", 2, 0, 0, 3, 1, 0, 1", false, 6, 3},
+    };
+    for (const Case& c : cases) {
+        LayerBench b;
+        WriteAnim(b, "a.ani", 2);
+        std::vector<u8> green;
+        ASSERT_TRUE(PlatReadFile(b.File("green.cg"), green));
+        std::vector<u8> file;
+        BuildAnim({{green, 40}, {green, 40}}, 0, file);
+        WriteBytesFile(b.File("g.ani"), file);
+        EXPECT_TRUE(b.Run(c.Line).empty()) << c.Line;
+        const ObjHalf& h = b.Layer(1).Half[1];
+        ASSERT_TRUE(HalfHasPicture(h)) << c.Line;
+        EXPECT_EQ(h.CgSlotNo, kSlotRendered) << c.Line;
+        EXPECT_EQ(h.TransSmooth, 1) << c.Line;
+        EXPECT_EQ(h.AniMoveMode, 2) << c.Line;
+        EXPECT_EQ(h.EFSTarget.Trans.W, h.Trans.W) << c.Line;
+        // Turned by 90 degrees the rendered frame stands upright.
+        bool turned = h.Trans.Angle == 90.0;
+        EXPECT_EQ(CgWidth(h.Cg), turned ? c.H : c.W) << c.Line;
+        EXPECT_EQ(CgHeight(h.Cg), turned ? c.W : c.H) << c.Line;
+        EXPECT_EQ(h.DestRect.right, i32(CgWidth(h.Cg))) << c.Line;
+        if (c.Library) {
+            EXPECT_EQ(PixelAt(h.Cg, CgWidth(h.Cg) / 2, CgHeight(h.Cg) / 2), kBenchGreen) << c.Line;
+        }
+        ASSERT_EQ(LayerBench::Starts.size(), 1u) << c.Line;
+    }
+}
+
+TEST(AniMoveCommands, TransOnABorrowedPictureTakesACopyFirst)
+{
+    LayerBench b2;
+    auto msgs = b2.Run("LoadCGB 0, \"red.cg\"\nCGBLink 1, 0\nAniMoveTrans 1, 1, 2, 3, 4, 45, 0");
+    EXPECT_TRUE(msgs.empty());
+    const ObjHalf& h = LayerFrontHalf(b2.Layer(1));
+    ASSERT_TRUE(HalfHasPicture(h));
+    EXPECT_NE(h.Cg.Block, b2.Slot(0).Cg.Block);
+    EXPECT_EQ(h.CgSlotNo, kSlotRendered);
+    EXPECT_EQ(h.TransRedraw, 1);
+    EXPECT_EQ(h.Trans.W, 3);
+    EXPECT_EQ(h.Trans.Angle, 45.0);
+    EXPECT_EQ(h.EFSTarget.Trans.H, 4);
+    EXPECT_EQ(PixelAt(b2.Slot(0).Cg, 0, 0), kBenchRed);
 }
 
 } // namespace
