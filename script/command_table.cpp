@@ -350,7 +350,7 @@ const CommandRow kRows[] = {
     {0x0D61, "AllHideReleaseOBJ", "i", CmdAllHideReleaseOBJ, 0},
     {0x0D62, "D_AniMovePlayControl", "iii", nullptr, 0},
     {0x0D63, "AniMoveListPlay", "iii(is)*", CmdAniMoveListPlay, 0},
-    {0x0D64, "AniMoveListPlayTrans", "iiiiiiiii(is)*", nullptr, 0},
+    {0x0D64, "AniMoveListPlayTrans", "iiiiiiiii(is)*", CmdAniMoveListPlayTrans, 0},
     {0x0E00, "MSGWNDNAME", "t", CmdMsgWndName, 0},
     {0x0E01, "MSGWNDTEXT", "mdt", CmdMsgWndText, 0},
     {0x0E02, "SEL", "Kv(s)*", CmdSEL, 0},

@@ -260,13 +260,12 @@ void CmdAniMoveTrans(ScriptContext& ctx)
     h.EFSTarget.Trans = w;
 }
 
-void CmdAniMoveListPlay(ScriptContext& ctx)
+namespace {
+
+// The list commands after their operands: the overflow message, the layer
+// check, the play.
+void PlayList(ScriptContext& ctx, u16 layer, u8 loop, u8 order, const AniList& list, const TransArgs* trans)
 {
-    u16 layer = LayerOperand(ReadArgInt(ctx));
-    u8 loop = u8(ReadArgInt(ctx));
-    u8 order = u8(ReadArgInt(ctx));
-    AniList list;
-    ReadAniList(ctx, list);
     if (ArgsBad(ctx)) return;
     if (list.Given > kPlaylistSize) {
         char msg[kMessageBufSize];
@@ -274,7 +273,36 @@ void CmdAniMoveListPlay(ScriptContext& ctx)
         ScriptErrorBox(&ctx, msg);
     }
     if (!CheckLayer(ctx, layer)) return;
-    PlayFiles(ctx, layer, loop, list.Names[0], list.First, &list, order);
+    PlayFiles(ctx, layer, loop, list.Names[0], list.First, &list, order, trans);
+}
+
+} // namespace
+
+void CmdAniMoveListPlay(ScriptContext& ctx)
+{
+    u16 layer = LayerOperand(ReadArgInt(ctx));
+    u8 loop = u8(ReadArgInt(ctx));
+    u8 order = u8(ReadArgInt(ctx));
+    AniList list;
+    ReadAniList(ctx, list);
+    PlayList(ctx, layer, loop, order, list, nullptr);
+}
+
+void CmdAniMoveListPlayTrans(ScriptContext& ctx)
+{
+    u16 layer = LayerOperand(ReadArgInt(ctx));
+    u8 loop = u8(ReadArgInt(ctx));
+    TransArgs t;
+    t.X = ReadArgInt(ctx);
+    t.Y = ReadArgInt(ctx);
+    t.SW = ReadArgInt(ctx);
+    t.SH = ReadArgInt(ctx);
+    t.Angle = ReadArgInt(ctx);
+    t.Smooth = u8(ReadArgInt(ctx));
+    u8 order = u8(ReadArgInt(ctx));
+    AniList list;
+    ReadAniList(ctx, list);
+    PlayList(ctx, layer, loop, order, list, &t);
 }
 
 void CmdAniMoveStop(ScriptContext& ctx)

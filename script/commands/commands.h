@@ -343,6 +343,7 @@ void CmdLoadInsCallLock(ScriptContext& context);
 // Animation-file playback (ani_move.cpp).
 void CmdAniMovePlay(ScriptContext& context);
 void CmdAniMoveListPlay(ScriptContext& context);
+void CmdAniMoveListPlayTrans(ScriptContext& context);
 void CmdAniMovePlayTrans(ScriptContext& context);
 void CmdAniMoveTrans(ScriptContext& context);
 void CmdAniMoveStop(ScriptContext& context);

@@ -281,6 +281,7 @@ TEST(AniMoveCommands, PlayTransDrawsFrameZeroThroughTheWindow)
         {"AniMovePlayTrans 1, \"g.ani\", 2, 0, 0, 16, 8, 90, 1", true, 32, 16},
         {"AniMovePlayTrans 1, \"g.ani\", 2, 0, 0, 32, 16, 0, 1", true, 32, 16},
         {"AniMovePlayTrans 1, \"a.ani\", 2, 0, 0, 3, 1, 0, 1", false, 6, 3},
+        {"AniMoveListPlayTrans 1, 2, 0, 0, 16, 8, 90, 1, 0, 2, \"g.ani\", 0, \"a.ani\"", true, 32, 16},
     };
     for (const Case& c : cases) {
         LayerBench b;
@@ -306,6 +307,7 @@ TEST(AniMoveCommands, PlayTransDrawsFrameZeroThroughTheWindow)
             EXPECT_EQ(PixelAt(h.Cg, CgWidth(h.Cg) / 2, CgHeight(h.Cg) / 2), kBenchGreen) << c.Line;
         }
         ASSERT_EQ(LayerBench::Starts.size(), 1u) << c.Line;
+        EXPECT_STREQ(h.FileName, c.Library ? "g.ani" : "a.ani") << c.Line;
     }
 }
 
