@@ -348,7 +348,7 @@ const CommandRow kRows[] = {
     {0x0D5F, "AniMoveSkipONOFF", "ii", CmdAniMoveSkipONOFF, 0},
     {0x0D60, "GetObjRect", "ivvvv", CmdGetObjRect, 0},
     {0x0D61, "AllHideReleaseOBJ", "i", CmdAllHideReleaseOBJ, 0},
-    {0x0D62, "D_AniMovePlayControl", "iii", nullptr, 0},
+    {0x0D62, "D_AniMovePlayControl", "iii", CmdD_AniMovePlayControl, 0},
     {0x0D63, "AniMoveListPlay", "iii(is)*", CmdAniMoveListPlay, 0},
     {0x0D64, "AniMoveListPlayTrans", "iiiiiiiii(is)*", CmdAniMoveListPlayTrans, 0},
     {0x0E00, "MSGWNDNAME", "t", CmdMsgWndName, 0},

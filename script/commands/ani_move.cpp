@@ -305,6 +305,58 @@ void CmdAniMoveListPlayTrans(ScriptContext& ctx)
     PlayList(ctx, layer, loop, order, list, &t);
 }
 
+void CmdD_AniMovePlayControl(ScriptContext& ctx)
+{
+    u16 layer = LayerOperand(ReadArgInt(ctx));
+    i32 resume = ReadArgInt(ctx);
+    u8 mode = u8(ReadArgInt(ctx));
+    if (ArgsBad(ctx) || !CheckLayer(ctx, layer)) return;
+    AniMoveStart start;
+    {
+        CsHold render(RenderLock);
+        ObjLayer& l = LayerAt(layer);
+        bool anim = false;
+        for (const ObjHalf& k : l.Half) anim = anim || (HalfHasPicture(k) && k.SourceIsAnim == 1);
+        if (!anim) return;
+        OpenDrawingBatch();
+        l.Dirty = 1;
+        ObjLayerToBack(layer);
+        ObjHalf& h = l.Half[1];
+        RedrawHalf(h);
+        if (mode == 0) {
+            MarkRendered(h);
+            h.AniMoveMode = 0;
+            if (resume != 0) return;
+            // Back to frame 0, drawn through the layer's window.
+            h.AniMoveFrame = 0;
+            start = AniMoveStartFor(h.FileName);
+            CgBuffer frame, out;
+            if (h.FileName[0] && !start.File.empty() && AnimFileLoadFrame(&frame, start.File, start.Offset, 0)) {
+                TransArgs t;
+                t.W = i32(CgWidth(frame));
+                t.H = i32(CgHeight(frame));
+                t.X = h.Trans.X;
+                t.Y = h.Trans.Y;
+                t.SW = h.Trans.W;
+                t.SH = h.Trans.H;
+                t.Angle = h.Trans.Angle;
+                t.Smooth = h.TransSmooth;
+                if (TransRender(&out, false, &frame, t, nullptr, nullptr)) {
+                    ReleaseCgBuffer(&h.Cg);
+                    h.Cg = out;
+                }
+            }
+            ReleaseCgBuffer(&frame);
+            return;
+        }
+        if (resume == 0) h.AniMoveFrame = 0;
+        h.AniMoveMode = mode == 1 ? 1 : 2;
+        start = AniMoveStartFor(h.FileName);
+    }
+    LaunchAniPlayer(layer, start);
+    PauseAfterStart();
+}
+
 void CmdAniMoveStop(ScriptContext& ctx)
 {
     u16 layer = LayerOperand(ReadArgInt(ctx));

@@ -344,6 +344,7 @@ void CmdLoadInsCallLock(ScriptContext& context);
 void CmdAniMovePlay(ScriptContext& context);
 void CmdAniMoveListPlay(ScriptContext& context);
 void CmdAniMoveListPlayTrans(ScriptContext& context);
+void CmdD_AniMovePlayControl(ScriptContext& context);
 void CmdAniMovePlayTrans(ScriptContext& context);
 void CmdAniMoveTrans(ScriptContext& context);
 void CmdAniMoveStop(ScriptContext& context);

@@ -328,3 +328,47 @@ TEST(AniMoveCommands, TransOnABorrowedPictureTakesACopyFirst)
 }
 
 } // namespace
+
+namespace {
+
+TEST(AniMoveCommands, PlayControlStopsRewindsOrRestarts)
+{
+    struct Case {
+        const char* Line;
+        u8 Mode;
+        u32 Frame;
+        u32 Colour;
+        bool Starts;
+    } cases[] = {
+        {"D_AniMovePlayControl 1, 1, 0", 0, 2, kBenchBlue, false},
+        {"D_AniMovePlayControl 1, 0, 0", 0, 0, 0x010203, false},
+        {"D_AniMovePlayControl 1, 1, 1", 1, 2, kBenchBlue, true},
+        {"D_AniMovePlayControl 1, 0, 7", 2, 0, kBenchBlue, true},
+        {"D_AniMovePlayControl 2, 0, 1", 0, 0, 0, false}, // no animation there
+    };
+    for (const Case& c : cases) {
+        LayerBench b;
+        WriteAnim(b, "a.ani", 3);
+        auto msgs = b.Run(c.Line, [&] {
+            Playing(b, 0, 0);
+            ObjHalf& h = b.Layer(1).Half[0];
+            h.AniMoveFrame = 2;
+            h.Trans = TransWindow{0, 0, 6, 3, 0.0};
+            b.Scene->Put(2, 0, 8, 4, kBenchRed, 0, 0);
+        });
+        EXPECT_TRUE(msgs.empty()) << c.Line;
+        if (c.Colour == 0) {
+            EXPECT_TRUE(HalfHasPicture(b.Layer(2).Half[0])) << c.Line;
+            EXPECT_FALSE(HalfHasPicture(b.Layer(2).Half[1])) << c.Line;
+        } else {
+            const ObjHalf& h = b.Layer(1).Half[1];
+            ASSERT_TRUE(HalfHasPicture(h)) << c.Line;
+            EXPECT_EQ(h.AniMoveMode, c.Mode) << c.Line;
+            EXPECT_EQ(h.AniMoveFrame, c.Frame) << c.Line;
+            EXPECT_EQ(PixelAt(h.Cg, 1, 1), c.Colour) << c.Line;
+        }
+        EXPECT_EQ(LayerBench::Starts.size(), c.Starts ? 1u : 0u) << c.Line;
+    }
+}
+
+} // namespace
