@@ -1,9 +1,351 @@
 // The animation-file player.
 #include "ani_move.h"
 
+#include <cstring>
+
+#include "../gfx/cg_file.h"
+#include "../gfx/compositor.h"
+#include "../gfx/transform.h"
+#include "../platform/plat_thread.h"
+#include "../shell/config.h"
+#include "../shell/input.h"
+#include "../shell/locks.h"
+#include "../shell/random.h"
+#include "../shell/threads.h"
+#include "effects.h"
+
+AniListResolver ResolveAniListEntry = nullptr;
+
+u32 AniRandomIndex(u32 lo, u32 hi)
+{
+    if (lo >= hi) return lo;
+    for (;;) {
+        u32 k = DrawRandom() % 16;
+        u32 high = DrawRandom();
+        u32 low = DrawRandom();
+        u32 r = k ? ((high << k) | (low & ((1u << k) - 1))) : high;
+        u32 j = lo + r % (hi - lo + 3);
+        if (j != lo && j != hi + 2) return j - 1;
+    }
+}
+
+namespace {
+
+u8 ListCount(const ObjHalf& h)
+{
+    u8 n = 0;
+    while (n < kPlaylistSize && h.Playlist[n][0]) ++n;
+    return n;
+}
+
+void SwapEntries(ObjHalf& h, u32 a, u32 b)
+{
+    if (a == b) return;
+    char name[kPlaylistNameSize];
+    std::memcpy(name, h.Playlist[a], sizeof name);
+    std::memcpy(h.Playlist[a], h.Playlist[b], sizeof name);
+    std::memcpy(h.Playlist[b], name, sizeof name);
+    std::swap(h.PlayRepeats[a], h.PlayRepeats[b]);
+}
+
+} // namespace
+
+void AniShufflePlaylist(ObjHalf& h)
+{
+    u8 n = ListCount(h);
+    if (n < 2) return;
+    u32 last = n - 1u;
+    for (u32 i = 1; i <= last; ++i) SwapEntries(h, i, AniRandomIndex(1, last));
+}
+
+AniMovePlayer::AniMovePlayer(ObjLayer* layer, AniMoveStart start) : Layer(layer), File(std::move(start)) {}
+
+AniMovePlayer::~AniMovePlayer() { ReleaseCgBuffer(&Prepared); }
+
+void AniMovePlayer::Start()
+{
+    CsHold render(RenderLock);
+    EffectGateWaiters.fetch_add(1);
+    AtGate = true;
+    GateCommits = EffectGateCommits.load();
+    Bound = HalfHasPicture(Layer->Half[1]) ? 1 : 0;
+    ObjHalf& h = Half();
+    Gen = u8(h.Gen[kGenAniPlayers].load() + 1);
+    h.Gen[kGenAniPlayers] = Gen;
+    if (File.File.empty() || !AnimFileReadIndex(File.File, File.Offset, Index)) {
+        // Nothing to play: the half stops, so that a wait on it ends.
+        h.AniMoveMode = 0;
+        return;
+    }
+    Next = h.AniMoveFrame + 1;
+    if (Next >= Index.Count && h.AniMoveMode == 2) {
+        Next = Index.LoopStart;
+        h.AniMoveLooped = 1;
+    }
+    Decode();
+}
+
+GateResult AniMovePlayer::TestGate()
+{
+    if (Half().Gen[kGenAniPlayers].load() != Gen) return GateResult::Superseded;
+    if (EffectGate.load() == 1 || EffectGateCommits.load() != GateCommits) return GateResult::Pass;
+    return GateResult::Wait;
+}
+
+void AniMovePlayer::LeaveGate()
+{
+    CsHold render(RenderLock);
+    if (!AtGate) return;
+    AtGate = false;
+    ReleaseCgBuffer(&Prepared);
+    EffectGateWaiters.fetch_sub(1);
+}
+
+bool AniMovePlayer::Enter(u32 now)
+{
+    CsHold render(RenderLock);
+    if (!AtGate) return false;
+    AtGate = false;
+    EffectGateWaiters.fetch_sub(1);
+    if (Half().Gen[kGenAniPlayers].load() != Gen) {
+        ReleaseCgBuffer(&Prepared);
+        return false;
+    }
+    if (Bound == 0 && HalfHasPicture(Layer->Half[1])) Bound = 2;
+    Due = Last = now;
+    Held = 0;
+    Plays = 0;
+    Running = true;
+    return true;
+}
+
+bool AniMovePlayer::Over()
+{
+    const ObjHalf& h = Half();
+    return QuitThreads.load() || h.AniMoveMode == 0 || Index.Count < 2 || h.Gen[kGenAniPlayers].load() != Gen;
+}
+
+void AniMovePlayer::Decode()
+{
+    ReleaseCgBuffer(&Prepared);
+    if (Next >= Index.Count || File.File.empty()) return;
+    const AnimFrameEntry& e = Index.Table[Next];
+    LoadCgFile(&Prepared, File.File, Index.DataBase + e.Offset, e.Size);
+}
+
+void AniMovePlayer::Draw(CgBuffer* frame)
+{
+    ObjHalf& h = Half();
+    Rect r;
+    GetLayerRedrawRect(&r, &h);
+    AddDirtyRect(&r);
+    i32 w = i32(CgWidth(*frame)), ht = i32(CgHeight(*frame));
+    const TransWindow& t = h.Trans;
+    bool whole = t.X == 0 && t.Y == 0 && t.W == w && t.H == ht;
+    ReleaseCgBuffer(&h.Cg);
+    if (whole || CgBackingOf(*frame) != CgBacking::GdipCg) {
+        CopyCg(&h.Cg, frame);
+    } else {
+        if ((i32(t.Angle) % 360) != 0) AttachMaskBitmap(frame);
+        u32 ow = 0, oh = 0;
+        RotateCgGdip(&h.Cg, frame, &ow, &oh, w, ht, t.X, t.Y, t.W, t.H, t.Angle, h.TransSmooth);
+    }
+    ReleaseCgBuffer(frame);
+    Layer->Dirty = 1;
+    MarkFrameDirty();
+    h.TransRedraw = 0;
+    h.FramePending = 1;
+    TheCompositor.AnimFrameRequest = 1;
+}
+
+bool AniMovePlayer::OpenEntry(u8 index)
+{
+    ObjHalf& h = Half();
+    h.PlayIndex = index;
+    AniMoveStart s;
+    if (ResolveAniListEntry) s = ResolveAniListEntry(h.Playlist[index]);
+    AnimIndex fresh;
+    // An entry whose index cannot be read plays as a stretch of the
+    // previous entry's table, nothing drawn.
+    if (s.File.empty() || !AnimFileReadIndex(s.File, s.Offset, fresh)) {
+        File.File.clear();
+        return false;
+    }
+    File = std::move(s);
+    Index = std::move(fresh);
+    return true;
+}
+
+u8 AniMovePlayer::NextEntry(u8 i, u8 last)
+{
+    ObjHalf& h = Half();
+    switch (h.PlayOrder) {
+    case 0: return i < last ? u8(i + 1) : 0;
+    case 1: return i < last ? u8(i + 1) : (last ? 1 : 0);
+    case 2: {
+        u32 k;
+        do k = AniRandomIndex(0, last);
+        while (last > 0 && k == i);
+        return u8(k);
+    }
+    case 3: {
+        u32 k;
+        do k = AniRandomIndex(last ? 1 : 0, last);
+        while (last > 1 && k == i);
+        return u8(k);
+    }
+    case 4:
+        if (i < last) return u8(i + 1);
+        for (u32 p = 0; p <= last; ++p)
+            SwapEntries(h, p, p == 0 ? AniRandomIndex(0, last ? last - 1 : 0) : AniRandomIndex(1, last));
+        return 0;
+    case 5:
+        if (i < last) return u8(i + 1);
+        if (last == 0) return 0;
+        for (u32 p = 1; p <= last; ++p)
+            SwapEntries(h, p, p == 1 ? AniRandomIndex(1, last > 1 ? last - 1 : 1) : AniRandomIndex(2, last));
+        return 1;
+    default: return i;
+    }
+}
+
+void AniMovePlayer::EndOfFile()
+{
+    ObjHalf& h = Half();
+    ++Plays;
+    u8 c = ListCount(h);
+    u8 last = c ? u8(c - 1) : 0;
+    u8 i = h.PlayIndex < kPlaylistSize ? h.PlayIndex : 0;
+    bool replay = i32(Plays) < i32(h.PlayRepeats[i]);
+    auto restart = [&] {
+        Next = Index.LoopStart;
+        h.AniMoveLooped = 1;
+    };
+    if (h.AniMoveMode == 2) {
+        if (c == 0) {
+            Plays = 0;
+            restart();
+        } else if (replay) {
+            restart();
+        } else {
+            Plays = 0;
+            OpenEntry(NextEntry(i, last));
+            restart();
+        }
+        return;
+    }
+    bool ordered = c != 0 && h.PlayOrder != 2 && h.PlayOrder != 3;
+    if (ordered) {
+        if (replay) {
+            restart();
+        } else if (i >= last) {
+            Plays = 0;
+            h.AniMoveMode = 0;
+        } else {
+            Plays = 0;
+            OpenEntry(u8(i + 1));
+            restart();
+        }
+        return;
+    }
+    if (c != 0 && replay) {
+        restart();
+        return;
+    }
+    Plays = 0;
+    h.AniMoveMode = 0;
+}
+
+bool AniMovePlayer::Step(u32 now)
+{
+    if (!Running) return false;
+    bool decode = false;
+    {
+        CsHold render(RenderLock);
+        if (Over()) return false;
+        if (ScreenEffectRunning.load() || (Layer->AniSkip == 1 && SkipRequest.load())) {
+            // Held: the animation clock stands still.
+            Held += now - Last;
+            Last = now;
+            return true;
+        }
+        i32 addend = Half().AniMoveSpeedAdd;
+        f64 factor = Half().AniMoveSpeed;
+        if (FrameWritable()) {
+            if (!HalfHasPicture(Layer->Half[1])) {
+                if (Bound == 2 && !HalfHasPicture(Layer->Half[0])) return false;
+                Bound = 0;
+            } else if (Bound == 0) {
+                Bound = 2;
+            }
+            ObjHalf& h = Half();
+            // The wrap-safe form of due < animation clock.
+            while (u32(now - Held) - Due - 1 < 0x80000000u && !Over()) {
+                if (Next >= Index.Count) {
+                    // Nothing left past the table (a once-played file loaded
+                    // on its last frame): the end of the file applies.
+                    EndOfFile();
+                    if (Over()) break;
+                    Decode();
+                    continue;
+                }
+                i32 step = SatAddI32(i32(Index.Table[Next].Delay), addend);
+                if (step < 1) step = 1;
+                u32 q = u32(f64(step) / factor);
+                Due += q ? q : 1;
+                if (h.FramePending.load() == 0 && Prepared.Block) Draw(&Prepared);
+                u8 entry = h.PlayIndex < kPlaylistSize ? h.PlayIndex : 0;
+                if (h.Playlist[entry][0]) std::strncpy(h.FileName, h.Playlist[entry], kPlaylistNameSize);
+                h.AniMoveFrame = Next;
+                ++Next;
+                if (Next >= Index.Count) EndOfFile();
+            }
+        }
+        ObjHalf& h = Half();
+        if (h.FramePending.load() == 0 && h.TransRedraw != 0 && Prepared.Block) {
+            CgBuffer copy;
+            if (CopyCg(&copy, &Prepared)) Draw(&copy);
+        }
+        Last = now;
+        decode = !Prepared.Block && h.AniMoveMode != 0 && Next < Index.Count;
+    }
+    if (decode) {
+        CsHold sound(SoundLock);
+        Decode();
+    }
+    return true;
+}
+
+void AniMovePlayer::End()
+{
+    CsHold render(RenderLock);
+    if (!Running) return;
+    Running = false;
+    ReleaseCgBuffer(&Prepared);
+    // A one-frame file played once has ended; a looping one goes on
+    // reporting a loop.
+    ObjHalf& h = Half();
+    if (Index.Count < 2 && h.Gen[kGenAniPlayers].load() == Gen && h.AniMoveMode != 2) h.AniMoveMode = 0;
+    Rect all{0, 0, i32(SysConfig.GameScreenW), i32(SysConfig.GameScreenH)};
+    AddDirtyRect(&all);
+}
+
 u32 AniMoveThread(ObjLayer* layer, AniMoveStart start)
 {
-    (void)layer;
-    (void)start;
+    AniMovePlayer p(layer, std::move(start));
+    p.Start();
+    for (;;) {
+        GateResult g = QuitThreads.load() ? GateResult::Superseded : p.TestGate();
+        if (g == GateResult::Superseded) {
+            p.LeaveGate();
+            return 1;
+        }
+        if (g == GateResult::Pass) break;
+        WorkerSleep(1);
+    }
+    if (!p.Enter(EffectClockMs())) return 1;
+    PlatSetThreadPriority(PlatPriority::Idle);
+    while (p.Step(EffectClockMs())) WorkerSleep(1);
+    p.End();
     return 1;
 }

@@ -1,8 +1,17 @@
 // The animation-file player of a layer, and what a start hands to it.
+//
+// The player is a state machine over its own copy of the start (file and
+// offset by value): Start raises the half's player generation, reads the
+// file's index and decodes the next frame; at the gate it waits as the
+// effects do (counted in EffectGateWaiters, not in the effect counts);
+// Step(now) makes one pass at EffectClock ms `now`; End lets it go. The
+// thread only gates, steps and sleeps; tests drive the same machine by hand.
 #pragma once
 #include <string>
 
+#include "../gfx/anim_file.h"
 #include "../gfx/layer.h"
+#include "effect_thread.h"
 
 // The animation file a player plays: its path (a data pack or the loose
 // file) and byte offset and size there, given by value, so that each player
@@ -13,8 +22,66 @@ struct AniMoveStart {
     u32 Size = 0;
 };
 
-// The player: takes the layer's active state (Half[1] when it holds a
-// picture, else Half[0]) and draws the file's frames after AniMoveFrame at
-// their times. Returns 1. It does not play yet: it returns at once, and the
-// layer shows the frame it holds.
+// Resolves a playlist entry's name in the animation folder; set by the
+// script layer (the folder and pack flags live there). Unset: no entry
+// opens.
+using AniListResolver = AniMoveStart (*)(const char* name);
+extern AniListResolver ResolveAniListEntry;
+
+// A position drawn uniformly from lo .. hi (the playlist orders' rule).
+u32 AniRandomIndex(u32 lo, u32 hi);
+// The shuffle at the start of a list in order 4 or 5: entries 1 .. last
+// swapped with random ones of 1 .. last; entry 0, on screen, stays.
+void AniShufflePlaylist(ObjHalf& half);
+
+class AniMovePlayer {
+public:
+    AniMovePlayer(ObjLayer* layer, AniMoveStart start);
+    ~AniMovePlayer();
+    AniMovePlayer(const AniMovePlayer&) = delete;
+    AniMovePlayer& operator=(const AniMovePlayer&) = delete;
+
+    // Before the gate: counted at the gate, the half chosen, its player
+    // generation raised, the index read and the next frame decoded. Takes
+    // RenderLock itself. An index that cannot be read stops the half (mode 0).
+    void Start();
+    GateResult TestGate();
+    // Leaves at the gate; takes RenderLock.
+    void LeaveGate();
+    // Past the gate at EffectClock ms `now`; takes RenderLock. False when
+    // superseded meanwhile (it has then left as at the gate).
+    bool Enter(u32 now);
+    // One pass; false when the player is over. Takes RenderLock itself and
+    // decodes ahead under SoundLock.
+    bool Step(u32 now);
+    // The end after the run; takes RenderLock.
+    void End();
+
+    // The half the player works on now (tests).
+    ObjHalf& Half() { return Layer->Half[Bound == 1 ? 1 : 0]; }
+    u32 DueTime() const { return Due; }
+
+private:
+    bool Over();
+    void Decode();
+    void Draw(CgBuffer* frame);
+    void EndOfFile();
+    bool OpenEntry(u8 index);
+    u8 NextEntry(u8 index, u8 last);
+
+    ObjLayer* Layer;
+    AniMoveStart File;
+    AnimIndex Index;
+    CgBuffer Prepared;
+    u8 Bound = 0; // 0 first half, 1 second, 2 first while the second is in use
+    u8 Gen = 0;
+    u32 GateCommits = 0;
+    u32 Next = 0;
+    u32 Due = 0, Held = 0, Last = 0;
+    u32 Plays = 0;
+    bool AtGate = false, Running = false;
+};
+
+// The player's thread: Start, the gate, the passes one ms apart at idle
+// priority, the end. Returns 1.
 u32 AniMoveThread(ObjLayer* layer, AniMoveStart start);

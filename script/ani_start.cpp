@@ -6,6 +6,7 @@
 #include "../platform/plat_thread.h"
 #include "../shell/config.h"
 #include "../shell/locks.h"
+#include "../shell/threads.h"
 #include "scenario_loader.h"
 
 namespace {
@@ -13,8 +14,12 @@ namespace {
 void LaunchOnThread(u16 layer, const AniMoveStart& start)
 {
     ObjLayer* l = &TheCompositor.LayerArray[layer];
-    PlatStartThread("AniMoveThread", [l, start]() { AniMoveThread(l, start); });
+    PlatStartThread("AniMoveThread", [l, start]() { AniMoveThread(l, start); }, &ThreadCount);
 }
+
+AniMoveStart ResolveListEntry(const char* name) { return AniMoveStartFor(name); }
+
+const bool kListResolverSet = (ResolveAniListEntry = ResolveListEntry, true);
 
 } // namespace
 

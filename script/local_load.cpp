@@ -6,6 +6,8 @@
 // are left.
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "../effects/effects.h"
 #include "../effects/screen_transition.h"
@@ -23,6 +25,7 @@
 #include "../shell/locks.h"
 #include "../shell/threads.h"
 #include "../shell/window.h"
+#include "ani_start.h"
 #include "auto_mode.h"
 #include "backlog.h"
 #include "buttons.h"
@@ -85,9 +88,9 @@ bool LoadLayerPicture(SavedLayerRec& r, CgBuffer* out)
     ResolveDataPathInBase(PackFlags[kFolderAni] != 0, SysConfig.AniFolder, r.FileName, path, &offset, &size);
     if (path.empty()) return false;
     if (r.AniMoveMode == 1) {
-        u32 frame = 0;
+        // Played once: it stands still on its last frame.
         r.AniMoveMode = 0;
-        return AnimFileLoadLast(out, path, offset, &frame);
+        return AnimFileLoadLast(out, path, offset, &r.AniMoveFrame);
     }
     return AnimFileLoadFrame(out, path, offset, r.AniMoveFrame);
 }
@@ -464,6 +467,7 @@ u8 LoadLocalData(ScriptContext& ctx, const std::string& path)
     LoadRequests req;
     char cursorBefore[kNameField];
     std::memcpy(cursorBefore, ctx.CursorFile, kNameField);
+    std::vector<std::pair<u16, AniMoveStart>> players;
     {
         CsHold input(InputLock);
         LoadKeyLock = 1;
@@ -478,11 +482,16 @@ u8 LoadLocalData(ScriptContext& ctx, const std::string& path)
         for (u32 i = 0; i < c.LayerCount; ++i) {
             ObjLayer& l = c.LayerArray[i];
             if (HalfHasPicture(l.Half[1]) && !l.Shown && !l.ShownNext) ObjLayerEndTransition(l);
+            AniMoveStart start;
+            if (LayerPlayerRestart(u16(i), &start)) players.emplace_back(u16(i), std::move(start));
         }
         RestoreSelExFrames(ctx);
         Rect screen = ScreenRect();
         AddDirtyRect(&screen);
     }
+    // The players resume once both locks are left (a once-played file
+    // came back stopped on its last frame).
+    for (const auto& [layer, start] : players) LaunchAniPlayer(layer, start);
     for (u32 i = 0; i < req.Count; ++i) SendWindowCommand(req.Ids[i]);
     if (std::strcmp(cursorBefore, ctx.CursorFile) != 0) {
         std::memcpy(cursorBefore, ctx.CursorFile, kNameField);

@@ -442,6 +442,24 @@ void CmdInProcJumpLabel(ScriptContext& context);
 void CmdSetKeyInputJumpRequest(ScriptContext& context);
 void CmdLoadInsCallLock(ScriptContext& context);
 
+// Animation-file playback (ani_move.cpp).
+void CmdAniMovePlay(ScriptContext& context);
+void CmdAniMoveListPlay(ScriptContext& context);
+void CmdAniMoveListPlayTrans(ScriptContext& context);
+void CmdD_AniMovePlayControl(ScriptContext& context);
+void CmdAniMovePlayTrans(ScriptContext& context);
+void CmdAniMoveTrans(ScriptContext& context);
+void CmdAniMoveStop(ScriptContext& context);
+void CmdAniMoveLoop(ScriptContext& context);
+void CmdAniMoveSkipONOFF(ScriptContext& context);
+void CmdAniMoveSpeedPuls(ScriptContext& context);
+void CmdAniMoveSpeedXX(ScriptContext& context);
+void CmdAniMovePlayCheck(ScriptContext& context);
+void CmdAniMoveWait(ScriptContext& context);
+void CmdAniMoveWaitNotSkip(ScriptContext& context);
+void CmdAniMoveWaitInput(ScriptContext& context);
+void CmdAniMoveWaitInputNotSkip(ScriptContext& context);
+
 // Audio: plays, stops, channel settings, voices, voice links and waits
 // (audio.cpp).
 void CmdAudioPlay(ScriptContext& context);

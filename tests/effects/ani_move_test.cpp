@@ -1,0 +1,343 @@
+// The animation-file player stepped by hand at chosen clock values: frame
+// times, the speed addend and factor, the loop start, the end of a once
+// played file, playlists in their orders, and the hold of a whole-screen
+// effect.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "effects/ani_move.h"
+#include "effects/effects.h"
+#include "gfx/compositor.h"
+#include "picture_tools.h"
+#include "shell/random.h"
+#include "tests/support/picture_fixtures.h"
+#include "tests/support/scene.h"
+#include "tests/support/test_game.h"
+
+namespace {
+
+constexpr u32 kGate = 1000;
+constexpr u32 kNone = ~0u;
+
+// A 2x2 VANUCG00 picture of one colour.
+std::vector<u8> Frame(u32 colour)
+{
+    std::vector<u8> f;
+    BuildCg00(MakeImage(2, 2, [=](u32, u32) { return colour; }), nullptr, 0, 0, f);
+    return f;
+}
+
+// Frame n of a file is coloured base + n.
+std::string WriteAnim(TempDir& dir, const char* name, std::vector<u32> delays, u32 loopStart, u32 base)
+{
+    std::vector<AnimFrameIn> frames;
+    for (size_t i = 0; i < delays.size(); ++i) frames.push_back({Frame(base + u32(i)), delays[i]});
+    std::vector<u8> file;
+    BuildAnim(frames, loopStart, file);
+    std::string path = dir / name;
+    WriteBytesFile(path, file);
+    return path;
+}
+
+// Layer 1's Half[0] shows frame 0 of a file as the play command leaves it.
+ObjHalf& ShowFrame0(TestScene& scene, u8 mode)
+{
+    ObjHalf& h = scene.Put(1, 0, 2, 2, 0, 0, 0);
+    h.SourceIsAnim = 1;
+    h.AniMoveMode = mode;
+    h.AniMoveFrame = 0;
+    h.Trans = TransWindow{0, 0, 2, 2, 0.0};
+    return h;
+}
+
+// Past the gate at kGate.
+void Enter(AniMovePlayer& p)
+{
+    p.Start();
+    EffectGate = 1;
+    ASSERT_EQ(p.TestGate(), GateResult::Pass);
+    ASSERT_TRUE(p.Enter(kGate));
+}
+
+// A paint pass has shown the player's frame.
+void Shown(ObjHalf& h) { h.FramePending = 0; }
+
+class AniPlayer : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        EffectGate = 0;
+        EffectGateWaiters = 0;
+        ScreenEffectRunning = 0;
+        ResetEffectCounts();
+        ResolveAniListEntry = Saved;
+        TheCompositor.FrameBytes = 0;
+    }
+    AniListResolver Saved = ResolveAniListEntry;
+};
+
+TEST_F(AniPlayer, FrameTimes)
+{
+    struct Case {
+        const char* Name;
+        std::vector<u32> Delays;
+        i32 Add;
+        f64 Factor;
+        u32 LoopStart;
+        // Clock values of the passes, after each the frame reached, the
+        // due time and the frame drawn (kNone: none); the paint pass shows
+        // every frame before the next pass.
+        std::vector<std::array<u32, 4>> Passes;
+    } cases[] = {
+        {"100 and 50 ms, looping", {100, 50}, 0, 1.0, 0,
+         {{kGate, 0, kGate, kNone}, {kGate + 1, 1, kGate + 50, 1}, {kGate + 50, 1, kGate + 50, kNone},
+          {kGate + 51, 0, kGate + 150, 0}, {kGate + 151, 1, kGate + 200, 1}}},
+        // Steps of 1 ms: of the due frames of a late pass only the first is
+        // drawn, the others are passed over.
+        {"addend -200", {100, 50}, -200, 1.0, 0, {{kGate + 1, 1, kGate + 1, 1}, {kGate + 5, 1, kGate + 5, 0}}},
+        {"factor 2", {100, 50}, 0, 2.0, 0, {{kGate + 1, 1, kGate + 25, 1}, {kGate + 26, 0, kGate + 75, 0}}},
+        // A factor above the step still moves the due time 1 ms per frame.
+        {"factor 1000", {100, 50}, 0, 1000.0, 0, {{kGate + 3, 1, kGate + 3, 1}}},
+        {"loop start 3", {10, 10, 10, 10, 10}, 0, 1.0, 3,
+         {{kGate + 1, 1, kGate + 10, 1}, {kGate + 11, 2, kGate + 20, 2}, {kGate + 21, 3, kGate + 30, 3},
+          {kGate + 31, 4, kGate + 40, 4}, {kGate + 41, 3, kGate + 50, 3}, {kGate + 51, 4, kGate + 60, 4}}},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        TestScene scene;
+        std::string path = WriteAnim(dir, "a.ani", c.Delays, c.LoopStart, 0x100);
+        ObjHalf& h = ShowFrame0(scene, 2);
+        h.AniMoveSpeedAdd = c.Add;
+        h.AniMoveSpeed = c.Factor;
+        AniMovePlayer p(&scene.Layer(1), AniMoveStart{path, 0, 0});
+        Enter(p);
+        for (const auto& pass : c.Passes) {
+            ASSERT_TRUE(p.Step(pass[0])) << c.Name;
+            EXPECT_EQ(h.AniMoveFrame, pass[1]) << c.Name << " at " << pass[0];
+            EXPECT_EQ(p.DueTime(), pass[2]) << c.Name << " at " << pass[0];
+            EXPECT_EQ(h.FramePending.load(), pass[3] != kNone) << c.Name << " at " << pass[0];
+            if (pass[3] != kNone) { EXPECT_EQ(PixelAt(h.Cg, 0, 0), 0x100 + pass[3]) << c.Name << " at " << pass[0]; }
+            Shown(h);
+        }
+        if (c.LoopStart == 3) { EXPECT_EQ(h.AniMoveLooped, 1) << c.Name; }
+        p.End();
+    }
+}
+
+TEST_F(AniPlayer, AFrameNotShownYetIsPassedOver)
+{
+    TempDir dir;
+    TestScene scene;
+    std::string path = WriteAnim(dir, "a.ani", {10, 10, 10, 10}, 0, 0x200);
+    ObjHalf& h = ShowFrame0(scene, 2);
+    AniMovePlayer p(&scene.Layer(1), AniMoveStart{path, 0, 0});
+    Enter(p);
+    ASSERT_TRUE(p.Step(kGate + 1));
+    EXPECT_EQ(PixelAt(h.Cg, 0, 0), 0x201u);
+    // No paint pass between: frame 2 is passed over, the picture stays.
+    ASSERT_TRUE(p.Step(kGate + 11));
+    EXPECT_EQ(h.AniMoveFrame, 2u);
+    EXPECT_EQ(PixelAt(h.Cg, 0, 0), 0x201u);
+    Shown(h);
+    // The picture prepared for frame 2 is drawn at the next due frame.
+    ASSERT_TRUE(p.Step(kGate + 21));
+    EXPECT_EQ(h.AniMoveFrame, 3u);
+    EXPECT_EQ(PixelAt(h.Cg, 0, 0), 0x202u);
+    p.End();
+}
+
+TEST_F(AniPlayer, PlayedOnceEndsAndAOneFrameFileStops)
+{
+    struct Case {
+        const char* Name;
+        std::vector<u32> Delays;
+        u8 Mode;
+        u8 ModeAfter;
+    } cases[] = {
+        {"two frames once", {10, 10}, 1, 0},
+        {"one frame once", {10}, 1, 0},
+        {"one frame looping", {10}, 2, 2},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        TestScene scene;
+        std::string path = WriteAnim(dir, "a.ani", c.Delays, 0, 0x300);
+        ObjHalf& h = ShowFrame0(scene, c.Mode);
+        AniMovePlayer p(&scene.Layer(1), AniMoveStart{path, 0, 0});
+        Enter(p);
+        bool more = p.Step(kGate + 1);
+        if (more) {
+            EXPECT_EQ(h.AniMoveFrame, c.Delays.size() - 1) << c.Name;
+            EXPECT_FALSE(p.Step(kGate + 20)) << c.Name;
+        }
+        p.End();
+        EXPECT_EQ(h.AniMoveMode, c.ModeAfter) << c.Name;
+        EXPECT_EQ(PixelAt(h.Cg, 0, 0), c.Delays.size() > 1 ? 0x301u : 0u) << c.Name;
+    }
+}
+
+TEST_F(AniPlayer, AnUnreadableFileStopsTheHalf)
+{
+    TestScene scene;
+    ObjHalf& h = ShowFrame0(scene, 2);
+    AniMovePlayer p(&scene.Layer(1), AniMoveStart{"/nonexistent/a.ani", 0, 0});
+    Enter(p);
+    EXPECT_EQ(h.AniMoveMode, 0);
+    EXPECT_FALSE(p.Step(kGate + 1));
+    p.End();
+}
+
+TEST_F(AniPlayer, ANewerStartSupersedesTheOlder)
+{
+    TempDir dir;
+    TestScene scene;
+    std::string path = WriteAnim(dir, "a.ani", {10, 10}, 0, 0x400);
+    ShowFrame0(scene, 2);
+    AniMovePlayer older(&scene.Layer(1), AniMoveStart{path, 0, 0});
+    older.Start();
+    AniMovePlayer newer(&scene.Layer(1), AniMoveStart{path, 0, 0});
+    newer.Start();
+    EffectGate = 1;
+    EXPECT_EQ(older.TestGate(), GateResult::Superseded);
+    older.LeaveGate();
+    EXPECT_EQ(newer.TestGate(), GateResult::Pass);
+    ASSERT_TRUE(newer.Enter(kGate));
+    EXPECT_EQ(EffectGateWaiters.load(), 0u);
+    newer.End();
+}
+
+TEST_F(AniPlayer, AWholeScreenEffectHoldsTheClock)
+{
+    TempDir dir;
+    TestScene scene;
+    std::string path = WriteAnim(dir, "a.ani", {100, 50}, 0, 0x500);
+    ObjHalf& h = ShowFrame0(scene, 2);
+    AniMovePlayer p(&scene.Layer(1), AniMoveStart{path, 0, 0});
+    Enter(p);
+    ASSERT_TRUE(p.Step(kGate + 1)); // frame 1, frame 0 due at +50
+    Shown(h);
+    ASSERT_TRUE(p.Step(kGate + 40));
+    ScreenEffectRunning = 1;
+    ASSERT_TRUE(p.Step(kGate + 41));
+    ASSERT_TRUE(p.Step(kGate + 540));
+    EXPECT_EQ(h.AniMoveFrame, 1u);
+    ScreenEffectRunning = 0;
+    // 500 ms held: frame 0 comes at +550, not at once.
+    ASSERT_TRUE(p.Step(kGate + 549));
+    EXPECT_EQ(h.AniMoveFrame, 1u);
+    ASSERT_TRUE(p.Step(kGate + 551));
+    EXPECT_EQ(h.AniMoveFrame, 0u);
+    p.End();
+}
+
+// Each list entry is a two-frame file of 10 ms frames.
+struct ListRun {
+    TempDir Dir;
+    TestScene Scene;
+    ObjHalf* H = nullptr;
+
+    ListRun(std::vector<std::pair<const char*, u32>> entries, u8 mode, u8 order)
+    {
+        H = &ShowFrame0(Scene, mode);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            WriteAnim(Dir, entries[i].first, {10, 10}, 0, 0x1000u * u32(std::toupper(entries[i].first[0]) - 'A' + 1));
+            std::snprintf(H->Playlist[i], kPlaylistNameSize, "%s", entries[i].first);
+            H->PlayRepeats[i] = entries[i].second;
+        }
+        H->PlayOrder = order;
+        Folder() = Dir / "";
+        ResolveAniListEntry = [](const char* name) { return AniMoveStart{Folder() + name, 0, 0}; };
+    }
+    static std::string& Folder()
+    {
+        static std::string f;
+        return f;
+    }
+    char Playing() const { return char(std::toupper(u8(H->Playlist[H->PlayIndex][0]))); }
+    // The entries played, one per play of a file (the first is the one the
+    // command loaded), over `plays` plays.
+    std::string Run(u32 plays)
+    {
+        AniMovePlayer p(&Scene.Layer(1), AniMoveStart{Folder() + H->Playlist[0], 0, 0});
+        Enter(p);
+        std::string seen(1, Playing());
+        u32 t = kGate + 1;
+        while (seen.size() < plays && p.Step(t)) {
+            if (H->AniMoveFrame == 0) {
+                seen += Playing();
+                // The frame drawn is the entry's own.
+                if (H->FramePending) { EXPECT_EQ(PixelAt(H->Cg, 0, 0), 0x1000u * u32(Playing() - 'A' + 1)); }
+            }
+            H->FramePending = 0;
+            t += 10;
+        }
+        p.End();
+        return seen;
+    }
+};
+
+TEST_F(AniPlayer, PlaylistOrders)
+{
+    struct Case {
+        const char* Name;
+        std::vector<std::pair<const char*, u32>> Entries;
+        u8 Mode, Order;
+        u32 Plays;
+        const char* Seen;
+    } cases[] = {
+        {"order 1 looping", {{"a.ani", 2}, {"b.ani", 0}, {"c.ani", 0}}, 2, 1, 7, "AABCBCB"},
+        {"order 0 looping", {{"a.ani", 0}, {"b.ani", 1}, {"c.ani", 0}}, 2, 0, 5, "ABCAB"},
+        {"once, list order", {{"a.ani", 0}, {"b.ani", 2}, {"c.ani", 0}}, 1, 0, 10, "ABBC"},
+        {"once, order 2 plays the entry's repeats", {{"a.ani", 3}, {"b.ani", 0}}, 1, 2, 10, "AAA"},
+        {"once, order 7 goes on in list order", {{"a.ani", 0}, {"b.ani", 0}}, 1, 7, 10, "AB"},
+        {"a missing entry plays as a stretch", {{"a.ani", 0}, {"missing", 0}, {"c.ani", 0}}, 1, 0, 10, "AMC"},
+    };
+    for (const Case& c : cases) {
+        ListRun run(c.Entries, c.Mode, c.Order);
+        if (std::string(c.Entries[1].first) == "missing") std::remove((run.Dir / "missing").c_str());
+        EXPECT_EQ(run.Run(c.Plays), c.Seen) << c.Name;
+        if (c.Mode == 1) { EXPECT_EQ(run.H->AniMoveMode, 0) << c.Name; }
+    }
+}
+
+TEST_F(AniPlayer, RandomOrdersNeverRepeatAnEntry)
+{
+    for (u8 order : {u8(2), u8(3)}) {
+        SeedRandom(7);
+        ListRun run({{"a.ani", 0}, {"b.ani", 0}, {"c.ani", 0}}, 2, order);
+        std::string seen = run.Run(60);
+        ASSERT_EQ(seen.size(), 60u);
+        for (size_t i = 1; i < seen.size(); ++i) { EXPECT_NE(seen[i], seen[i - 1]) << int(order) << " " << seen; }
+        if (order == 3) { EXPECT_EQ(seen.find('A', 1), std::string::npos) << seen; }
+        EXPECT_NE(seen.find('B'), std::string::npos);
+        EXPECT_NE(seen.find('C'), std::string::npos);
+    }
+}
+
+TEST_F(AniPlayer, ShuffledOrdersPlayEveryEntryOncePerRound)
+{
+    for (u8 order : {u8(4), u8(5)}) {
+        SeedRandom(11);
+        ListRun run({{"a.ani", 0}, {"b.ani", 0}, {"c.ani", 0}, {"d.ani", 0}}, 2, order);
+        std::string seen = run.Run(1 + 4 * 6);
+        ASSERT_EQ(seen.size(), 25u);
+        // Rounds after the first: order 4 all four entries, order 5 the
+        // three after the first, which stays first.
+        size_t round = order == 4 ? 4 : 3;
+        size_t from = 4;
+        while (from + round <= seen.size()) {
+            std::string r = seen.substr(from, round);
+            std::sort(r.begin(), r.end());
+            EXPECT_EQ(r, order == 4 ? "ABCD" : "BCD") << int(order) << " " << seen;
+            from += round;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,144 @@
+// The animation-file player on its own thread over a clock the test moves:
+// a once-played file runs to its last frame and stops the half (so that a
+// wait on it ends), and two players started at once on two layers each play
+// the file of their own start.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "effects/ani_move.h"
+#include "effects/effects.h"
+#include "gfx/compositor.h"
+#include "picture_tools.h"
+#include "platform/plat_clock.h"
+#include "platform/plat_thread.h"
+#include "shell/locks.h"
+#include "shell/threads.h"
+#include "shell/timer.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/picture_fixtures.h"
+#include "tests/support/scene.h"
+#include "tests/support/test_game.h"
+
+namespace {
+
+bool Await(const std::function<bool()>& cond, u32 boundMs = 5000)
+{
+    for (u64 end = PlatRealMs() + boundMs; !cond();) {
+        if (PlatRealMs() > end) return false;
+        PlatSleepMs(1);
+    }
+    return true;
+}
+
+std::string WriteAnim(TempDir& dir, const char* name, u32 frames, u32 base)
+{
+    std::vector<AnimFrameIn> in;
+    for (u32 i = 0; i < frames; ++i) {
+        std::vector<u8> pic;
+        BuildCg00(MakeImage(2, 2, [=](u32, u32) { return base + i; }), nullptr, 0, 0, pic);
+        in.push_back({pic, 20});
+    }
+    std::vector<u8> file;
+    BuildAnim(in, 0, file);
+    std::string path = dir / name;
+    WriteBytesFile(path, file);
+    return path;
+}
+
+struct PlayerRun {
+    FakeClock Clock;
+    TestScene Scene;
+    TempDir Dir;
+    u32 Threads = ThreadCount.load();
+    size_t Registered = PlatRunningThreads();
+
+    PlayerRun()
+    {
+        TimerStartF(EffectClock);
+        TimerReset(EffectClock);
+    }
+    ~PlayerRun()
+    {
+        {
+            CsHold render(RenderLock);
+            for (u32 l = 0; l < TheCompositor.LayerCount; ++l)
+                for (ObjHalf& h : TheCompositor.LayerArray[l].Half) h.AniMoveMode = 0;
+        }
+        EXPECT_TRUE(Await([&] { return ThreadCount.load() == Threads; }));
+        // Ended threads are joined as the registry is counted.
+        EXPECT_TRUE(Await([&] { return PlatRunningThreads() <= Registered; }));
+        TimerStop(EffectClock);
+        EffectGate = 0;
+    }
+    ObjHalf& Show(u32 layer, u8 mode)
+    {
+        ObjHalf& h = Scene.Put(layer, 0, 2, 2, 0, 0, 0);
+        CsHold render(RenderLock);
+        h.SourceIsAnim = 1;
+        h.AniMoveMode = mode;
+        h.Trans = TransWindow{0, 0, 2, 2, 0.0};
+        return h;
+    }
+    void Launch(u32 layer, const std::string& path)
+    {
+        ObjLayer* l = &TheCompositor.LayerArray[layer];
+        AniMoveStart s{path, 0, 0};
+        ASSERT_TRUE(PlatStartThread("AniMoveThread", [l, s] { AniMoveThread(l, s); }, &ThreadCount));
+    }
+    // Moves the clock on and lets the paint pass show each frame, until
+    // cond holds.
+    bool RunUntil(const std::function<bool()>& cond)
+    {
+        return Await([&] {
+            Clock.AdvanceMs(5);
+            CsHold render(RenderLock);
+            for (u32 l = 0; l < TheCompositor.LayerCount; ++l)
+                for (ObjHalf& h : TheCompositor.LayerArray[l].Half) h.FramePending = 0;
+            return cond();
+        });
+    }
+    template <class F> auto Locked(F f)
+    {
+        CsHold render(RenderLock);
+        return f();
+    }
+};
+
+TEST(AniMoveThread, AOncePlayedFileStopsOnItsLastFrame)
+{
+    for (u32 frames : {3u, 1u}) {
+        PlayerRun r;
+        std::string path = WriteAnim(r.Dir, "a.ani", frames, 0x700);
+        ObjHalf& h = r.Show(1, 1);
+        r.Launch(1, path);
+        EXPECT_TRUE(Await([] { return EffectGateWaiters.load() == 1; })) << frames;
+        EffectGate = 1;
+        ASSERT_TRUE(r.RunUntil([&] { return h.AniMoveMode == 0; })) << frames;
+        EXPECT_TRUE(Await([&] { return ThreadCount.load() == r.Threads; })) << frames;
+        EXPECT_EQ(r.Locked([&] { return h.AniMoveFrame; }), frames - 1) << frames;
+    }
+}
+
+TEST(AniMoveThread, TwoQuickStartsPlayTheirOwnFiles)
+{
+    PlayerRun r;
+    std::string a = WriteAnim(r.Dir, "a.ani", 4, 0x100);
+    std::string b = WriteAnim(r.Dir, "b.ani", 4, 0x200);
+    ObjHalf& ha = r.Show(1, 2);
+    ObjHalf& hb = r.Show(2, 2);
+    r.Launch(1, a);
+    r.Launch(2, b);
+    EXPECT_TRUE(Await([] { return EffectGateWaiters.load() == 2; }));
+    EffectGate = 1;
+    ASSERT_TRUE(r.RunUntil([&] { return ha.AniMoveFrame == 2 && hb.AniMoveFrame == 2; }));
+    // Each shows a frame of its own file (which one depends on the passes
+    // the paint pass let through).
+    EXPECT_EQ(r.Locked([&] { return PixelAt(ha.Cg, 0, 0); }) & ~0xFFu, 0x100u);
+    EXPECT_EQ(r.Locked([&] { return PixelAt(hb.Cg, 0, 0); }) & ~0xFFu, 0x200u);
+    EXPECT_NE(r.Locked([&] { return PixelAt(ha.Cg, 0, 0); }), 0x100u); // the player drew
+}
+
+} // namespace
