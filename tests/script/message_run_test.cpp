@@ -16,25 +16,9 @@ namespace {
 std::string StoryGameText()
 {
     return "GameTitle = Story\n"
-           "GameIdText = vanu-test\n"
-           "GameScreenW = 320\nGameScreenH = 240\n"
            "DIKazu = 16\nSIKazu = 4\n"
-           "ObjKazu = 40\nObjStockB = 10\nObjStockC = 40\nCgbKazu = 4\nMskKazu = 2\nButtonKazu = 4\n"
-           "GameEndHandler.Label = end\n"
-           "KeyCode = TESTKEY1\n"
-           "GameFontTable[0].Height = 16\nGameFontTable[0].Weight = 400\n"
-           "NameColorTable.Names[0] = アリス\nNameColorTable.Colors[0] = 255, 0, 0\n"
-           "TxtDefaultColorInit = 255, 255, 255\n"
-           "MsgWndBgColorInit = 0, 0, 128\nMsgWndBgAlphaInit = 255\n"
-           "MsgWndBgLayer = 0\nMsgWndFrameLayer = 1\nMsgWndTextLayer = 2\n"
-           "NameBgLayer = 3\nNameFrameLayer = 4\nNameTextLayer = 5\n"
-           "SelLayerFirst = 10\nSelLayerEnd = 22\n"
-           "MsgWndTable[0].BgOn = 1\nMsgWndTable[0].BgY = 160\nMsgWndTable[0].BgW = 320\nMsgWndTable[0].BgH = 80\n"
-           "MsgWndTable[0].TextX = 16\nMsgWndTable[0].TextY = 176\n"
-           "MsgWndTable[0].TextW = 288\nMsgWndTable[0].TextH = 56\n"
-           "MsgWndTable[0].NameTextX = 16\nMsgWndTable[0].NameTextY = 136\n"
-           "MsgWndTable[0].NameTextW = 120\nMsgWndTable[0].NameTextH = 20\n"
-           "MsgWndTable[0].NameBoxW = 20\nMsgWndTable[0].NameBoxH = 20\nMsgWndTable[0].NameLayerW = 160\n"
+           "NameColorTable.Names[0] = アリス\nNameColorTable.Colors[0] = 255, 0, 0\n" +
+           WindowGameLines() +
            // Style 1: the same sizes, the background at the top.
            "MsgWndTable[1].BgOn = 1\nMsgWndTable[1].BgY = 0\nMsgWndTable[1].BgW = 320\nMsgWndTable[1].BgH = 80\n"
            "MsgWndTable[1].TextX = 16\nMsgWndTable[1].TextY = 16\n"
