@@ -87,14 +87,18 @@ int main(int argc, char** argv)
               PlatEncodeJpeg(img.Width, img.Height, img.Bgr.data(), img.Stride, 80, jpeg);
     BuildCg01(png, {}, cg01);
     // Regression seeds: PNG payloads whose text chunk runs past the end or
-    // carries a broken CRC once kept the decoder reading for ever.
-    std::vector<u8> textPng = png, pastEnd, badCrc;
+    // carries a broken CRC once kept the decoder reading for ever; one whose
+    // text chunk claims two gigabytes once had them allocated.
+    std::vector<u8> textPng = png, pastEnd, badCrc, hugeText;
     InsertPngChunk(textPng, "tEXt", {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'x'});
     std::vector<u8> longText = textPng, crcText = textPng;
     longText[33 + 2] ^= 0x10;
     crcText[33 + 8 + 9] ^= 0x01;
     BuildCg01(longText, {}, pastEnd);
     BuildCg01(crcText, {}, badCrc);
+    std::vector<u8> gigaText = textPng;
+    gigaText[33] = 0x7A;
+    BuildCg01(gigaText, {}, hugeText);
     BuildCg01(jpeg, png, cg01m);
     BuildMsk(9, 5, mask.data(), msk);
     BuildAnim({{cg00, 30}, {cg01, 40}}, 1, anim);
@@ -105,7 +109,8 @@ int main(int argc, char** argv)
     ok = ok && Seed(dir, "dev_settings", "lists", std::vector<u8>(dev.begin(), dev.end()));
     ok = ok && Seed(dir, "cg00", "plain", cg00) && Seed(dir, "cg00", "masked", cg00m) &&
          Seed(dir, "cg01", "png", cg01) && Seed(dir, "cg01", "jpeg_png_mask", cg01m) &&
-         Seed(dir, "cg01", "png_text_past_end", pastEnd) && Seed(dir, "cg01", "png_text_bad_crc", badCrc) && Seed(dir, "msk", "rule", msk) &&
+         Seed(dir, "cg01", "png_text_past_end", pastEnd) && Seed(dir, "cg01", "png_text_bad_crc", badCrc) &&
+         Seed(dir, "cg01", "png_text_gigabytes", hugeText) && Seed(dir, "msk", "rule", msk) &&
          Seed(dir, "anim", "two", anim) && Seed(dir, "pack_index", "three", pack) &&
          Seed(dir, "local_save", "rows", LocalSaveSeed()) && Seed(dir, "global_data", "flags", GlobalDataSeed());
     // Short tones: a mono WAV at another rate, a stereo WAV, an Ogg stream.

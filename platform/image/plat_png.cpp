@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr size_t kPngInflatedChunkBytes = size_t(8) << 20;
+
 struct PngSource {
     const u8* Data;
     size_t Size;
@@ -32,6 +34,26 @@ void ReadFromMemory(png_structp png, png_bytep area, size_t length)
     src->Pos += length;
 }
 
+u32 Be32At(const u8* p) { return u32(p[0]) << 24 | u32(p[1]) << 16 | u32(p[2]) << 8 | p[3]; }
+
+// libpng allocates a chunk's declared length before it reads the bytes, so a
+// damaged length asked for gigabytes. Every chunk up to the end of the first
+// pixel run must fit in the file; the chunks after the pixels are not read.
+bool ChunksFit(const u8* data, size_t size)
+{
+    constexpr size_t kSignature = 8, kFrame = 12;
+    bool inPixels = false;
+    for (size_t pos = kSignature; pos + kFrame <= size;) {
+        u32 length = Be32At(data + pos);
+        bool pixels = std::memcmp(data + pos + 4, "IDAT", 4) == 0;
+        if (inPixels && !pixels) return true;
+        if (length > size - pos - kFrame) return false;
+        inPixels = pixels;
+        pos += kFrame + length;
+    }
+    return inPixels;
+}
+
 [[noreturn]] void FailDecode(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 void DropWarning(png_structp, png_const_charp) {}
@@ -43,6 +65,9 @@ bool ReadPng(png_structp png, png_infop info, PngJob* job)
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_read_fn(png, &job->Source, ReadFromMemory);
     png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
+    // Text and colour profiles that inflate may take a few megabytes more
+    // than the file holds, not more.
+    png_set_chunk_malloc_max(png, job->Source.Size > kPngInflatedChunkBytes ? job->Source.Size : kPngInflatedChunkBytes);
     png_read_info(png, info);
     png_uint_32 width = 0, height = 0;
     int depth = 0, colour = 0;
@@ -114,6 +139,7 @@ bool ReadPng(png_structp png, png_infop info, PngJob* job)
 
 SDL_Surface* DecodePngSurface(const u8* data, size_t size)
 {
+    if (!ChunksFit(data, size)) return nullptr;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, FailDecode, DropWarning);
     if (!png) return nullptr;
     png_infop info = png_create_info_struct(png);
