@@ -14,6 +14,7 @@
 #include "../shell/dev_settings.h"
 #include "../shell/display_mode.h"
 #include "../shell/startup.h"
+#include "debug_windows.h"
 #include "dev_texts.h"
 #include "watch.h"
 
@@ -32,7 +33,11 @@ struct InfoWindowState {
     u8 ShowState = 0;
     std::string Handed; // the shown copy as handed to the window
     u32 Generation = 0;
+    PlatUiScroll Scroll = PlatUiScroll::None;
 };
+
+const char* const kTitles[kInfoWindowCount] = {"システム情報", "テキストログ情報", "フラグ情報",
+                                                "テキストスキップサーチ"};
 
 std::mutex g_Lock; // placements, show states and the handed texts
 InfoWindowState g_Windows[kInfoWindowCount] = {
@@ -100,14 +105,21 @@ void RefreshOne(InfoWindow w, void (*build)())
     std::lock_guard<std::mutex> lock(g_Lock);
     g_Windows[w].Handed.assign(fresh->data(), n);
     ++g_Windows[w].Generation;
+    // The caret goes to the start, then (unless minimised) to the end.
+    if (w == kInfoTextLog) g_Windows[w].Scroll = g_Windows[w].ShowState == 1 ? PlatUiScroll::Start : PlatUiScroll::End;
 }
 
 } // namespace
 
+std::atomic<u8> TextLogScrollPending{0};
+
 bool InfoWindowOpen(InfoWindow w)
 {
     InfoWindowState& s = g_Windows[w];
-    if (s.Open.load()) return true; // activated
+    if (s.Open.load()) {
+        DebugWindowShow(w, kTitles[w], InfoWindowPlacement(w)); // activated
+        return true;
+    }
     std::vector<char>* fresh = NewText(w);
     std::vector<char>* shown = ShownText(w);
     if (w != kInfoSkipSearch && (fresh->empty() || shown->empty())) return false;
@@ -127,10 +139,12 @@ bool InfoWindowOpen(InfoWindow w)
         }
         s.Handed.clear();
         ++s.Generation;
+        s.Scroll = PlatUiScroll::None;
         bool none = v[0] == 0 && v[1] == 0 && v[2] == 0 && v[3] == 0;
         s.Placement = none ? DefaultPlacement(s) : InfoPlacement{v[0], v[1], v[2], v[3]};
     }
     s.Open.store(true);
+    DebugWindowShow(w, kTitles[w], InfoWindowPlacement(w));
     return true;
 }
 
@@ -141,16 +155,28 @@ void InfoWindowClose(InfoWindow w)
     InfoWindowState& s = g_Windows[w];
     if (!s.Open.load()) return;
     s.Open.store(false);
+    DebugWindowHide(w);
     std::lock_guard<std::mutex> lock(g_Lock);
     WritePlacements(&s, false);
 }
 
 void InfoWindowsResetPlacement()
 {
-    std::lock_guard<std::mutex> lock(g_Lock);
-    for (InfoWindowState& s : g_Windows)
-        if (s.Open.load()) s.Placement = DefaultPlacement(s);
-    WritePlacements(nullptr, true);
+    bool moved[kInfoWindowCount] = {};
+    InfoPlacement to[kInfoWindowCount];
+    {
+        std::lock_guard<std::mutex> lock(g_Lock);
+        for (u32 i = 0; i < kInfoWindowCount; ++i) {
+            InfoWindowState& s = g_Windows[i];
+            if (!s.Open.load()) continue;
+            s.Placement = to[i] = DefaultPlacement(s);
+            moved[i] = true;
+        }
+        WritePlacements(nullptr, true);
+    }
+    // Command 2000 to each open window: it moves to its default place.
+    for (u32 i = 0; i < kInfoWindowCount; ++i)
+        if (moved[i]) DebugWindowMove(i, to[i]);
 }
 
 InfoPlacement InfoWindowPlacement(InfoWindow w)
@@ -168,7 +194,30 @@ void InfoWindowMoved(InfoWindow w, const InfoPlacement& p)
 void InfoWindowShowState(InfoWindow w, u8 state)
 {
     std::lock_guard<std::mutex> lock(g_Lock);
+    u8 was = g_Windows[w].ShowState;
     g_Windows[w].ShowState = state;
+    if (w == kInfoTextLog && state != was && state != 1) TextLogScrollPending = 1;
+}
+
+void InfoWindowResized(InfoWindow w)
+{
+    if (w != kInfoTextLog || !TextLogScrollPending.exchange(0)) return;
+    std::lock_guard<std::mutex> lock(g_Lock);
+    g_Windows[w].Scroll = PlatUiScroll::End;
+}
+
+PlatUiScroll InfoWindowTakeScroll(InfoWindow w)
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    PlatUiScroll s = g_Windows[w].Scroll;
+    g_Windows[w].Scroll = PlatUiScroll::None;
+    return s;
+}
+
+u32 InfoWindowGeneration(InfoWindow w)
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    return g_Windows[w].Generation;
 }
 
 std::string InfoWindowText(InfoWindow w, u32* generation)

@@ -5,8 +5,10 @@
 // windows and hands over those that changed; the windows draw what
 // InfoWindowText gives and convert it only when its generation moved on.
 #pragma once
+#include <atomic>
 #include <string>
 
+#include "../platform/plat_toolwin.h"
 #include "../platform/plat_types.h"
 
 enum InfoWindow : u8 { kInfoSysInfo, kInfoTextLog, kInfoFlagInfo, kInfoSkipSearch, kInfoWindowCount };
@@ -38,6 +40,16 @@ void InfoWindowShowState(InfoWindow w, u8 state);
 
 // The text the window shows (CP932) and how often it was replaced.
 std::string InfoWindowText(InfoWindow w, u32* generation);
+u32 InfoWindowGeneration(InfoWindow w);
+
+// Set when the text log is maximised or restored: its next resize scrolls
+// the text to its end.
+extern std::atomic<u8> TextLogScrollPending;
+// The window's client area was resized (after the show state changed).
+void InfoWindowResized(InfoWindow w);
+// Where the text view scrolls on its next drawing, taken once: a changed
+// text log goes to its end, or only to its start while minimised.
+PlatUiScroll InfoWindowTakeScroll(InfoWindow w);
 
 // The search window's text: every CR LF pair left out, at most 497
 // characters. True when pairs were left out (the control gets the text back).

@@ -14,6 +14,7 @@
 #include "../script/variables.h"
 #include "../shell/dev_settings.h"
 #include "../shell/startup.h"
+#include "debug_windows.h"
 
 std::atomic<u8> StepPause{0};
 
@@ -212,6 +213,17 @@ void SaveList()
     IniSave(DebugIniPath, ini);
 }
 
+// The line with its current value and the "--- " prefix, selected; with the
+// script state held.
+void ReplainLocked(i32 line)
+{
+    std::lock_guard<std::mutex> lock(g_Watch.Lock);
+    if (line < 0 || size_t(line) >= g_Watch.Entries.size()) return;
+    g_Watch.Lines[line] = PlainLine(g_Watch.Entries[line]);
+    Reindex();
+    g_Watch.Selected = line;
+}
+
 void ResetProcWatch()
 {
     g_Watch.ProcNo = g_Watch.LastTypedProc = g_Watch.ShownSeen = -1;
@@ -285,6 +297,7 @@ bool WatchOpen()
     }
     LoadList();
     g_Watch.Open.store(true, std::memory_order_release);
+    DebugWatchWindowShow();
     return true;
 }
 
@@ -293,6 +306,7 @@ void WatchClose()
     if (!WatchWndOpen()) return;
     SaveList();
     g_Watch.Open.store(false, std::memory_order_release);
+    DebugWatchWindowHide();
     std::lock_guard<std::mutex> lock(g_Watch.Lock);
     g_Watch.StepMode = false;
     StepPause = 0;
@@ -305,7 +319,9 @@ void WatchClose()
 WatchView WatchSnapshot()
 {
     std::lock_guard<std::mutex> lock(g_Watch.Lock);
-    return WatchView{g_Watch.Lines, g_Watch.Selected, g_Watch.StepMode, g_Watch.ProcField, g_Watch.SeenField};
+    WatchView v{g_Watch.Lines, {}, g_Watch.Selected, g_Watch.StepMode, g_Watch.ProcField, g_Watch.SeenField};
+    for (const WatchEntry& e : g_Watch.Entries) v.Labels.emplace_back(e.Label);
+    return v;
 }
 
 WatchAddResult WatchAdd(u32 kind, const char* numberText)
@@ -368,15 +384,17 @@ bool WatchEdit(i32 line, const char* textCp932)
         } else if (char* s = StrVar(kKindStore[kind], number)) {
             SetStrVar(s, textCp932);
         }
-        std::lock_guard<std::mutex> lock(g_Watch.Lock);
-        if (size_t(line) < g_Watch.Entries.size()) {
-            g_Watch.Lines[line] = PlainLine(g_Watch.Entries[line]);
-            Reindex();
-            g_Watch.Selected = line;
-        }
+        ReplainLocked(line);
         ScriptStateLeave();
     }
     return true;
+}
+
+void WatchEditClosed(i32 line)
+{
+    if (!ScriptStateTryEnterFor(kEditWaitMs)) return;
+    ReplainLocked(line);
+    ScriptStateLeave();
 }
 
 void WatchSetStepMode(bool on)

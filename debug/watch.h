@@ -40,6 +40,7 @@ void RefreshInfoWindows(ScriptContext& context);
 // What the window shows.
 struct WatchView {
     std::vector<std::string> Lines; // CP932
+    std::vector<std::string> Labels; // "DI[5]" and the like, line by line
     i32 Selected = -1;
     bool StepMode = false;
     std::string ProcField, SeenField;
@@ -61,6 +62,9 @@ void WatchSelect(i32 line);
 // The value editor's OK for line: false (edit stays open) when a numeric
 // entry's text is not a number. The write takes the script-state hand-over.
 bool WatchEdit(i32 line, const char* textCp932);
+// The value editor closed (OK or キャンセル): the line shows the current
+// value again with the "--- " prefix and is selected.
+void WatchEditClosed(i32 line);
 // Check box 6000, button 6500 and control 5000.
 void WatchSetStepMode(bool on);
 void WatchStepOn();

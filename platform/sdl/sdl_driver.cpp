@@ -35,6 +35,7 @@ bool SdlInit()
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
     g_WakeEvent = SDL_RegisterEvents(1);
+    SdlToolWindowsStart();
     return true;
 }
 
@@ -106,6 +107,7 @@ bool FullScreenNow() { return g_FullApplied; }
 
 void Deliver(const SDL_Event& s)
 {
+    if (SdlToolWindowTakeEvent(s)) return;
     PlatEvent e;
     PlatPresentFrame f = PlatCurrentPresentFrame();
     switch (s.type) {
@@ -207,6 +209,7 @@ void SdlPumpEvents()
     SDL_Event s;
     while (SDL_PollEvent(&s)) Deliver(s);
     PollDesktop();
+    SdlToolWindowsFrame();
 }
 
 void SdlWaitEvents(u32 timeoutMs)
@@ -288,6 +291,7 @@ void SdlWarpMouse(i32 x, i32 y)
 
 void SdlShutdown()
 {
+    SdlToolWindowsStop();
     if (g_Cursor) SDL_FreeCursor(g_Cursor);
     g_Cursor = nullptr;
     SDL_Quit();

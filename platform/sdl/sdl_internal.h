@@ -14,6 +14,15 @@ bool SdlRendererPresent(const PlatPresentParams& params, const PlatPresentFrame&
                         const PlatOverlayView& overlay);
 // Called before the device window goes.
 void SdlPresentShutdown();
+// The Japanese face's file (fontconfig), or null.
+const char* SdlJapaneseFontFile();
+
+// The tool windows (sdl_toolwin.cpp): started and stopped with the backend;
+// the events of their windows go to them; drawn after every pump.
+void SdlToolWindowsStart();
+void SdlToolWindowsStop();
+bool SdlToolWindowTakeEvent(const SDL_Event& s);
+void SdlToolWindowsFrame();
 
 // The audio device (sdl_audio.cpp).
 bool SdlAudioOpen(PlatAudioPull pull);

@@ -231,6 +231,8 @@ SDL_Rect ToSdl(const Rect& r, i32 ox, i32 oy) { return SDL_Rect{r.left + ox, r.t
 
 } // namespace
 
+const char* SdlJapaneseFontFile() { return FontFile(); }
+
 bool SdlRendererCreate(PlatPresenterKind kind, u32 texW, u32 texH)
 {
     SdlRendererDestroy();

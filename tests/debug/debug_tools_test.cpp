@@ -225,6 +225,11 @@ TEST(Watch, AddMarkEditStepAndTheStoredList)
     EXPECT_EQ(v.SeenField, "12");
     WatchStepOn();
     EXPECT_EQ(StepPause.load(), 0);
+    // The editor cancelled: the dashes come back all the same.
+    WatchSelect(0);
+    WatchEditClosed(1);
+    EXPECT_EQ(WatchSnapshot().Lines[1], "--- DG[1] = -4");
+    EXPECT_EQ(WatchSnapshot().Selected, 1);
 
     // The boxes of a number outside its store and of a full list.
     EXPECT_EQ(d.BoxesOf([] { WatchAdd(1, "8"); }), std::vector<std::string>{"変数番号が有効ではありません"});
@@ -320,6 +325,39 @@ TEST(InfoWindows, PlacementHandOverAndReset)
     for (const char* w : {"DBW_ALL_", "DBW_TXT_", "DBW_FLG_", "DBW_TextSearchSkip_"})
         for (const char* k : {"left", "top", "right", "bottom"})
             EXPECT_EQ(IniString(ini, "Debug", std::string(w) + k, "-"), "0") << w << k;
+}
+
+TEST(InfoWindows, WhereTheTextLogScrolls)
+{
+    DevTools d("");
+    ASSERT_TRUE(InfoWindowOpen(kInfoTextLog));
+    auto ctx = std::make_unique<ScriptContext>();
+    std::string page = Cp932FromUtf8("頁");
+    struct Case {
+        const char* Name;
+        u8 ShowState;
+        bool NewText;
+        bool Resize;
+        PlatUiScroll Want;
+    } cases[] = {
+        {"a changed text goes to its end", 0, true, false, PlatUiScroll::End},
+        {"an unchanged text stays", 0, false, false, PlatUiScroll::None},
+        {"minimised, a changed text goes to its start only", 1, true, false, PlatUiScroll::Start},
+        {"restored, the resize goes to the end", 0, false, true, PlatUiScroll::End},
+        {"maximised, the resize goes to the end", 2, false, true, PlatUiScroll::End},
+        {"a resize without a maximise or restore stays", 2, false, true, PlatUiScroll::None},
+    };
+    RefreshInfoWindows(*ctx);
+    InfoWindowTakeScroll(kInfoTextLog);
+    for (const Case& c : cases) {
+        InfoWindowShowState(kInfoTextLog, c.ShowState);
+        if (c.NewText) TextLogAdd(*ctx, page.c_str());
+        RefreshInfoWindows(*ctx);
+        if (c.Resize) InfoWindowResized(kInfoTextLog);
+        EXPECT_EQ(InfoWindowTakeScroll(kInfoTextLog), c.Want) << c.Name;
+        EXPECT_EQ(InfoWindowTakeScroll(kInfoTextLog), PlatUiScroll::None) << c.Name << ": taken once";
+    }
+    InfoWindowClose(kInfoTextLog);
 }
 
 TEST(InfoWindows, TheSearchTextIsOneLine)
