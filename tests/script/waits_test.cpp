@@ -89,6 +89,8 @@ TEST(Waits, WhatEndsEachWaitAndWhen)
         {"StopInput ends on skip", "", "StopInput", 40, skipAt(40)},
         {"StopInput ends on any debug advance", "", "StopInput", 20, [](u32 ms) { AutoEnterMode = ms >= 20 ? 1 : 0; }},
         {"StopInputNotSkip ignores skip", "", "StopInputNotSkip", kNever, skipAt(0)},
+        {"StopInputNotSkip ends on any debug advance", "", "StopInputNotSkip", 20,
+         [](u32 ms) { AutoEnterMode = ms >= 20 ? 2 : 0; }},
         {"StopInput ends on auto mode's click", "", "StopInput", 60,
          [](u32 ms) { AutoModeState.State = ms >= 60 ? kAutoClicked : AutoModeState.State.load(); }},
         {"Loop never ends, not even on skip or a click", "", "Loop", kNever,
@@ -105,6 +107,16 @@ TEST(Waits, WhatEndsEachWaitAndWhen)
          [](u32 ms) {
              EffectCount[0] = 1;
              ClickSignal = ms >= 40 ? 1 : 0;
+         }},
+        {"D_WaitEffectInput ends on the debug advance with effect skip", "", "D_WaitEffectInput", 30,
+         [](u32 ms) {
+             EffectCount[0] = 1;
+             AutoEnterMode = ms >= 30 ? 3 : 0;
+         }},
+        {"D_WaitEffectInput waits out its effects under the plain debug advance", "", "D_WaitEffectInput", 200,
+         [](u32 ms) {
+             EffectCount[0] = ms >= 200 ? 0 : 1;
+             AutoEnterMode = 1;
          }},
         {"D_WaitEffectInputNotSkip ignores skip", "", "D_WaitEffectInputNotSkip", kNever,
          [](u32) {
@@ -125,6 +137,12 @@ TEST(Waits, WhatEndsEachWaitAndWhen)
         {"CountInput ends on a click and moves to the mark", "CountStart", "CountInput 5000\nGetCountTime DI[0]", 50,
          clickAt(50), 5000},
         {"a negative Count mark waits until skip", "CountStart", "Count -1", 400, skipAt(400)},
+        {"CountInput ends on the debug advance with effect skip", "CountStart",
+         "CountInput 5000\nGetCountTime DI[0]", 30, [](u32 ms) { AutoEnterMode = ms >= 30 ? 3 : 0; }, 5000},
+        {"CountInputNotSkip ends on the debug advance with effect skip", "CountStart", "CountInputNotSkip 5000", 30,
+         [](u32 ms) { AutoEnterMode = ms >= 30 ? 3 : 0; }},
+        {"CountInput does not end on the plain debug advance", "CountStart", "CountInput 300", 300,
+         [](u32) { AutoEnterMode = 2; }},
         // 100 ms of Wait and a pass on each side of it.
         {"a stopped counter keeps its value", "CountStart\nWait 100\nCountStop", "Wait 200\nGetCountTime DI[0]", 200,
          nullptr, 120},
