@@ -18,9 +18,11 @@
 #include "script/msg_standins.h"
 #include "script/script_context.h"
 #include "script/script_state.h"
+#include "script/dispatcher.h"
 #include "script/variables.h"
 #include "shell/config.h"
 #include "shell/dev_settings.h"
+#include "shell/input.h"
 #include "shell/startup.h"
 #include "sysdat_text.h"
 #include "tests/support/picture_fixtures.h"
@@ -469,4 +471,56 @@ TEST(DebugCommands, APlacementResetOutsideDebugModeCreatesNoFile)
     EXPECT_FALSE(PlatFileExists(DebugIniPath));
     DebugIniPath.clear();
     FreeDebugGate();
+}
+
+TEST(SkipSearch, StopsASkipAtTheTextThatHoldsIt)
+{
+    const std::string window =
+        "GameFontTable[0].Height = 16\nGameFontTable[0].Weight = 400\nTxtDefaultColorInit = 255, 255, 255\n"
+        "MsgWndBgLayer = 0\nMsgWndFrameLayer = 1\nMsgWndTextLayer = 2\nNameBgLayer = 3\nNameFrameLayer = 4\n"
+        "NameTextLayer = 5\nObjKazu = 8\nMsgWndTable[0].BgOn = 1\nMsgWndTable[0].BgY = 160\n"
+        "MsgWndTable[0].BgW = 320\nMsgWndTable[0].BgH = 80\nMsgWndTable[0].TextX = 16\nMsgWndTable[0].TextY = 176\n"
+        "MsgWndTable[0].TextW = 288\nMsgWndTable[0].TextH = 56\n";
+    // Three pages; the second in three pieces. Each page's R sets its mark.
+    const std::string script = ".seen 0\nMSGWNDTEXT 1, \"無関係\"\nR\n[] = Num DI[1], 1\n"
+                               "MSGWNDTEXT 2, \"ab\"\nMSGWNDTEXT 3, \"cd\"\nMSGWNDTEXT 4, \"一頁\"\nR\n"
+                               "[] = Num DI[2], 1\nMSGWNDTEXT 5, \"後\"\nR\n[] = Num DI[3], 1\n@park:\nGOTO @park\n";
+    // The second byte of 一 and the first of 頁.
+    const std::string midCharacter = Cp932FromUtf8("一頁").substr(1, 2);
+    struct Case {
+        const char* Name;
+        std::string Search;
+        bool WindowOpen;
+        std::vector<i32> Marks; // DI[1..3] where the script holds
+    } cases[] = {
+        {"across two pieces of a page", "bcd", true, {1, 0, 0}},
+        {"in the middle of a two-byte character", midCharacter, true, {1, 0, 0}},
+        {"the first page", Cp932FromUtf8("関"), true, {0, 0, 0}},
+        {"a text no page holds", "zz", true, {1, 1, 1}},
+        {"the window closed", "bcd", false, {1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        ScriptStepper s(window);
+        InitDebugGate();
+        WriteDeveloperFile(s.Game.Path, "[Debug]\n" + MinimalDeveloperKeyLine() + "DebugON=1\n");
+        ASSERT_TRUE(ReadDeveloperSettings(""));
+        s.Add(script);
+        s.Load();
+        // No paint thread: a page's wait for the frame's commit ends at once.
+        SetFrameWaitHook([] { UpdateFrameBytes(0, kFrameCommit); });
+        ASSERT_TRUE(InfoWindowOpen(kInfoSkipSearch));
+        SkipSearchSetText(c.Search.c_str());
+        if (!c.WindowOpen) InfoWindowClose(kInfoSkipSearch);
+        SkipActive = 1;
+        // Command by command, without a paint pass; a held R runs again.
+        u32 park = s.Place(0, "park");
+        for (u32 i = 0; i < 2000 && s.Main().Pc != park; ++i) RunScriptCommand(*s.Ctx, 0);
+        EXPECT_EQ((std::vector<i32>{Vars.DI[1], Vars.DI[2], Vars.DI[3]}), c.Marks) << c.Name;
+        EXPECT_EQ(SkipActive.load(), c.Marks[2] == 1 ? 1 : 0) << c.Name;
+        EXPECT_TRUE(s.TakeMessages().empty()) << c.Name;
+        SkipActive = 0;
+        CloseDebugTools();
+        FreeDebugGate();
+        SetFrameWaitHook(nullptr);
+    }
 }
