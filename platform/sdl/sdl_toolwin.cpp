@@ -601,10 +601,11 @@ void SdlToolWindowsStop()
 
 bool SdlToolWindowTakeEvent(const SDL_Event& s)
 {
-    if (g_Wins.empty()) return false;
     Uint32 windowId = EventWindowId(s);
-    ToolWin* w = windowId ? FindWindow(windowId) : nullptr;
-    if (!w) return false;
+    if (!windowId || !SdlWindow() || windowId == SDL_GetWindowID(SdlWindow())) return false;
+    // An event of a tool window, or of one already gone: never the game's.
+    ToolWin* w = FindWindow(windowId);
+    if (!w) return true;
     if (!w->Closing) {
         Feed(*w, s);
         if (s.type == SDL_WINDOWEVENT) WindowEvent(*w, s.window);
