@@ -30,6 +30,11 @@ void PlatToolWindowPlace(u32 id, const PlatToolPlace& outer)
 
 bool PlatToolWindowPlacement(u32 id, PlatToolPlace* outer) { return B() && B()->Placement(id, outer); }
 
+void PlatToolWindowClick(u32 id, i32 x, i32 y)
+{
+    if (B()) B()->Click(id, x, y);
+}
+
 void PlatUiLabel(PlatUiBox at, const char* text, u32 flags)
 {
     if (B()) B()->Label(at, text, flags);

@@ -36,6 +36,8 @@ bool PlatToolWindowExists(u32 id);
 void PlatToolWindowPlace(u32 id, const PlatToolPlace& outer);
 // Where the device window is now; false when it does not exist.
 bool PlatToolWindowPlacement(u32 id, PlatToolPlace* outer);
+// For tests: a left click at a client point, as the device sends it.
+void PlatToolWindowClick(u32 id, i32 x, i32 y);
 
 // The controls, for the draw functions. Places are in dialog units of the
 // windows' templates (one unit is 1.5 pixels both ways); a width or height
@@ -80,6 +82,7 @@ struct PlatToolBackend {
     bool (*Exists)(u32 id);
     void (*Place)(u32 id, const PlatToolPlace& outer);
     bool (*Placement)(u32 id, PlatToolPlace* outer);
+    void (*Click)(u32 id, i32 x, i32 y);
     void (*Label)(PlatUiBox at, const char* text, u32 flags);
     void (*Group)(PlatUiBox at, const char* caption);
     bool (*Button)(PlatUiBox at, const char* caption, u32 flags);

@@ -245,6 +245,31 @@ bool Placement(u32 id, PlatToolPlace* outer)
     return true;
 }
 
+void Click(u32 id, i32 x, i32 y)
+{
+    ToolWin* w = Find(id);
+    if (!w) return;
+    Uint32 windowId = SDL_GetWindowID(w->Win);
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = windowId;
+    e.motion.x = x;
+    e.motion.y = y;
+    SDL_PushEvent(&e);
+    for (Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)}) {
+        SDL_zero(e);
+        e.type = type;
+        e.button.windowID = windowId;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = x;
+        e.button.y = y;
+        SDL_PushEvent(&e);
+    }
+}
+
 // Places in the current window (the tool window or its modal dialog).
 ImVec2 Origin() { return ImGui::GetWindowContentRegionMin(); }
 
@@ -576,6 +601,7 @@ const PlatToolBackend kBackend = {
     .Exists = Exists,
     .Place = Place,
     .Placement = Placement,
+    .Click = Click,
     .Label = Label,
     .Group = Group,
     .Button = Button,

@@ -1,8 +1,9 @@
 // The debug tools' windows on a virtual X server: in debug mode the window's
 // menu holds the debug items, and its commands open the watch window, the
 // three information windows and the search window as real windows that
-// draw; the placement reset moves a real window back to its default place;
-// the main window's end closes them all, each writing its settings.
+// draw and take a click; the placement reset moves a real window back to
+// its default place; the main window's end closes them all, each writing
+// its settings.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -143,6 +144,11 @@ TEST_F(XvfbDebugWindows, TheMenuOpensEveryWindowAndTheEndClosesThem)
         bool seen = PumpUntil(w, [&] { return ScreenPixel(shots.Path, p.X, p.Y, &got) && Near(got, p.Expect); });
         EXPECT_TRUE(seen) << p.What << ": " << got.R << "," << got.G << "," << got.B;
     }
+
+    // A click on 全削除 (147, 112, 33 x 12 units) goes through the window's
+    // own input to the model.
+    PlatToolWindowClick(kWatchToolWindow, i32((147 + 16) * 1.5), i32((112 + 6) * 1.5));
+    EXPECT_TRUE(PumpUntil(w, [] { return WatchSnapshot().Lines.empty(); })) << "全削除 empties the list";
 
     // The player moves the search window; the placement reset brings the
     // real window back to its default place.
