@@ -262,6 +262,9 @@ bool AniMovePlayer::Step(u32 now)
     bool decode = false;
     {
         CsHold render(RenderLock);
+        // A Half[1] moved into Half[0] by the end of its transition is
+        // followed there before anything is read of it.
+        if (Bound == 1 && !HalfHasPicture(Layer->Half[1]) && HalfHasPicture(Layer->Half[0])) Bound = 0;
         if (Over()) return false;
         if (ScreenEffectRunning.load() || (Layer->AniSkip == 1 && SkipRequest.load())) {
             // Held: the animation clock stands still.
