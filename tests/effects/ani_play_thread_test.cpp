@@ -32,6 +32,7 @@ struct SequenceRun {
     FakeClock Clock;
     TestScene Scene;
     u32 Threads = ThreadCount.load();
+    size_t Registered = PlatRunningThreads();
 
     // Layer 1's Half[1] shows CG buffer 0 of a table of buffers 0 and 1,
     // 20 ms each.
@@ -59,6 +60,8 @@ struct SequenceRun {
             Half().AniPlayMode = 0;
         }
         EXPECT_TRUE(Await([&] { return ThreadCount.load() == Threads; }));
+        // Ended threads are joined as the registry is counted.
+        EXPECT_TRUE(Await([&] { return PlatRunningThreads() <= Registered; }));
         TimerStop(EffectClock);
         EffectGate = 0;
     }
