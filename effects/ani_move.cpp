@@ -13,6 +13,7 @@
 #include "../shell/random.h"
 #include "../shell/threads.h"
 #include "effects.h"
+#include "player_run.h"
 
 AniListResolver ResolveAniListEntry = nullptr;
 
@@ -336,19 +337,6 @@ void AniMovePlayer::End()
 u32 AniMoveThread(ObjLayer* layer, AniMoveStart start)
 {
     AniMovePlayer p(layer, std::move(start));
-    p.Start();
-    for (;;) {
-        GateResult g = QuitThreads.load() ? GateResult::Superseded : p.TestGate();
-        if (g == GateResult::Superseded) {
-            p.LeaveGate();
-            return 1;
-        }
-        if (g == GateResult::Pass) break;
-        WorkerSleep(1);
-    }
-    if (!p.Enter(EffectClockMs())) return 1;
-    PlatSetThreadPriority(PlatPriority::Idle);
-    while (p.Step(EffectClockMs())) WorkerSleep(1);
-    p.End();
+    if (RunAnimationPlayer(p)) p.End();
     return 1;
 }

@@ -3,10 +3,10 @@
 
 #include "../gfx/compositor.h"
 #include "../gfx/transform.h"
-#include "../platform/plat_thread.h"
 #include "../shell/locks.h"
 #include "../shell/threads.h"
 #include "effects.h"
+#include "player_run.h"
 
 namespace {
 
@@ -165,18 +165,6 @@ bool AniPlayPlayer::Step(u32 now)
 u32 AniPlayThread(ObjLayer* layer)
 {
     AniPlayPlayer p(layer);
-    p.Start();
-    for (;;) {
-        GateResult g = QuitThreads.load() ? GateResult::Superseded : p.TestGate();
-        if (g == GateResult::Superseded) {
-            p.LeaveGate();
-            return 1;
-        }
-        if (g == GateResult::Pass) break;
-        WorkerSleep(1);
-    }
-    if (!p.Enter(EffectClockMs())) return 1;
-    PlatSetThreadPriority(PlatPriority::Idle);
-    while (p.Step(EffectClockMs())) WorkerSleep(1);
+    RunAnimationPlayer(p);
     return 1;
 }
