@@ -66,13 +66,9 @@ AniMovePlayer::~AniMovePlayer() { ReleaseCgBuffer(&Prepared); }
 void AniMovePlayer::Start()
 {
     CsHold render(RenderLock);
-    EffectGateWaiters.fetch_add(1);
-    AtGate = true;
-    GateCommits = EffectGateCommits.load();
     Bound = HalfHasPicture(Layer->Half[1]) ? 1 : 0;
     ObjHalf& h = Half();
-    Gen = u8(h.Gen[kGenAniPlayers].load() + 1);
-    h.Gen[kGenAniPlayers] = Gen;
+    Gate.Arrive(h);
     if (File.File.empty() || !AnimFileReadIndex(File.File, File.Offset, Index)) {
         // Nothing to play: the half stops, so that a wait on it ends.
         h.AniMoveMode = 0;
@@ -86,29 +82,19 @@ void AniMovePlayer::Start()
     Decode();
 }
 
-GateResult AniMovePlayer::TestGate()
-{
-    if (Half().Gen[kGenAniPlayers].load() != Gen) return GateResult::Superseded;
-    if (EffectGate.load() == 1 || EffectGateCommits.load() != GateCommits) return GateResult::Pass;
-    return GateResult::Wait;
-}
+GateResult AniMovePlayer::TestGate() { return Gate.Test(Half()); }
 
 void AniMovePlayer::LeaveGate()
 {
     CsHold render(RenderLock);
-    if (!AtGate) return;
-    AtGate = false;
-    ReleaseCgBuffer(&Prepared);
-    EffectGateWaiters.fetch_sub(1);
+    if (Gate.Leave()) ReleaseCgBuffer(&Prepared);
 }
 
 bool AniMovePlayer::Enter(u32 now)
 {
     CsHold render(RenderLock);
-    if (!AtGate) return false;
-    AtGate = false;
-    EffectGateWaiters.fetch_sub(1);
-    if (Half().Gen[kGenAniPlayers].load() != Gen) {
+    if (!Gate.Leave()) return false;
+    if (!Gate.Current(Half())) {
         ReleaseCgBuffer(&Prepared);
         return false;
     }
@@ -123,7 +109,7 @@ bool AniMovePlayer::Enter(u32 now)
 bool AniMovePlayer::Over()
 {
     const ObjHalf& h = Half();
-    return QuitThreads.load() || h.AniMoveMode == 0 || Index.Count < 2 || h.Gen[kGenAniPlayers].load() != Gen;
+    return QuitThreads.load() || h.AniMoveMode == 0 || Index.Count < 2 || !Gate.Current(h);
 }
 
 void AniMovePlayer::Decode()
@@ -329,7 +315,7 @@ void AniMovePlayer::End()
     // A one-frame file played once has ended; a looping one goes on
     // reporting a loop.
     ObjHalf& h = Half();
-    if (Index.Count < 2 && h.Gen[kGenAniPlayers].load() == Gen && h.AniMoveMode != 2) h.AniMoveMode = 0;
+    if (Index.Count < 2 && Gate.Current(h) && h.AniMoveMode != 2) h.AniMoveMode = 0;
     Rect all{0, 0, i32(SysConfig.GameScreenW), i32(SysConfig.GameScreenH)};
     AddDirtyRect(&all);
 }

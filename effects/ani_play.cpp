@@ -20,37 +20,22 @@ u16 EntryCount(const ObjHalf& h) { return h.FrameCount < kFrameTableSize ? h.Fra
 void AniPlayPlayer::Start()
 {
     CsHold render(RenderLock);
-    EffectGateWaiters.fetch_add(1);
-    AtGate = true;
-    GateCommits = EffectGateCommits.load();
     Bound = HalfHasPicture(Layer->Half[1]) ? 1 : 0;
-    ObjHalf& h = Half();
-    Gen = u8(h.Gen[kGenAniPlayers].load() + 1);
-    h.Gen[kGenAniPlayers] = Gen;
+    Gate.Arrive(Half());
 }
 
-GateResult AniPlayPlayer::TestGate()
-{
-    if (Half().Gen[kGenAniPlayers].load() != Gen) return GateResult::Superseded;
-    if (EffectGate.load() == 1 || EffectGateCommits.load() != GateCommits) return GateResult::Pass;
-    return GateResult::Wait;
-}
+GateResult AniPlayPlayer::TestGate() { return Gate.Test(Half()); }
 
 void AniPlayPlayer::LeaveGate()
 {
     CsHold render(RenderLock);
-    if (!AtGate) return;
-    AtGate = false;
-    EffectGateWaiters.fetch_sub(1);
+    Gate.Leave();
 }
 
 bool AniPlayPlayer::Enter(u32 now)
 {
     CsHold render(RenderLock);
-    if (!AtGate) return false;
-    AtGate = false;
-    EffectGateWaiters.fetch_sub(1);
-    if (Half().Gen[kGenAniPlayers].load() != Gen) return false;
+    if (!Gate.Leave() || !Gate.Current(Half())) return false;
     if (Bound == 0 && HalfHasPicture(Layer->Half[1])) Bound = 2;
     T0 = now;
     Running = true;
@@ -60,7 +45,7 @@ bool AniPlayPlayer::Enter(u32 now)
 bool AniPlayPlayer::Over()
 {
     const ObjHalf& h = Half();
-    return QuitThreads.load() || h.AniPlayMode == 0 || h.FrameCount == 0 || h.Gen[kGenAniPlayers].load() != Gen;
+    return QuitThreads.load() || h.AniPlayMode == 0 || h.FrameCount == 0 || !Gate.Current(h);
 }
 
 // The state follows its picture: a second state whose picture went into the
@@ -125,7 +110,7 @@ bool AniPlayPlayer::Step(u32 now)
         // A player started on an empty table stops the state, so that a
         // later start after the table is filled is not taken for a change
         // of a running player's mode.
-        if (h.FrameCount == 0 && h.Gen[kGenAniPlayers].load() == Gen) h.AniPlayMode = 0;
+        if (h.FrameCount == 0 && Gate.Current(h)) h.AniPlayMode = 0;
         return Running = false;
     }
     const ObjLayer& l = *Layer;

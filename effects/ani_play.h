@@ -13,6 +13,7 @@
 #pragma once
 #include "../gfx/layer.h"
 #include "effect_thread.h"
+#include "player_run.h"
 
 class AniPlayPlayer {
 public:
@@ -43,10 +44,9 @@ private:
 
     ObjLayer* Layer;
     u8 Bound = 0; // 0 first state, 1 second, 2 first while the second is in use
-    u8 Gen = 0;
-    u32 GateCommits = 0;
+    PlayerGate Gate;
     u32 T0 = 0;
-    bool AtGate = false, Running = false;
+    bool Running = false;
 };
 
 // The player's thread: Start, the gate, the passes 1 ms apart at idle
