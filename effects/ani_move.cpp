@@ -13,6 +13,7 @@
 #include "../shell/random.h"
 #include "../shell/threads.h"
 #include "effects.h"
+#include "player_run.h"
 
 AniListResolver ResolveAniListEntry = nullptr;
 
@@ -65,13 +66,9 @@ AniMovePlayer::~AniMovePlayer() { ReleaseCgBuffer(&Prepared); }
 void AniMovePlayer::Start()
 {
     CsHold render(RenderLock);
-    EffectGateWaiters.fetch_add(1);
-    AtGate = true;
-    GateCommits = EffectGateCommits.load();
     Bound = HalfHasPicture(Layer->Half[1]) ? 1 : 0;
     ObjHalf& h = Half();
-    Gen = u8(h.Gen[kGenAniPlayers].load() + 1);
-    h.Gen[kGenAniPlayers] = Gen;
+    Gate.Arrive(h);
     if (File.File.empty() || !AnimFileReadIndex(File.File, File.Offset, Index)) {
         // Nothing to play: the half stops, so that a wait on it ends.
         h.AniMoveMode = 0;
@@ -85,29 +82,19 @@ void AniMovePlayer::Start()
     Decode();
 }
 
-GateResult AniMovePlayer::TestGate()
-{
-    if (Half().Gen[kGenAniPlayers].load() != Gen) return GateResult::Superseded;
-    if (EffectGate.load() == 1 || EffectGateCommits.load() != GateCommits) return GateResult::Pass;
-    return GateResult::Wait;
-}
+GateResult AniMovePlayer::TestGate() { return Gate.Test(Half()); }
 
 void AniMovePlayer::LeaveGate()
 {
     CsHold render(RenderLock);
-    if (!AtGate) return;
-    AtGate = false;
-    ReleaseCgBuffer(&Prepared);
-    EffectGateWaiters.fetch_sub(1);
+    if (Gate.Leave()) ReleaseCgBuffer(&Prepared);
 }
 
 bool AniMovePlayer::Enter(u32 now)
 {
     CsHold render(RenderLock);
-    if (!AtGate) return false;
-    AtGate = false;
-    EffectGateWaiters.fetch_sub(1);
-    if (Half().Gen[kGenAniPlayers].load() != Gen) {
+    if (!Gate.Leave()) return false;
+    if (!Gate.Current(Half())) {
         ReleaseCgBuffer(&Prepared);
         return false;
     }
@@ -122,7 +109,7 @@ bool AniMovePlayer::Enter(u32 now)
 bool AniMovePlayer::Over()
 {
     const ObjHalf& h = Half();
-    return QuitThreads.load() || h.AniMoveMode == 0 || Index.Count < 2 || h.Gen[kGenAniPlayers].load() != Gen;
+    return QuitThreads.load() || h.AniMoveMode == 0 || Index.Count < 2 || !Gate.Current(h);
 }
 
 void AniMovePlayer::Decode()
@@ -262,6 +249,9 @@ bool AniMovePlayer::Step(u32 now)
     bool decode = false;
     {
         CsHold render(RenderLock);
+        // A Half[1] moved into Half[0] by the end of its transition is
+        // followed there before anything is read of it.
+        if (Bound == 1 && !HalfHasPicture(Layer->Half[1]) && HalfHasPicture(Layer->Half[0])) Bound = 0;
         if (Over()) return false;
         if (ScreenEffectRunning.load() || (Layer->AniSkip == 1 && SkipRequest.load())) {
             // Held: the animation clock stands still.
@@ -325,7 +315,7 @@ void AniMovePlayer::End()
     // A one-frame file played once has ended; a looping one goes on
     // reporting a loop.
     ObjHalf& h = Half();
-    if (Index.Count < 2 && h.Gen[kGenAniPlayers].load() == Gen && h.AniMoveMode != 2) h.AniMoveMode = 0;
+    if (Index.Count < 2 && Gate.Current(h) && h.AniMoveMode != 2) h.AniMoveMode = 0;
     Rect all{0, 0, i32(SysConfig.GameScreenW), i32(SysConfig.GameScreenH)};
     AddDirtyRect(&all);
 }
@@ -333,19 +323,6 @@ void AniMovePlayer::End()
 u32 AniMoveThread(ObjLayer* layer, AniMoveStart start)
 {
     AniMovePlayer p(layer, std::move(start));
-    p.Start();
-    for (;;) {
-        GateResult g = QuitThreads.load() ? GateResult::Superseded : p.TestGate();
-        if (g == GateResult::Superseded) {
-            p.LeaveGate();
-            return 1;
-        }
-        if (g == GateResult::Pass) break;
-        WorkerSleep(1);
-    }
-    if (!p.Enter(EffectClockMs())) return 1;
-    PlatSetThreadPriority(PlatPriority::Idle);
-    while (p.Step(EffectClockMs())) WorkerSleep(1);
-    p.End();
+    if (RunAnimationPlayer(p)) p.End();
     return 1;
 }

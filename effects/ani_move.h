@@ -12,6 +12,7 @@
 #include "../gfx/anim_file.h"
 #include "../gfx/layer.h"
 #include "effect_thread.h"
+#include "player_run.h"
 
 // The animation file a player plays: its path (a data pack or the loose
 // file) and byte offset and size there, given by value, so that each player
@@ -74,12 +75,11 @@ private:
     AnimIndex Index;
     CgBuffer Prepared;
     u8 Bound = 0; // 0 first half, 1 second, 2 first while the second is in use
-    u8 Gen = 0;
-    u32 GateCommits = 0;
+    PlayerGate Gate;
     u32 Next = 0;
     u32 Due = 0, Held = 0, Last = 0;
     u32 Plays = 0;
-    bool AtGate = false, Running = false;
+    bool Running = false;
 };
 
 // The player's thread: Start, the gate, the passes one ms apart at idle

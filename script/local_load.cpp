@@ -31,6 +31,7 @@
 #include "buttons.h"
 #include "choice.h"
 #include "dispatcher.h"
+#include "frame_table.h"
 #include "layer_rules.h"
 #include "local_save.h"
 #include "local_save_image.h"
@@ -468,6 +469,7 @@ u8 LoadLocalData(ScriptContext& ctx, const std::string& path)
     char cursorBefore[kNameField];
     std::memcpy(cursorBefore, ctx.CursorFile, kNameField);
     std::vector<std::pair<u16, AniMoveStart>> players;
+    std::vector<u16> sequences; // layers whose frame sequence plays
     {
         CsHold input(InputLock);
         LoadKeyLock = 1;
@@ -484,6 +486,7 @@ u8 LoadLocalData(ScriptContext& ctx, const std::string& path)
             if (HalfHasPicture(l.Half[1]) && !l.Shown && !l.ShownNext) ObjLayerEndTransition(l);
             AniMoveStart start;
             if (LayerPlayerRestart(u16(i), &start)) players.emplace_back(u16(i), std::move(start));
+            if (LayerFrontHalf(l).AniPlayMode != 0) sequences.push_back(u16(i));
         }
         RestoreSelExFrames(ctx);
         Rect screen = ScreenRect();
@@ -492,6 +495,7 @@ u8 LoadLocalData(ScriptContext& ctx, const std::string& path)
     // The players resume once both locks are left (a once-played file
     // came back stopped on its last frame).
     for (const auto& [layer, start] : players) LaunchAniPlayer(layer, start);
+    for (u16 layer : sequences) LaunchAniPlay(layer);
     for (u32 i = 0; i < req.Count; ++i) SendWindowCommand(req.Ids[i]);
     if (std::strcmp(cursorBefore, ctx.CursorFile) != 0) {
         std::memcpy(cursorBefore, ctx.CursorFile, kNameField);

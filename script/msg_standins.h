@@ -1,16 +1,12 @@
-// Calls of the message and choice commands into subsystems that come later:
-// the click-wait icon and the voice-repeat button and the debug text log.
-// Until their own code replaces
-// these they change nothing.
+// Calls of the message and choice commands into other subsystems: the
+// click-wait icon and the voice-repeat button (wait_icons.h) and the debug
+// text log.
 #pragma once
 #include "../platform/plat_types.h"
+#include "wait_icons.h"
 
 struct ScriptContext;
 
-// The click-wait icon: 0 hide, 1 show, 2 reset.
-void ShowTextWaitIcon(ScriptContext& context, u8 mode);
-// The voice-repeat button: 0 hide, 1 show, 2 reset.
-void ShowKoeRepeatObj(u8 mode);
 // The debug text log (script/text_log.cpp): a new entry for a page's first
 // text (null empties the current one), and a further text of the page.
 void TextLogAdd(ScriptContext& context, const char* text);

@@ -53,7 +53,8 @@ void Line(std::string& out, const char* format, ...)
 }
 
 // Per layer with a picture: its shown flags, and of the state the next
-// frames show its file name, rectangles and opacity.
+// frames show its file name, rectangles and opacity, and its frame
+// sequence when it has a table.
 void LayerLines(std::string& out)
 {
     CsHold render(RenderLock);
@@ -67,9 +68,15 @@ void LayerLines(std::string& out)
         std::snprintf(buf, sizeof buf, "Layer[%u]=Shown %u ShownNext %u File ", i, l.Shown, l.ShownNext);
         out += buf;
         out += Quoted(h.FileName);
-        std::snprintf(buf, sizeof buf, " Src %d,%d,%d,%d Dest %d,%d,%d,%d Opacity %u\n", s.left, s.top, s.right, s.bottom,
+        std::snprintf(buf, sizeof buf, " Src %d,%d,%d,%d Dest %d,%d,%d,%d Opacity %u", s.left, s.top, s.right, s.bottom,
                       d.left, d.top, d.right, d.bottom, h.Opacity);
         out += buf;
+        // A frame table: the player's mode and the entry on screen.
+        if (h.FrameCount) {
+            std::snprintf(buf, sizeof buf, " Sequence %u %u", h.AniPlayMode, h.AniFrame);
+            out += buf;
+        }
+        out += '\n';
     }
 }
 

@@ -498,3 +498,9 @@ void CmdSetTextBoxEx(ScriptContext& context);
 void CmdReleaseTextBox(ScriptContext& context);
 void CmdSetFontBox(ScriptContext& context);
 void CmdReleaseFontBox(ScriptContext& context);
+// Frame-table animation (ani_pat.cpp).
+void CmdSetAniPat(ScriptContext& context);
+void CmdSetAniPatEx(ScriptContext& context);
+void CmdReleaseAniPat(ScriptContext& context);
+void CmdInitAni(ScriptContext& context);
+void CmdSetAniPlay(ScriptContext& context);

@@ -11,6 +11,7 @@
 #include "../../shell/input.h"
 #include "../../shell/locks.h"
 #include "../choice.h"
+#include "../frame_table.h"
 #include "../layer_rules.h"
 #include "../msg_window.h"
 #include "../operands.h"
@@ -51,18 +52,13 @@ void RecolourBackground(ScriptContext& ctx, u8 part)
     l->Dirty = 1;
 }
 
-// The icon's first frame linked into a state that has a frame table.
+// The icon's first frame linked into a state that has a frame table, at
+// the picture's size; an empty CG buffer changes nothing.
 void LinkFirstFrame(ObjHalf& h)
 {
     u16 slot = h.FrameTable[0].CgSlotNo;
-    if (slot >= TheCompositor.CgTable.size()) return;
-    const CgBuffer& cg = TheCompositor.CgTable[slot].Cg;
-    if (!cg.Block) return;
-    if (h.CgSlotNo < 0) ReleaseCgBuffer(&h.Cg);
-    h.Cg = cg; // the slot's record, shared
-    h.CgSlotNo = i16(slot);
-    i32 w = i32(CgWidth(cg)), ht = i32(CgHeight(cg));
-    h.SrcRect = h.DestRect = Rect{0, 0, w, ht};
+    if (slot >= TheCompositor.CgTable.size() || !TheCompositor.CgTable[slot].Cg.Block) return;
+    LinkFrameEntry(h, 0, true);
 }
 
 void SetLineAdvance(ScriptContext& ctx, u16 advance)

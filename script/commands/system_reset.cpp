@@ -31,6 +31,7 @@
 #include "../script_thread.h"
 #include "../sound_defaults.h"
 #include "../variables.h"
+#include "../wait_icons.h"
 #include "commands.h"
 
 namespace {
@@ -134,7 +135,9 @@ void ResetMessageState(ScriptContext& ctx)
     ctx.MsgWaitState = 0;
     if (!ctx.ColorOnSet)
         for (int i = 0; i < 3; ++i) ctx.CurTextColor[i] = ctx.SpeakerColor[i];
+    ShowTextWaitIcon(ctx, 2);
     ctx.KoeCurChara = 0;
+    ShowKoeRepeatObj(2);
     ResetSoundState(ctx);
 }
 

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "gfx/cg_buffer.h"
@@ -50,6 +51,11 @@ constexpr Area kTextAreas[] = {
     {"choice rows", 40, 110, 600, 220},
     {"backlog page", 46, 28, 594, 304},
 };
+// The click-wait icon (demo/scripts/seen0000.txt) bobs while a page waits:
+// the frame it shows at a shot depends on the moment, so its place is left
+// out of the comparison; CheckWaitIcon sees it animate.
+constexpr Area kIconArea = {"wait icon", 584, 436, 600, 452};
+constexpr u16 kIconLayer = 60;
 constexpr int kTextChannelSlack = 64;
 constexpr double kTextDifferShare = 0.02;
 
@@ -109,7 +115,8 @@ std::string CompareShot(const std::string& shotPath, const std::string& refPath)
             for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(a[c]) - int(b[c])));
             size_t area;
             bool text = InTextArea(x, y, &area);
-            if (worst == 0 || (text && worst <= kTextChannelSlack)) {
+            bool icon = x >= kIconArea.X0 && x < kIconArea.X1 && y >= kIconArea.Y0 && y < kIconArea.Y1;
+            if (worst == 0 || icon || (text && worst <= kTextChannelSlack)) {
                 for (int c = 0; c < 3; ++c) d[c] = u8(b[c] / 4);
                 continue;
             }
@@ -263,6 +270,25 @@ void CheckBufferLayers(const DemoRun& d)
     EXPECT_EQ(state.count("Layer[10]"), 0u);
 }
 
+// The title page waits with the icon shown at its place, looping through
+// its two entries: the samples taken 150 ms apart see both.
+void CheckWaitIcon(const DemoRun& d)
+{
+    std::string key = "Layer[" + std::to_string(kIconLayer) + "]";
+    std::string place = " Src 0,0,16,16 Dest " + std::to_string(kIconArea.X0) + "," + std::to_string(kIconArea.Y0) +
+                        "," + std::to_string(kIconArea.X1) + "," + std::to_string(kIconArea.Y1);
+    std::set<std::string> entries;
+    for (int i = 0; i < 6; ++i) {
+        std::string name = "01-icon-" + std::to_string(i) + ".txt";
+        std::map<std::string, std::string> state = StateLines(ReadTextFile(d.Shots + "/" + name));
+        const std::string& line = state[key];
+        EXPECT_EQ(line.rfind("Shown 1 ShownNext 1 File \"\"" + place + " Opacity 255 Sequence 2 ", 0), 0u)
+            << name << ": " << line;
+        entries.insert(line.substr(line.rfind(' ') + 1));
+    }
+    EXPECT_EQ(entries, (std::set<std::string>{"0", "1"}));
+}
+
 // The loudest sample of a 16-bit stereo capture, and its length in seconds.
 void CaptureLevel(const std::string& path, i32& peak, double& seconds)
 {
@@ -325,6 +351,10 @@ TEST(DemoRun, PlaysAsItsReferencesShow)
     {
         SCOPED_TRACE("the CG buffer page");
         CheckBufferLayers(d);
+    }
+    {
+        SCOPED_TRACE("the wait icon");
+        CheckWaitIcon(d);
     }
     {
         SCOPED_TRACE("the sounds");

@@ -341,3 +341,31 @@ TEST_F(AniPlayer, ShuffledOrdersPlayEveryEntryOncePerRound)
 }
 
 } // namespace
+
+namespace {
+
+// The player bound to Half[1] goes on in Half[0] once the transition's end
+// has moved the state there.
+TEST_F(AniPlayer, TheStateIsFollowedIntoHalf0)
+{
+    TempDir dir;
+    TestScene scene;
+    std::string path = WriteAnim(dir, "a.ani", {10, 10, 10}, 0, 0x600);
+    ObjHalf& back = scene.Put(1, 1, 2, 2, 0, 0, 0);
+    back.SourceIsAnim = 1;
+    back.AniMoveMode = 2;
+    back.Trans = TransWindow{0, 0, 2, 2, 0.0};
+    AniMovePlayer p(&scene.Layer(1), AniMoveStart{path, 0, 0});
+    Enter(p);
+    {
+        CsHold render(RenderLock);
+        ObjLayerEndTransition(scene.Layer(1));
+    }
+    ASSERT_TRUE(p.Step(kGate + 1));
+    EXPECT_EQ(&p.Half(), &scene.Layer(1).Half[0]);
+    EXPECT_EQ(scene.Layer(1).Half[0].AniMoveFrame, 1u);
+    EXPECT_EQ(PixelAt(scene.Layer(1).Half[0].Cg, 0, 0), 0x601u);
+    p.End();
+}
+
+} // namespace

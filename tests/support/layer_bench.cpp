@@ -8,16 +8,19 @@
 #include "script/scenario_loader.h"
 #include "script/ani_start.h"
 #include "script/dispatcher.h"
+#include "script/frame_table.h"
 #include "shell/config.h"
 #include "tools/picture_tools.h"
 
 std::vector<PlayerStartSeen> LayerBench::Starts;
+std::vector<u16> LayerBench::SequenceStarts;
 
 namespace {
 
 const char* const kBenchLines = "ObjKazu = 8\nObjStockB = 4\nObjStockC = 8\nMskKazu = 2\nCgbKazu = 8\n";
 
 void RecordStart(u16 layer, const AniMoveStart& start) { LayerBench::Starts.push_back({layer, start.File}); }
+void RecordSequenceStart(u16 layer) { LayerBench::SequenceStarts.push_back(layer); }
 
 void WritePicture(const std::string& path, u32 w, u32 h, u32 colour, bool image)
 {
@@ -48,6 +51,9 @@ LayerBench::LayerBench(const std::string& extraSysDat) : Stepper(kBenchLines + e
     Starts.clear();
     EngineLauncher = LaunchAniPlayer;
     LaunchAniPlayer = RecordStart;
+    SequenceStarts.clear();
+    SequenceLauncher = LaunchAniPlay;
+    LaunchAniPlay = RecordSequenceStart;
     WritePicture(File("red.cg"), 16, 8, kBenchRed, false);
     WritePicture(File("blue.cg"), 8, 4, kBenchBlue, false);
     WritePicture(File("green.cg"), 32, 16, kBenchGreen, true);
@@ -56,6 +62,7 @@ LayerBench::LayerBench(const std::string& extraSysDat) : Stepper(kBenchLines + e
 LayerBench::~LayerBench()
 {
     LaunchAniPlayer = EngineLauncher;
+    LaunchAniPlay = SequenceLauncher;
     if (Stepper.Loaded) UnloadScenario(*Stepper.Ctx);
     Stepper.Loaded = false;
     Scene.reset();

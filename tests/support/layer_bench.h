@@ -3,8 +3,8 @@
 // the pictures red.cg (16x8, VANUCG00), blue.cg (8x4, VANUCG00) and
 // green.cg (32x16, VANUCG01) in its game folder. A script runs command by
 // command on the test's thread, without a paint pass, so that the layer
-// records are seen as the commands left them. Animation players are not
-// started: their starts are recorded.
+// records are seen as the commands left them. Animation and frame-sequence
+// players are not started: their starts are recorded.
 #pragma once
 #include <functional>
 #include <memory>
@@ -38,4 +38,7 @@ struct LayerBench {
     // Player starts since the bench was made, in order.
     static std::vector<PlayerStartSeen> Starts;
     void (*EngineLauncher)(u16, const AniMoveStart&) = nullptr;
+    // Frame-sequence player starts (their layers) since the bench was made.
+    static std::vector<u16> SequenceStarts;
+    void (*SequenceLauncher)(u16) = nullptr;
 };

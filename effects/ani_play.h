@@ -1,0 +1,54 @@
+// The frame-sequence player of a layer: the entries of a state's frame table
+// (a CG buffer and a display time each) shown one after another, once or
+// looping, entries marked so left out after the first round.
+//
+// The player borrows the slot pictures: a frame step points the state at
+// the entry's CG buffer; only a state turned by a spin angle gets a turned
+// copy of its own, the slot's picture kept beside it. Like the
+// animation-file player it is a state machine in the effect-thread style,
+// sharing that player's generation byte (either supersedes the other on the
+// same state): Start before the gate, Enter past it, Step(now) once a pass,
+// End. The thread only gates, steps and sleeps; tests drive the same
+// machine by hand.
+#pragma once
+#include "../gfx/layer.h"
+#include "effect_thread.h"
+#include "player_run.h"
+
+class AniPlayPlayer {
+public:
+    explicit AniPlayPlayer(ObjLayer* layer) : Layer(layer) {}
+
+    // Counted at the gate, the state chosen (Half[1] when it holds a
+    // picture), its player generation raised. Takes RenderLock.
+    void Start();
+    GateResult TestGate();
+    // Leaves at the gate; takes RenderLock.
+    void LeaveGate();
+    // Past the gate at EffectClock ms `now`: the entry on screen starts its
+    // time. Takes RenderLock; false when superseded meanwhile.
+    bool Enter(u32 now);
+    // One pass at EffectClock ms `now`; false when the player is over.
+    // Takes RenderLock.
+    bool Step(u32 now);
+
+    // The state the player works on now (tests).
+    ObjHalf& Half() { return Layer->Half[Bound == 1 ? 1 : 0]; }
+    // The moment the entry on screen started (tests).
+    u32 EntryStart() const { return T0; }
+
+private:
+    bool Over();
+    bool FollowHalf();
+    void Show(u16 entry);
+
+    ObjLayer* Layer;
+    u8 Bound = 0; // 0 first state, 1 second, 2 first while the second is in use
+    PlayerGate Gate;
+    u32 T0 = 0;
+    bool Running = false;
+};
+
+// The player's thread: Start, the gate, the passes 1 ms apart at idle
+// priority. Returns 1.
+u32 AniPlayThread(ObjLayer* layer);

@@ -1,0 +1,66 @@
+// What both animation players share: their place at the start gate, and the
+// thread body (the start, the wait at the gate 1 ms at a time, left when
+// superseded or when the engine quits, the entry at the gate's moment, and
+// the passes 1 ms apart at idle priority).
+#pragma once
+#include "../gfx/layer.h"
+#include "../platform/plat_thread.h"
+#include "../shell/threads.h"
+#include "effect_thread.h"
+#include "effects.h"
+
+// A player at the gate: counted in EffectGateWaiters (not in the effect
+// counts), the state's player generation raised so that an older player of
+// either kind on it ends. It passes when the gate is open or a commit came
+// since its start.
+struct PlayerGate {
+    u8 Gen = 0;
+    u32 Commits = 0;
+    bool At = false;
+
+    // Under RenderLock.
+    void Arrive(ObjHalf& h)
+    {
+        EffectGateWaiters.fetch_add(1);
+        At = true;
+        Commits = EffectGateCommits.load();
+        Gen = u8(h.Gen[kGenAniPlayers].load() + 1);
+        h.Gen[kGenAniPlayers] = Gen;
+    }
+    // No newer player took the state.
+    bool Current(const ObjHalf& h) const { return h.Gen[kGenAniPlayers].load() == Gen; }
+    GateResult Test(const ObjHalf& h) const
+    {
+        if (!Current(h)) return GateResult::Superseded;
+        if (EffectGate.load() == 1 || EffectGateCommits.load() != Commits) return GateResult::Pass;
+        return GateResult::Wait;
+    }
+    // Under RenderLock: the count taken back; false when it had left already.
+    bool Leave()
+    {
+        if (!At) return false;
+        At = false;
+        EffectGateWaiters.fetch_sub(1);
+        return true;
+    }
+};
+
+// True when the player ran its passes to their end; false when it never
+// got past the gate.
+template <class Player> bool RunAnimationPlayer(Player& p)
+{
+    p.Start();
+    for (;;) {
+        GateResult g = QuitThreads.load() ? GateResult::Superseded : p.TestGate();
+        if (g == GateResult::Superseded) {
+            p.LeaveGate();
+            return false;
+        }
+        if (g == GateResult::Pass) break;
+        WorkerSleep(1);
+    }
+    if (!p.Enter(EffectClockMs())) return false;
+    PlatSetThreadPriority(PlatPriority::Idle);
+    while (p.Step(EffectClockMs())) WorkerSleep(1);
+    return true;
+}
