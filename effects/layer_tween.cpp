@@ -136,18 +136,6 @@ void TargetValues(const EffectParamsRec& prm, TweenProp p, i32* v)
     }
 }
 
-// A segment's planned real time: the tween time owed over the factor,
-// truncated to whole ms. Nothing usable (owed time gone, a negative
-// factor, NaN) is 0, which puts the target at the next step; a time past
-// the u32 range is held at its end instead of converted.
-u32 SegmentMs(f64 owed, f64 factor)
-{
-    f64 d = owed / factor;
-    if (!(d >= 1.0)) return 0;
-    if (d >= 4294967295.0) return 0xFFFFFFFFu;
-    return static_cast<u32>(d);
-}
-
 void Lower(i16& c)
 {
     if (--c < 0) c = 0;
@@ -156,6 +144,32 @@ void Lower(u8& c)
 {
     if (c > 0) --c;
 }
+
+} // namespace
+
+u32 TweenSegmentMs(f64 owed, f64 factor)
+{
+    f64 d = owed / factor;
+    if (!(d >= 1.0)) return 0;
+    if (d >= 4294967295.0) return 0xFFFFFFFFu;
+    return static_cast<u32>(d);
+}
+
+bool FollowTweenHalf(const ObjLayer& l, int& bound, u8& track)
+{
+    bool second = HalfHasPicture(l.Half[1]);
+    if (!second && track == 1) {
+        bound = 0;
+        track = 0;
+    } else if (!second && track == 2) {
+        return false;
+    } else if (second && track == 0) {
+        track = 2;
+    }
+    return true;
+}
+
+namespace {
 
 class LayerTween : public GatedEffect {
 public:
@@ -290,7 +304,7 @@ private:
     {
         Frozen = Factor == 0.0;
         if (Frozen) return;
-        u32 d = SegmentMs(owed, Factor);
+        u32 d = TweenSegmentMs(owed, Factor);
         i32 cur[kMaxParts];
         Current(cur);
         u8 motion = (Prop == TweenProp::Opacity || Prop == TweenProp::Colour) ? kMotionLinear : Params.Motion;
@@ -313,17 +327,9 @@ private:
     // state and ends. Under RenderLock.
     bool FollowHalf()
     {
-        bool second = SecondInUse();
-        if (!second && Track == 1) {
-            Bound = 0;
-            Track = 0;
-        } else if (!second && Track == 2) {
-            Over = true;
-            return false;
-        } else if (second && Track == 0) {
-            Track = 2;
-        }
-        return true;
+        if (FollowTweenHalf(L(), Bound, Track)) return true;
+        Over = true;
+        return false;
     }
 
     void Write(const i32* v)
