@@ -262,6 +262,9 @@ bool AniMovePlayer::Step(u32 now)
     bool decode = false;
     {
         CsHold render(RenderLock);
+        // A player on Half[1] follows it into Half[0] when the transition
+        // moved it there (with its generations), before it looks at its half.
+        if (Bound == 1 && !HalfHasPicture(Layer->Half[1])) Bound = 0;
         if (Over()) return false;
         if (ScreenEffectRunning.load() || (Layer->AniSkip == 1 && SkipRequest.load())) {
             // Held: the animation clock stands still.
