@@ -263,6 +263,16 @@ void CheckBufferLayers(const DemoRun& d)
     EXPECT_EQ(state.count("Layer[10]"), 0u);
 }
 
+// The animation page: the file played once stays on its last frame, and the
+// window it is rendered through closed in on it; the layer keeps the file's
+// rectangles.
+void CheckAnimationLayer(const DemoRun& d)
+{
+    std::map<std::string, std::string> state = StateLines(ReadTextFile(d.Shots + "/16a-animation.txt"));
+    EXPECT_EQ(state["Layer[20]"], "Shown 1 ShownNext 1 File \"bounce.ani\" Src 0,0,64,96 Dest 288,150,352,246 Opacity 255");
+    EXPECT_EQ(state["Layer[0]"], "Shown 1 ShownNext 1 File \"park.cg\" Src 0,0,640,480 Dest 0,0,640,480 Opacity 255");
+}
+
 // The loudest sample of a 16-bit stereo capture, and its length in seconds.
 void CaptureLevel(const std::string& path, i32& peak, double& seconds)
 {
@@ -325,6 +335,10 @@ TEST(DemoRun, PlaysAsItsReferencesShow)
     {
         SCOPED_TRACE("the CG buffer page");
         CheckBufferLayers(d);
+    }
+    {
+        SCOPED_TRACE("the animation page");
+        CheckAnimationLayer(d);
     }
     {
         SCOPED_TRACE("the sounds");
