@@ -59,16 +59,18 @@ void LoadFrame(ScriptContext& ctx, const FrameOperands& o, const TransArgs* t)
         CsHold render(RenderLock);
         ObjHalf& h = OpenLayerForNewPicture(LayerAt(o.Layer));
         u32 frame = static_cast<u32>(o.Frame);
+        bool shown;
         if (!t) {
-            loaded = !file.File.empty() && AnimFileLoadFrame(&h.Cg, file.File, file.Offset, frame);
+            loaded = shown = !file.File.empty() && AnimFileLoadFrame(&h.Cg, file.File, file.Offset, frame);
         } else {
             CgBuffer picture;
             loaded = !file.File.empty() && AnimFileLoadFrame(&picture, file.File, file.Offset, frame);
-            // A render that fails leaves the state without a picture, as a
-            // transform load of a picture file does.
-            if (loaded) RenderIntoHalf(h, &picture, *t, nullptr, nullptr);
+            // A render that fails leaves the state without a picture and
+            // without the frame's fields, as a transform load of a picture
+            // file does; the frame was read, so nothing is reported.
+            shown = loaded && RenderIntoHalf(h, &picture, *t, nullptr, nullptr);
         }
-        if (loaded) {
+        if (shown) {
             CopyCp932(h.FileName, sizeof h.FileName, o.File, std::strlen(o.File));
             h.SourceIsAnim = 1;
             h.CgSlotNo = kSlotRendered;

@@ -199,6 +199,8 @@ TEST(AniFrameLoad, AFrameIsAStillPicture)
          {"アニメデータファイルor指定フレームが読み込めません　『a.ani』(Frame:3)"}, 0, 0, 0, {}, 0},
         {"a missing file", "LoadOBJAniFrameTrans 1, \"none.ani\", 0, 100, 50, 10, 10, 110, 60, 0, 0",
          {"アニメデータファイルor指定フレームが読み込めません　『none.ani』(Frame:0)"}, 0, 0, 0, {}, 0},
+        {"a target size of 0: nothing rendered, nothing reported",
+         "LoadOBJAniFrameTrans 1, \"a.ani\", 0, 0, 50, 10, 10, 110, 60, 0, 0", {}, 0, 0, 0, {}, 0},
         {"the layer", "LoadOBJAniFrame 8, \"a.ani\", 0", {"指定レイヤー番号「8」が範囲外です"}, 0, 0, 0, {}, 0},
     };
     for (const Case& c : cases) {
