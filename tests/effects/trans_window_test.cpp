@@ -392,4 +392,34 @@ TEST_F(TransWindowMachine, ABorrowedPictureIsForgottenNotFreed)
     EXPECT_EQ(PixelAt(slot, 5, 5), 0x123456u) << "the slot's picture is intact";
 }
 
+TEST_F(TransWindowMachine, ATweenOnTheWaitingPictureFollowsItIntoHalf0)
+{
+    TempDir dir;
+    AniMoveStart file{WriteHalves(dir, "halves.cg", 32, 24), 0, 0};
+    for (TransKind kind : {TransKind::Window, TransKind::Picture}) {
+        TestScene scene;
+        scene.Put(1, 0, 8, 8, kRed, 0, 0);
+        ObjHalf& waiting = scene.Put(1, 1, 32, 24, 0x00FF00, 0, 0);
+        waiting.Trans = TransWindow{0, 0, 32, 24, 0.0};
+        auto e = Prepared(kind, 1, Towards({16, 0, 16, 24, 0.0}, 100), file);
+        Enter(scene, *e);
+        {
+            CsHold render(RenderLock);
+            ObjLayerEndTransition(scene.Layer(1));
+        }
+        u32 start = EffectStartTime.load();
+        ASSERT_TRUE(e->Step(start + 100)) << int(kind);
+        const ObjHalf& h = scene.Layer(1).Half[0];
+        EXPECT_TRUE(Same(h.Trans, {16, 0, 16, 24, 0.0})) << int(kind) << ": " << Text(h.Trans);
+        EXPECT_EQ(h.KindCount[kTweenTrans], 1) << int(kind) << ": its count moved with it";
+        if (kind == TransKind::Picture) {
+            EXPECT_EQ(PixelAt(h.Cg, 0, 12), kBlue);
+        }
+        EXPECT_FALSE(HalfHasPicture(scene.Layer(1).Half[1]));
+        EXPECT_FALSE(e->Step(start + 101));
+        e->End();
+        EXPECT_EQ(h.KindCount[kTweenTrans], 0) << int(kind);
+    }
+}
+
 } // namespace
