@@ -183,10 +183,12 @@ void PlayDemo(DemoRun& d)
     fs::create_directories(d.Shots);
     d.Autoplay = ReadTextFile(d.Source + "/autoplay.txt");
     EngineRunOptions o;
-    o.Args = {"--timeout", "150", d.Game.Path};
+    // About 25 s in a release build; the thread sanitizer's build on a busy
+    // machine plays it seven times slower.
+    o.Args = {"--timeout", "280", d.Game.Path};
     o.Autoplay = d.Autoplay;
     o.WorkDir = d.Shots;
-    o.KillAfterS = 180;
+    o.KillAfterS = 295;
     d.Run = RunEngine(o);
 }
 
