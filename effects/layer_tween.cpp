@@ -136,15 +136,6 @@ void TargetValues(const EffectParamsRec& prm, TweenProp p, i32* v)
     }
 }
 
-void Lower(i16& c)
-{
-    if (--c < 0) c = 0;
-}
-void Lower(u8& c)
-{
-    if (c > 0) --c;
-}
-
 } // namespace
 
 u32 TweenSegmentMs(f64 owed, f64 factor)
@@ -191,12 +182,8 @@ protected:
     bool HalfGone() { return Track == 2 && !SecondInUse(); }
 
     Polled<u8>& Generation() override { return H().Gen[Info(Prop).Gen]; }
-    void Prepared() override
-    {
-        u8& c = H().EFSCount;
-        if (c < 255) ++c;
-    }
-    void LeftGate() override { Lower(H().EFSCount); }
+    void Prepared() override { RaiseTweenCount(H().EFSCount); }
+    void LeftGate() override { LowerTweenCount(H().EFSCount); }
 
     void Begin() override
     {
@@ -270,8 +257,8 @@ protected:
         ObjLayer& l = L();
         if (l.EFCount > 0) --l.EFCount;
         if (Over || HalfGone()) return;
-        Lower(H().KindCount[Info(Prop).Kind]);
-        Lower(H().EFSCount);
+        LowerTweenCount(H().KindCount[Info(Prop).Kind]);
+        LowerTweenCount(H().EFSCount);
     }
 
 private:

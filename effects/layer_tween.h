@@ -56,6 +56,22 @@ u32 TweenSegmentMs(f64 owed, f64 factor);
 // ends). Under RenderLock.
 bool FollowTweenHalf(const ObjLayer& layer, int& bound, u8& track);
 
+// The per-state counts of the tweens (EFSCount, KindCount): raised at a
+// tween's preparation and its start, lowered at its end, never below 0 nor
+// past the byte. Under RenderLock.
+inline void RaiseTweenCount(u8& c)
+{
+    if (c < 255) ++c;
+}
+inline void LowerTweenCount(u8& c)
+{
+    if (c > 0) --c;
+}
+inline void LowerTweenCount(i16& c)
+{
+    if (--c < 0) c = 0;
+}
+
 // Writes the property's values into the state on its stored width (a
 // corner moves its rectangle whole, the size kept). Under RenderLock.
 void WriteTweenValues(ObjHalf& half, TweenProp prop, const i32* values);

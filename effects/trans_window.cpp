@@ -27,15 +27,6 @@ struct TransValues {
 
 TransValues FromWindow(const TransWindow& t) { return TransValues{{t.X, t.Y, t.W, t.H}, t.Angle}; }
 
-void Lower(i16& c)
-{
-    if (--c < 0) c = 0;
-}
-void Lower(u8& c)
-{
-    if (c > 0) --c;
-}
-
 // Renders src through the window scaled to outW x outH into the state's
 // picture, released first; a borrowed picture is only forgotten, so that
 // no CG buffer's picture is freed through a layer. A turning render gives
@@ -80,12 +71,8 @@ protected:
     bool Renders() const { return Kind != TransKind::Window; }
 
     Polled<u8>& Generation() override { return H().Gen[kGenTrans]; }
-    void Prepared() override
-    {
-        u8& c = H().EFSCount;
-        if (c < 255) ++c;
-    }
-    void LeftGate() override { Lower(H().EFSCount); }
+    void Prepared() override { RaiseTweenCount(H().EFSCount); }
+    void LeftGate() override { LowerTweenCount(H().EFSCount); }
 
     void Begin() override
     {
@@ -191,8 +178,8 @@ protected:
         ObjLayer& l = L();
         if (l.EFCount > 0) --l.EFCount;
         if (Over || HalfGone()) return;
-        Lower(H().KindCount[kTweenTrans]);
-        Lower(H().EFSCount);
+        LowerTweenCount(H().KindCount[kTweenTrans]);
+        LowerTweenCount(H().EFSCount);
     }
 
 private:
