@@ -133,7 +133,7 @@ void AniMovePlayer::Draw(CgBuffer* frame)
     if (whole || CgBackingOf(*frame) != CgBacking::GdipCg) {
         CopyCg(&h.Cg, frame);
     } else {
-        if ((i32(t.Angle) % 360) != 0) AttachMaskBitmap(frame);
+        if (TransTurns(t.Angle)) AttachMaskBitmap(frame);
         u32 ow = 0, oh = 0;
         RotateCgGdip(&h.Cg, frame, &ow, &oh, w, ht, t.X, t.Y, t.W, t.H, t.Angle, h.TransSmooth);
     }

@@ -36,9 +36,14 @@ void MotionAxis::Start(i32 from, i32 to, u32 timeMs, u8 motion)
 {
     From = from;
     To = to;
+    StartSpan(f64(to) - f64(from), timeMs, motion);
+}
+
+void MotionAxis::StartSpan(f64 span, u32 timeMs, u8 motion)
+{
     Duration = f64(timeMs);
     Applied = 0;
-    f64 v = timeMs ? (f64(to) - f64(from)) / Duration : 0.0;
+    f64 v = timeMs ? span / Duration : 0.0;
     switch (motion) {
     case kMotionAccel:
         Speed = 0.0;
@@ -55,14 +60,19 @@ void MotionAxis::Start(i32 from, i32 to, u32 timeMs, u8 motion)
     }
 }
 
-i32 MotionAxis::At(u32 elapsed)
+f64 MotionAxis::Travel(u32 elapsed)
 {
-    if (Duration == 0.0) return To;
     while (Applied < elapsed && f64(Applied) < Duration) {
         ++Applied;
         Speed += Increment;
     }
-    i32 v = SatAddI32(From, TruncI32(f64(elapsed) * Speed));
+    return f64(elapsed) * Speed;
+}
+
+i32 MotionAxis::At(u32 elapsed)
+{
+    if (Duration == 0.0) return To;
+    i32 v = SatAddI32(From, TruncI32(Travel(elapsed)));
     if (Speed > 0.0 && v > To) v = To;
     if (Speed < 0.0 && v < To) v = To;
     return v;
@@ -183,6 +193,8 @@ void GatedEffect::End()
     State = EffectPhase::Ended;
 }
 
+u32 GatedEffect::StepSleep() const { return EffectStepWait.load(); }
+
 bool StartGatedEffect(std::shared_ptr<GatedEffect> effect, const char* threadName)
 {
     EffectStartBatch one;
@@ -221,6 +233,6 @@ void RunGatedEffect(GatedEffect& e)
         WorkerSleep(1);
     }
     if (!e.Enter()) return;
-    while (!QuitThreads.load() && e.Step(EffectClockMs())) WorkerSleep(EffectStepWait.load());
+    while (!QuitThreads.load() && e.Step(EffectClockMs())) WorkerSleep(e.StepSleep());
     e.End();
 }

@@ -72,9 +72,15 @@ struct MotionAxis {
     f64 Speed = 0.0, Increment = 0.0, Duration = 0.0;
     u32 Applied = 0;
     void Start(i32 from, i32 to, u32 timeMs, u8 motion);
+    // The speeds alone for a distance `span` (a value that is not an
+    // integer, such as an angle, keeps its own start and end).
+    void StartSpan(f64 span, u32 timeMs, u8 motion);
     // Advances the speed to `elapsed` and returns the clamped value; a
     // duration of 0 gives To.
     i32 At(u32 elapsed);
+    // Advances the speed to `elapsed` and returns the distance covered,
+    // elapsed x the current speed.
+    f64 Travel(u32 elapsed);
 };
 
 // A mask position moving from the parameters' MskFrom to MskTo by their
@@ -133,6 +139,8 @@ public:
     void End();
 
     EffectPhase Phase() const { return State; }
+    // The thread's sleep between two steps, in ms: EffectStepWait.
+    virtual u32 StepSleep() const;
     u16 Proc() const { return Params.Proc; }
 
 protected:

@@ -136,11 +136,9 @@ void TargetValues(const EffectParamsRec& prm, TweenProp p, i32* v)
     }
 }
 
-// A segment's planned real time: the tween time owed over the factor,
-// truncated to whole ms. Nothing usable (owed time gone, a negative
-// factor, NaN) is 0, which puts the target at the next step; a time past
-// the u32 range is held at its end instead of converted.
-u32 SegmentMs(f64 owed, f64 factor)
+} // namespace
+
+u32 TweenSegmentMs(f64 owed, f64 factor)
 {
     f64 d = owed / factor;
     if (!(d >= 1.0)) return 0;
@@ -148,14 +146,21 @@ u32 SegmentMs(f64 owed, f64 factor)
     return static_cast<u32>(d);
 }
 
-void Lower(i16& c)
+bool FollowTweenHalf(const ObjLayer& l, int& bound, u8& track)
 {
-    if (--c < 0) c = 0;
+    bool second = HalfHasPicture(l.Half[1]);
+    if (!second && track == 1) {
+        bound = 0;
+        track = 0;
+    } else if (!second && track == 2) {
+        return false;
+    } else if (second && track == 0) {
+        track = 2;
+    }
+    return true;
 }
-void Lower(u8& c)
-{
-    if (c > 0) --c;
-}
+
+namespace {
 
 class LayerTween : public GatedEffect {
 public:
@@ -177,12 +182,8 @@ protected:
     bool HalfGone() { return Track == 2 && !SecondInUse(); }
 
     Polled<u8>& Generation() override { return H().Gen[Info(Prop).Gen]; }
-    void Prepared() override
-    {
-        u8& c = H().EFSCount;
-        if (c < 255) ++c;
-    }
-    void LeftGate() override { Lower(H().EFSCount); }
+    void Prepared() override { RaiseTweenCount(H().EFSCount); }
+    void LeftGate() override { LowerTweenCount(H().EFSCount); }
 
     void Begin() override
     {
@@ -256,8 +257,8 @@ protected:
         ObjLayer& l = L();
         if (l.EFCount > 0) --l.EFCount;
         if (Over || HalfGone()) return;
-        Lower(H().KindCount[Info(Prop).Kind]);
-        Lower(H().EFSCount);
+        LowerTweenCount(H().KindCount[Info(Prop).Kind]);
+        LowerTweenCount(H().EFSCount);
     }
 
 private:
@@ -290,7 +291,7 @@ private:
     {
         Frozen = Factor == 0.0;
         if (Frozen) return;
-        u32 d = SegmentMs(owed, Factor);
+        u32 d = TweenSegmentMs(owed, Factor);
         i32 cur[kMaxParts];
         Current(cur);
         u8 motion = (Prop == TweenProp::Opacity || Prop == TweenProp::Colour) ? kMotionLinear : Params.Motion;
@@ -313,17 +314,9 @@ private:
     // state and ends. Under RenderLock.
     bool FollowHalf()
     {
-        bool second = SecondInUse();
-        if (!second && Track == 1) {
-            Bound = 0;
-            Track = 0;
-        } else if (!second && Track == 2) {
-            Over = true;
-            return false;
-        } else if (second && Track == 0) {
-            Track = 2;
-        }
-        return true;
+        if (FollowTweenHalf(L(), Bound, Track)) return true;
+        Over = true;
+        return false;
     }
 
     void Write(const i32* v)

@@ -43,6 +43,35 @@ int TweenHalfIndex(const ObjLayer& layer);
 // displacement is truncated, so the cardinal angles land a pixel short.
 Rect TurnRect(const Rect& r, i32 degrees, i32 cx, i32 cy);
 
+// A segment's planned real time: the tween time owed over the factor,
+// truncated to whole ms. Nothing usable (owed time gone, a negative
+// factor, NaN) is 0, which puts the target at the next step; a time past
+// the u32 range is held at its end instead of converted.
+u32 TweenSegmentMs(f64 owed, f64 factor);
+
+// The tracking rule ahead of a tween's write. bound is the half the tween
+// works on; track 1 bound to Half[1], 0 to Half[0] alone, 2 to Half[0]
+// while Half[1] waits. A tween on Half[1] follows it into Half[0] when the
+// transition moved it; false when the tween's Half[0] was replaced (it
+// ends). Under RenderLock.
+bool FollowTweenHalf(const ObjLayer& layer, int& bound, u8& track);
+
+// The per-state counts of the tweens (EFSCount, KindCount): raised at a
+// tween's preparation and its start, lowered at its end, never below 0 nor
+// past the byte. Under RenderLock.
+inline void RaiseTweenCount(u8& c)
+{
+    if (c < 255) ++c;
+}
+inline void LowerTweenCount(u8& c)
+{
+    if (c > 0) --c;
+}
+inline void LowerTweenCount(i16& c)
+{
+    if (--c < 0) c = 0;
+}
+
 // Writes the property's values into the state on its stored width (a
 // corner moves its rectangle whole, the size kept). Under RenderLock.
 void WriteTweenValues(ObjHalf& half, TweenProp prop, const i32* values);

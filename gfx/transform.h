@@ -6,6 +6,10 @@
 
 struct ScriptContext;
 
+// The angle turns the picture: its whole degrees are not a multiple of 360
+// (a render at such an angle needs a mask plane for the corners it uncovers).
+inline bool TransTurns(f64 angle) { return static_cast<i64>(angle) % 360 != 0; }
+
 // Replaces dest by src turned by angle degrees (block-backed, with mask);
 // false when src holds no picture or is DIB-backed.
 bool SpinCg(const CgBuffer* src, CgBuffer* dest, i32 angle);

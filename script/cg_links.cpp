@@ -103,3 +103,14 @@ void ResyncPictureRecords(const CgBuffer& cg)
             same(h.UnrotatedCg);
         }
 }
+
+void MarkHalfRendered(ObjHalf& h)
+{
+    if (h.CgSlotNo >= 0 && HalfHasPicture(h)) {
+        CgBuffer copy;
+        if (!CopyCg(&copy, &h.Cg)) return;
+        h.Cg = copy;
+        h.CgSlotNo = kSlotOwned;
+    }
+    if (h.CgSlotNo < 0) h.CgSlotNo = kSlotRendered;
+}

@@ -11,6 +11,7 @@
 #include "../platform/plat_types.h"
 
 struct ScriptContext;
+struct ObjHalf;
 
 // A CG buffer operand is the low 16 bits of the integer, taken unsigned.
 inline u16 CgSlotOperand(i32 value) { return static_cast<u16>(value); }
@@ -43,3 +44,10 @@ void DetachSlotLinks(u16 slot);
 // record of the same picture, in the CG buffers and the layer states, is
 // made equal to it. Under RenderLock.
 void ResyncPictureRecords(const CgBuffer& cg);
+
+// Marks the state's picture as one the engine made (CgSlotNo -2), which a
+// local save stores and a reset releases. A picture the state borrows from
+// a CG buffer is first replaced by the state's own copy, so that nothing
+// frees the slot's picture through the layer; a copy that cannot be made
+// leaves the state borrowing, unmarked. Under RenderLock.
+void MarkHalfRendered(ObjHalf& half);

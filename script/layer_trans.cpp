@@ -1,10 +1,14 @@
 // The transform render.
 #include "layer_trans.h"
 
+#include "../gfx/cg_file.h"
+#include "../gfx/data_pack.h"
 #include "../gfx/transform.h"
+#include "../shell/config.h"
 #include "cg_links.h"
 #include "layer_rules.h"
 #include "operands.h"
+#include "scenario_loader.h"
 
 TransArgs ReadTransOperands(ScriptContext& ctx)
 {
@@ -20,8 +24,6 @@ TransArgs ReadTransOperands(ScriptContext& ctx)
     t.Smooth = static_cast<u8>(ReadArgInt(ctx));
     return t;
 }
-
-bool TransTurns(f64 angle) { return static_cast<i64>(angle) % 360 != 0; }
 
 bool TransRender(CgBuffer* dest, bool destBorrowed, CgBuffer* src, const TransArgs& t, u32* outW, u32* outH)
 {
@@ -45,4 +47,25 @@ void SetFreshTransState(ObjHalf& h, const TransArgs& t)
     h.Trans = TransWindow{t.X, t.Y, t.SW, t.SH, t.Angle};
     h.TransSmooth = t.Smooth;
     h.EFSTarget.Trans = h.Trans;
+}
+
+bool RenderIntoHalf(ObjHalf& h, CgBuffer* loaded, const TransArgs& t, u32* w, u32* ht)
+{
+    bool made = TransRender(&h.Cg, h.CgSlotNo >= 0, loaded, t, w, ht);
+    ReleaseCgBuffer(loaded);
+    if (made) h.CgSlotNo = kSlotRendered;
+    return made;
+}
+
+AniMoveStart CgFolderFile(const char* name)
+{
+    AniMoveStart s;
+    if (name[0]) ResolveDataPathInBase(PackFlags[kFolderCg] != 0, SysConfig.CgFolder, name, s.File, &s.Offset, &s.Size);
+    return s;
+}
+
+bool LoadCgFolderPicture(CgBuffer* cg, const char* name)
+{
+    AniMoveStart s = CgFolderFile(name);
+    return !s.File.empty() && LoadCgFile(cg, s.File, s.Offset, s.Size);
 }

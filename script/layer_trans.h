@@ -2,6 +2,7 @@
 // rectangle of a picture scaled to a target size and rotated into a new
 // picture held by the image library, and the operands that describe it.
 #pragma once
+#include "../effects/ani_move.h"
 #include "../gfx/layer.h"
 
 struct ScriptContext;
@@ -17,9 +18,6 @@ struct TransArgs {
 // low byte): the source rectangle is x1, y1, x2 - x1, y2 - y1.
 TransArgs ReadTransOperands(ScriptContext& context);
 
-// The angle turns the picture: its whole degrees are not a multiple of 360.
-bool TransTurns(f64 angle);
-
 // Renders src through t into dest. A turning render first gives src a fully
 // opaque mask when it has none (kept, in every record of that picture). The
 // new picture is made before dest is let go, so src may be dest's own
@@ -34,3 +32,15 @@ void SetFreshTransState(ObjHalf& half, const TransArgs& t);
 
 // The picture is held by the image library (a VANUCG01 picture or a render).
 inline bool ImageLibraryPicture(const CgBuffer& cg) { return CgBackingOf(cg) == CgBacking::GdipCg; }
+
+// Puts a render from a freshly loaded picture into the state's Cg and
+// releases the loaded one; the state owns the result (CgSlotNo -2). False,
+// and the state as it was when its picture was borrowed, without one.
+// Under RenderLock.
+bool RenderIntoHalf(ObjHalf& half, CgBuffer* loaded, const TransArgs& t, u32* outW, u32* outH);
+
+// A picture file of the CG folder resolved (a pack member or the loose
+// file); an empty name or one that cannot resolve gives an empty path.
+AniMoveStart CgFolderFile(const char* name);
+// That file decoded into cg; false when it cannot be read.
+bool LoadCgFolderPicture(CgBuffer* cg, const char* name);

@@ -12,6 +12,7 @@
 #include "../../shell/threads.h"
 #include "../../shell/timer.h"
 #include "../ani_start.h"
+#include "../cg_links.h"
 #include "../dispatcher.h"
 #include "../layer_rules.h"
 #include "../layer_trans.h"
@@ -75,24 +76,6 @@ ObjHalf& ActiveHalf(u16 layer)
 {
     ObjLayer& l = LayerAt(layer);
     return HalfHasPicture(l.Half[1]) ? l.Half[1] : l.Half[0];
-}
-
-// A state about to be marked as the engine's own picture first takes its
-// own copy of a picture it borrows from a CG buffer, so that nothing frees
-// the slot's picture through the layer. Under RenderLock.
-void OwnPicture(ObjHalf& h)
-{
-    if (h.CgSlotNo < 0 || !HalfHasPicture(h)) return;
-    CgBuffer copy;
-    if (!CopyCg(&copy, &h.Cg)) return;
-    h.Cg = copy;
-    h.CgSlotNo = kSlotOwned;
-}
-
-void MarkRendered(ObjHalf& h)
-{
-    OwnPicture(h);
-    if (h.CgSlotNo < 0) h.CgSlotNo = kSlotRendered;
 }
 
 // The pause after a start: until the master clock has moved 2 ms (bounded,
@@ -166,7 +149,7 @@ void PlayFiles(ScriptContext& ctx, u16 layer, u8 loop, const char* name, const c
         if (loop == 0) {
             // Stops where it stands; no file is read.
             ObjHalf& h = ActiveHalf(layer);
-            MarkRendered(h);
+            MarkHalfRendered(h);
             h.AniMoveMode = 0;
             return;
         }
@@ -256,7 +239,7 @@ void CmdAniMoveTrans(ScriptContext& ctx)
     h.Trans = w;
     h.TransSmooth = smooth;
     h.TransRedraw = 1;
-    MarkRendered(h);
+    MarkHalfRendered(h);
     h.EFSTarget.Trans = w;
 }
 
@@ -324,7 +307,7 @@ void CmdD_AniMovePlayControl(ScriptContext& ctx)
         ObjHalf& h = l.Half[1];
         RedrawHalf(h);
         if (mode == 0) {
-            MarkRendered(h);
+            MarkHalfRendered(h);
             h.AniMoveMode = 0;
             if (resume != 0) return;
             // Back to frame 0, drawn through the layer's window.
@@ -365,7 +348,7 @@ void CmdAniMoveStop(ScriptContext& ctx)
     ObjHalf& h = ActiveHalf(layer);
     if (h.AniMoveMode == 0) return;
     h.FileName[0] = 0;
-    MarkRendered(h);
+    MarkHalfRendered(h);
     h.AniMoveMode = 0;
 }
 

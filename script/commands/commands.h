@@ -368,6 +368,17 @@ void CmdEFASObjPosScrOffset(ScriptContext& context);
 void CmdEFSObjPosSpinDest(ScriptContext& context);
 void CmdEFSObjPosSpinScr(ScriptContext& context);
 
+// Effects: trans-window tweens (effect_trans.cpp).
+void CmdEffectLS_Trans(ScriptContext& context);
+void CmdEffectLS_AniMoveTrans(ScriptContext& context);
+void CmdEffectLS_TransReSize(ScriptContext& context);
+
+// Animation-frame loads: one frame of an animation file as a still picture
+// (ani_frame_load.cpp).
+void CmdLoadOBJAniFrame(ScriptContext& context);
+void CmdLoadOBJAniFrameTrans(ScriptContext& context);
+void CmdLoadOBJAniFrameTransEx(ScriptContext& context);
+
 // Backlog (backlog.cpp).
 void CmdStartBakLog(ScriptContext& context);
 void CmdEndBakLog(ScriptContext& context);

@@ -61,27 +61,6 @@ ObjHalf& WorkHalf(u16 layer)
 
 i32 AtLeastOne(i32 v) { return v < 1 ? 1 : v; }
 
-// A picture file of the CG folder into a temporary record.
-bool LoadCgFolderPicture(CgBuffer* cg, const char* name)
-{
-    if (!name[0]) return false;
-    std::string path;
-    u32 offset = 0, size = 0;
-    ResolveDataPathInBase(PackFlags[kFolderCg] != 0, SysConfig.CgFolder, name, path, &offset, &size);
-    return !path.empty() && LoadCgFile(cg, path, offset, size);
-}
-
-// Puts a render from a freshly loaded picture into the state's Cg; the
-// state owns the result. False (and the state as it was, when its picture
-// was borrowed) without one. Under RenderLock.
-bool RenderIntoHalf(ObjHalf& h, CgBuffer* loaded, const TransArgs& t, u32* w, u32* ht)
-{
-    bool made = TransRender(&h.Cg, h.CgSlotNo >= 0, loaded, t, w, ht);
-    ReleaseCgBuffer(loaded);
-    if (made) h.CgSlotNo = kSlotRendered;
-    return made;
-}
-
 } // namespace
 
 void CmdObjSpin(ScriptContext& ctx)

@@ -190,10 +190,12 @@ void PlayDemo(DemoRun& d)
     fs::create_directories(d.Shots);
     d.Autoplay = ReadTextFile(d.Source + "/autoplay.txt");
     EngineRunOptions o;
-    o.Args = {"--timeout", "150", d.Game.Path};
+    // About 25 s in a release build; the thread sanitizer's build on a busy
+    // machine plays it seven times slower.
+    o.Args = {"--timeout", "280", d.Game.Path};
     o.Autoplay = d.Autoplay;
     o.WorkDir = d.Shots;
-    o.KillAfterS = 180;
+    o.KillAfterS = 295;
     d.Run = RunEngine(o);
 }
 
@@ -289,6 +291,16 @@ void CheckWaitIcon(const DemoRun& d)
     EXPECT_EQ(entries, (std::set<std::string>{"0", "1"}));
 }
 
+// The animation page: the file played once stays on its last frame, and the
+// window it is rendered through closed in on it; the layer keeps the file's
+// rectangles.
+void CheckAnimationLayer(const DemoRun& d)
+{
+    std::map<std::string, std::string> state = StateLines(ReadTextFile(d.Shots + "/16a-animation.txt"));
+    EXPECT_EQ(state["Layer[20]"], "Shown 1 ShownNext 1 File \"bounce.ani\" Src 0,0,64,96 Dest 288,150,352,246 Opacity 255");
+    EXPECT_EQ(state["Layer[0]"], "Shown 1 ShownNext 1 File \"park.cg\" Src 0,0,640,480 Dest 0,0,640,480 Opacity 255");
+}
+
 // The loudest sample of a 16-bit stereo capture, and its length in seconds.
 void CaptureLevel(const std::string& path, i32& peak, double& seconds)
 {
@@ -355,6 +367,10 @@ TEST(DemoRun, PlaysAsItsReferencesShow)
     {
         SCOPED_TRACE("the wait icon");
         CheckWaitIcon(d);
+    }
+    {
+        SCOPED_TRACE("the animation page");
+        CheckAnimationLayer(d);
     }
     {
         SCOPED_TRACE("the sounds");
