@@ -2,9 +2,16 @@
 // spin of a layer (whole degrees, fixed point), the scaled and rotated
 // rendering of a trans window, and the widening of window frames.
 #pragma once
+#include <atomic>
+
 #include "cg_buffer.h"
 
 struct ScriptContext;
+
+// The trans windows' draws take their rows four pixels at a time where the
+// processor has the vector unit (the bytes are those of the pixel by pixel
+// arithmetic); tests turn it off to compare the two.
+extern std::atomic<bool> TransformVectorAllowed;
 
 // Replaces dest by src turned by angle degrees (block-backed, with mask);
 // false when src holds no picture or is DIB-backed.
