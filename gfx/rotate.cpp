@@ -306,11 +306,97 @@ __attribute__((target("avx2"))) void SmoothRowAvx2(u8* d, const u8* ra, const u8
     }
 }
 
+// A source row blended across for every destination column of the span
+// [c0, c1) (the columns that are drawn, one run in an unturned draw):
+// h[3i + c] = a + (b - a) * ax, a and b the bytes of the column's two
+// neighbours, as the reference's top and bottom are. h holds one double
+// more than the span for the last pixel's fourth lane.
+__attribute__((target("avx2"))) void BlendAcrossAvx2(const u8* srow, const std::vector<AxisSample>& cols, size_t c0,
+                                                     size_t c1, f64* h)
+{
+    for (size_t i = c0; i < c1; ++i) {
+        const AxisSample& cx = cols[i];
+        __m256d a = PixelLanes(srow + 3 * size_t(cx.A)), b = PixelLanes(srow + 3 * size_t(cx.B));
+        _mm256_storeu_pd(h + 3 * (i - c0), _mm256_add_pd(a, _mm256_mul_pd(_mm256_sub_pd(b, a), _mm256_set1_pd(cx.Frac))));
+    }
+}
+
+// A destination row from two blended source rows: top + (bottom - top) * ay
+// + 0.5, cut to a byte, for the 3 * count bytes from d.
+__attribute__((target("avx2"))) void BlendDownAvx2(u8* d, const f64* top, const f64* bottom, size_t bytes, f64 ay)
+{
+    const __m256d ayv = _mm256_set1_pd(ay), half = _mm256_set1_pd(0.5);
+    size_t j = 0;
+    for (; j + 4 <= bytes; j += 4) {
+        __m256d t = _mm256_loadu_pd(top + j), b = _mm256_loadu_pd(bottom + j);
+        __m128i q = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_add_pd(t, _mm256_mul_pd(_mm256_sub_pd(b, t), ayv)), half));
+        u32 four = u32(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(q, q), q)));
+        std::memcpy(d + j, &four, 4);
+    }
+    for (; j < bytes; ++j) d[j] = u8(top[j] + (bottom[j] - top[j]) * ay + 0.5);
+}
+
+// The smoothed rows of an unturned draw whose planes are apart and whose
+// drawn columns are one run: each source row is blended across once and
+// kept while the destination rows read it.
+__attribute__((target("avx2"))) void SmoothUnturnedAvx2(PlanePairs& p, const TransformSetup& k,
+                                                        const std::vector<AxisSample>& cols,
+                                                        const std::vector<AxisSample>& rows, size_t c0, size_t c1)
+{
+    size_t bytes = 3 * (c1 - c0);
+    std::vector<f64> store(4 * (bytes + 1));
+    for (u32 n = 0; n < p.Count; ++n) {
+        f64* kept[2] = {store.data() + 2 * n * (bytes + 1), store.data() + (2 * n + 1) * (bytes + 1)};
+        i32 keptRow[2] = {-1, -1};
+        const Plane& s = p.S[n];
+        auto across = [&](i32 y) -> const f64* {
+            for (int e = 0; e < 2; ++e)
+                if (keptRow[e] == y) return kept[e];
+            // Replace the one the current row does not need.
+            int e = keptRow[0] == -1 ? 0 : keptRow[1] == -1 ? 1 : (keptRow[0] < keptRow[1] ? 0 : 1);
+            BlendAcrossAvx2(s.At(0, y), cols, c0, c1, kept[e]);
+            keptRow[e] = y;
+            return kept[e];
+        };
+        for (size_t j = 0; j < rows.size(); ++j) {
+            const AxisSample& ry = rows[j];
+            if (!ry.Ok) continue;
+            const f64* top = across(ry.A);
+            // The second row must not push out the first.
+            i32 hold = keptRow[0] == ry.A ? 0 : 1;
+            const f64* bottom;
+            if (ry.B == ry.A) {
+                bottom = top;
+            } else if (keptRow[1 - hold] == ry.B) {
+                bottom = kept[1 - hold];
+            } else {
+                BlendAcrossAvx2(s.At(0, ry.B), cols, c0, c1, kept[1 - hold]);
+                keptRow[1 - hold] = ry.B;
+                bottom = kept[1 - hold];
+            }
+            BlendDownAvx2(p.D[n].At(i32(k.X0 + i64(c0)), i32(k.Y0 + i64(j))), top, bottom, bytes, ry.Frac);
+        }
+    }
+}
+
 void TransformRowsUnturned(PlanePairs& p, const TransformSetup& k, bool avx2)
 {
     std::vector<AxisSample> cols, rows;
     AxisSamples(k.X0, k.X1, k.Cx, k.Dx, k.Dw, k.Sx, k.Kx, k.L, k.R, k.Smoothing, cols);
     AxisSamples(k.Y0, k.Y1, k.Cy, k.Dy, k.Dh, k.Sy, k.Ky, k.T, k.B, k.Smoothing, rows);
+    if (k.Smoothing != 0 && avx2) {
+        // The drawn columns: one run when nothing in between is left out.
+        size_t c0 = 0, c1 = cols.size();
+        while (c0 < c1 && !cols[c0].Ok) ++c0;
+        while (c1 > c0 && !cols[c1 - 1].Ok) --c1;
+        bool oneRun = true;
+        for (size_t i = c0; i < c1; ++i) oneRun = oneRun && cols[i].Ok;
+        if (c0 == c1) return;
+        if (oneRun) {
+            SmoothUnturnedAvx2(p, k, cols, rows, c0, c1);
+            return;
+        }
+    }
     std::vector<ColumnRun> runs;
     if (k.Smoothing == 0) {
         for (size_t i = 0; i < cols.size(); ++i) {
@@ -350,7 +436,12 @@ void TransformDraw(PlanePairs& p, i32 dx, i32 dy, i32 dw, i32 dh, i32 sx, i32 sy
     TransformSetup k;
     if (!SetUpTransform(p.D[0], p.S[0], dx, dy, dw, dh, sx, sy, sw, sh, angle, smoothing, k)) return;
     bool fast = TransformVectorAllowed.load();
-    if (fast && k.Cs == 1.0 && k.Sn == 0.0) TransformRowsUnturned(p, k, TransformHasAvx2);
+    // The unturned rows copy and blend whole runs: only where no plane is
+    // drawn into itself, so that the order of the reads cannot matter.
+    bool apart = true;
+    for (u32 n = 0; n < p.Count; ++n)
+        for (u32 m = 0; m < p.Count; ++m) apart = apart && p.D[n].Base != p.S[m].Base;
+    if (fast && apart && k.Cs == 1.0 && k.Sn == 0.0) TransformRowsUnturned(p, k, TransformHasAvx2);
     else if (fast && TransformHasAvx2) TransformRowsAvx2(p, k);
     else TransformRowsPortable(p, k);
 }
