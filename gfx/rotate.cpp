@@ -159,6 +159,14 @@ __attribute__((target("avx2"), always_inline)) inline void SmoothPixelAvx2(u8* o
     o[0] = u8(bytes), o[1] = u8(bytes >> 8), o[2] = u8(bytes >> 16);
 }
 
+// Lanes whose (x, y) lie in [l, r) x [t, b).
+__attribute__((target("avx2"), always_inline)) inline __m256d InBox(__m256d x, __m256d y, __m256d l, __m256d t,
+                                                                    __m256d r, __m256d b)
+{
+    return _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(x, l, _CMP_GE_OQ), _mm256_cmp_pd(y, t, _CMP_GE_OQ)),
+                         _mm256_and_pd(_mm256_cmp_pd(x, r, _CMP_LT_OQ), _mm256_cmp_pd(y, b, _CMP_LT_OQ)));
+}
+
 // The rows four pixels at a time in double lanes: every lane takes the
 // reference's operations in its order (additions, multiplications,
 // comparisons and floors are exact IEEE operations, and no multiply-add is
@@ -183,17 +191,13 @@ __attribute__((target("avx2"))) void TransformRowsAvx2(PlanePairs& p, const Tran
             __m256d ox = _mm256_sub_pd(_mm256_add_pd(x, half), cx);
             __m256d qx = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(ox, cs), oySn), cx);
             __m256d qy = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_xor_pd(ox, sign), sn), oyCs), cy);
-            __m256d in = _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(qx, dxl, _CMP_GE_OQ), _mm256_cmp_pd(qy, dyt, _CMP_GE_OQ)),
-                                       _mm256_and_pd(_mm256_cmp_pd(qx, dxr, _CMP_LT_OQ), _mm256_cmp_pd(qy, dyb, _CMP_LT_OQ)));
+            __m256d in = InBox(qx, qy, dxl, dyt, dxr, dyb);
             if (_mm256_movemask_pd(in) == 0) continue;
             __m256d u = _mm256_add_pd(sx, _mm256_mul_pd(_mm256_sub_pd(qx, dxl), kx));
             __m256d v = _mm256_add_pd(sy, _mm256_mul_pd(_mm256_sub_pd(qy, dyt), ky));
             if (k.Smoothing == 0) {
                 __m256d fu = _mm256_floor_pd(u), fv = _mm256_floor_pd(v);
-                __m256d ok = _mm256_and_pd(in, _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(fu, l, _CMP_GE_OQ),
-                                                                           _mm256_cmp_pd(fv, t, _CMP_GE_OQ)),
-                                                             _mm256_and_pd(_mm256_cmp_pd(fu, r, _CMP_LT_OQ),
-                                                                           _mm256_cmp_pd(fv, b, _CMP_LT_OQ))));
+                __m256d ok = _mm256_and_pd(in, InBox(fu, fv, l, t, r, b));
                 int mask = _mm256_movemask_pd(ok);
                 if (mask == 0) continue;
                 alignas(16) i32 ux[4], vy[4];
@@ -206,10 +210,7 @@ __attribute__((target("avx2"))) void TransformRowsAvx2(PlanePairs& p, const Tran
                 }
                 continue;
             }
-            __m256d ok = _mm256_and_pd(in, _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(u, l, _CMP_GE_OQ),
-                                                                       _mm256_cmp_pd(v, t, _CMP_GE_OQ)),
-                                                         _mm256_and_pd(_mm256_cmp_pd(u, r, _CMP_LT_OQ),
-                                                                       _mm256_cmp_pd(v, b, _CMP_LT_OQ))));
+            __m256d ok = _mm256_and_pd(in, InBox(u, v, l, t, r, b));
             int mask = _mm256_movemask_pd(ok);
             if (mask == 0) continue;
             __m256d fu = _mm256_sub_pd(u, half), fv = _mm256_sub_pd(v, half);
@@ -223,8 +224,8 @@ __attribute__((target("avx2"))) void TransformRowsAvx2(PlanePairs& p, const Tran
             _mm_store_si128(reinterpret_cast<__m128i*>(vy), _mm256_cvttpd_epi32(_mm256_blendv_pd(t, flv, ok)));
             for (int j = 0; j < 4; ++j) {
                 if (!(mask >> j & 1)) continue;
-                i32 xa = ClampTo(ux[j], k.L, k.R), xb = ClampTo(i64(ux[j]) + 1, k.L, k.R), ya = ClampTo(vy[j], k.T, k.B),
-                    yb = ClampTo(i64(vy[j]) + 1, k.T, k.B);
+                i32 xa = ClampTo(ux[j], k.L, k.R), xb = ClampTo(i64(ux[j]) + 1, k.L, k.R);
+                i32 ya = ClampTo(vy[j], k.T, k.B), yb = ClampTo(i64(vy[j]) + 1, k.T, k.B);
                 __m256d axv = _mm256_set1_pd(ax[j]), ayv = _mm256_set1_pd(ay[j]);
                 for (u32 n = 0; n < p.Count; ++n) {
                     const Plane& s = p.S[n];
@@ -317,7 +318,8 @@ __attribute__((target("avx2"))) void BlendAcrossAvx2(const u8* srow, const std::
     for (size_t i = c0; i < c1; ++i) {
         const AxisSample& cx = cols[i];
         __m256d a = PixelLanes(srow + 3 * size_t(cx.A)), b = PixelLanes(srow + 3 * size_t(cx.B));
-        _mm256_storeu_pd(h + 3 * (i - c0), _mm256_add_pd(a, _mm256_mul_pd(_mm256_sub_pd(b, a), _mm256_set1_pd(cx.Frac))));
+        __m256d ax = _mm256_set1_pd(cx.Frac);
+        _mm256_storeu_pd(h + 3 * (i - c0), _mm256_add_pd(a, _mm256_mul_pd(_mm256_sub_pd(b, a), ax)));
     }
 }
 
@@ -402,8 +404,9 @@ void TransformRowsUnturned(PlanePairs& p, const TransformSetup& k, bool avx2)
         for (size_t i = 0; i < cols.size(); ++i) {
             if (!cols[i].Ok) continue;
             i32 x = i32(k.X0 + i64(i));
-            if (!runs.empty() && runs.back().Dest + runs.back().Len == x && runs.back().Src + runs.back().Len == cols[i].A)
-                ++runs.back().Len;
+            ColumnRun* last = runs.empty() ? nullptr : &runs.back();
+            if (last && last->Dest + last->Len == x && last->Src + last->Len == cols[i].A)
+                ++last->Len;
             else
                 runs.push_back(ColumnRun{x, cols[i].A, 1});
         }
@@ -417,7 +420,8 @@ void TransformRowsUnturned(PlanePairs& p, const TransformSetup& k, bool avx2)
             const Plane& s = p.S[n];
             if (k.Smoothing == 0) {
                 const u8* srow = s.At(0, ry.A);
-                for (const ColumnRun& r : runs) std::memcpy(d + 3 * size_t(r.Dest), srow + 3 * size_t(r.Src), 3 * size_t(r.Len));
+                for (const ColumnRun& r : runs)
+                    std::memcpy(d + 3 * size_t(r.Dest), srow + 3 * size_t(r.Src), 3 * size_t(r.Len));
                 continue;
             }
             const u8 *ra = s.At(0, ry.A), *rb = s.At(0, ry.B);

@@ -126,8 +126,9 @@ TEST(TransformDraw, RowsGiveTheReferenceBytes)
                                        (vector ? ", vector" : ", pixel by pixel") +
                                        (fromBlock ? ", block source" : "");
                     CgHolder src, dest;
-                    if (fromBlock) MakeCg(src.get(), c.SrcW, c.SrcH, [](u32, u32) { return 0u; });
-                    else MakeGdipCg(src.get(), c.SrcW, c.SrcH, [](u32, u32) { return 0u; }, [](u32, u32) { return u8(0); });
+                    auto black = [](u32, u32) { return 0u; };
+                    if (fromBlock) MakeCg(src.get(), c.SrcW, c.SrcH, black);
+                    else MakeGdipCg(src.get(), c.SrcW, c.SrcH, black, [](u32, u32) { return u8(0); });
                     ASSERT_TRUE(CreateGdipCg(dest.get(), c.DestW, c.DestH, true)) << what;
                     Scramble(src->Pixels, ImageBytes(src.Cg), rng);
                     if (!fromBlock) Scramble(src->Mask, size_t(src->Gdip->Stride) * c.SrcH, rng);
