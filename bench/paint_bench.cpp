@@ -5,7 +5,8 @@
 // Each case is timed in turn with a memcpy of the frame in the same run;
 // the counters give milliseconds per frame and the ratios. range(1) is the
 // number of bands the pass composes in (the band threads are started once
-// and end with the process).
+// and end with the process). The pass runs at the paint thread's priority,
+// as in the engine.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -18,6 +19,7 @@
 #include "gfx/paint.h"
 #include "gfx/text_draw.h"
 #include "platform/plat_text.h"
+#include "platform/plat_thread.h"
 #include "tests/support/scene.h"
 #include "tests/support/text_fixture.h"
 #include "tools/picture_tools.h"
@@ -171,6 +173,10 @@ void BM_PaintFrame(benchmark::State& state)
     }
     TestScene s(BenchConfig());
     PaintBands = u32(state.range(1));
+    // The engine composes on the paint thread at its priority (the band
+    // threads run at the same): so does this thread while it is timed, the
+    // memcpy included.
+    PlatSetThreadPriority(PlatPriority::TimeCritical);
     bool heavy = state.range(0) != 0;
     if (!(heavy ? HeavyScene(s) : TypicalScene(s))) {
         state.SkipWithError("the scene could not be made");
@@ -196,6 +202,7 @@ void BM_PaintFrame(benchmark::State& state)
     state.SetLabel(std::string(heavy ? "32 masked layers" : "typical scene") + ", " + std::to_string(PaintBands.load()) +
                    " bands");
     PaintBands = 1;
+    PlatSetThreadPriority(PlatPriority::Normal);
 }
 BENCHMARK(BM_PaintFrame)
     ->Args({0, 1})

@@ -16,7 +16,8 @@ constexpr u32 kChunk = 64;
 
 struct Lanes {
     i32 B[kChunk], G[kChunk], R[kChunk];
-    i32 P[kColourParams][kChunk];
+    i32 F[kChunk];                 // the per-pixel strengths
+    i32 OldB[kChunk], OldG[kChunk], OldR[kChunk];
 };
 
 __attribute__((always_inline)) inline i32 Clamp(i32 v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
@@ -34,12 +35,24 @@ __attribute__((always_inline)) inline i32 Light(i32 v, i32 k)
     return k < 0 ? Clamp(v + (v * k >> 8)) : Clamp(v + ((255 - v) * k >> 8));
 }
 
-__attribute__((always_inline)) inline void OpsOnLanes(Lanes& l, u32 n, bool sai)
+// The parameters of lane i: base[k] + F[i] * step[k] (PerPixel), else
+// base[k] for every lane, so that the loops below take them as constants.
+template <bool PerPixel> struct Params {
+    i32 Base[kColourParams], Step[kColourParams];
+    __attribute__((always_inline)) inline i32 At(size_t k, const Lanes& l, u32 i) const
+    {
+        if constexpr (PerPixel) return Base[k] + l.F[i] * Step[k];
+        else return Base[k];
+    }
+};
+
+template <bool PerPixel>
+__attribute__((always_inline)) inline void OpsOnLanes(Lanes& l, u32 n, bool sai, const Params<PerPixel>& c)
 {
     if (sai) {
         for (u32 i = 0; i < n; ++i) {
             i32 b = l.B[i], g = l.G[i], r = l.R[i];
-            i32 pr = l.P[6][i], pg = l.P[7][i], pb = l.P[8][i];
+            i32 pr = c.At(6, l, i), pg = c.At(7, l, i), pb = c.At(8, l, i);
             i32 m = (b + g + r) / 3;
             i32 vb = Sai(b, m, pb), vg = Sai(g, m, pg), vr = Sai(r, m, pr);
             i32 largest = vr > vg ? vr : vg;
@@ -53,42 +66,63 @@ __attribute__((always_inline)) inline void OpsOnLanes(Lanes& l, u32 n, bool sai)
         }
     }
     for (u32 i = 0; i < n; ++i) {
-        i32 b = Clamp(l.B[i] + l.P[5][i]), g = Clamp(l.G[i] + l.P[4][i]), r = Clamp(l.R[i] + l.P[3][i]);
-        l.B[i] = Light(b, l.P[2][i]);
-        l.G[i] = Light(g, l.P[1][i]);
-        l.R[i] = Light(r, l.P[0][i]);
+        i32 b = Clamp(l.B[i] + c.At(5, l, i)), g = Clamp(l.G[i] + c.At(4, l, i)), r = Clamp(l.R[i] + c.At(3, l, i));
+        l.B[i] = Light(b, c.At(2, l, i));
+        l.G[i] = Light(g, c.At(1, l, i));
+        l.R[i] = Light(r, c.At(0, l, i));
+    }
+}
+
+// A chunk at a time: the pixels taken apart into lanes, the operations, and
+// every byte written back (pixels left out by only get their own bytes).
+template <bool PerPixel>
+__attribute__((always_inline)) inline void OpsRowT(u8* px, u32 n, const Params<PerPixel>& c, bool sai, const u8* f,
+                                                   const u8* only)
+{
+    Lanes l;
+    for (u32 done = 0; done < n; done += kChunk) {
+        u32 m = n - done < kChunk ? n - done : kChunk;
+        u8* p = px + 3 * size_t(done);
+        for (u32 i = 0; i < m; ++i) {
+            l.OldB[i] = l.B[i] = p[3 * i];
+            l.OldG[i] = l.G[i] = p[3 * i + 1];
+            l.OldR[i] = l.R[i] = p[3 * i + 2];
+        }
+        if constexpr (PerPixel)
+            for (u32 i = 0; i < m; ++i) l.F[i] = f[done + i];
+        OpsOnLanes(l, m, sai, c);
+        if (only) {
+            const u8* o = only + done;
+            for (u32 i = 0; i < m; ++i) {
+                bool keep = o[i] == 0;
+                l.B[i] = keep ? l.OldB[i] : l.B[i];
+                l.G[i] = keep ? l.OldG[i] : l.G[i];
+                l.R[i] = keep ? l.OldR[i] : l.R[i];
+            }
+        }
+        for (u32 i = 0; i < m; ++i) {
+            p[3 * i] = u8(l.B[i]);
+            p[3 * i + 1] = u8(l.G[i]);
+            p[3 * i + 2] = u8(l.R[i]);
+        }
     }
 }
 
 __attribute__((always_inline)) inline void OpsRow(u8* px, u32 n, const i32* base, const i32* step, const u8* f,
                                                   const u8* only)
 {
-    Lanes l;
     bool sai = true;
     if (!f) sai = !(base[6] == kNeutralSai && base[7] == kNeutralSai && base[8] == kNeutralSai);
     else sai = !(step[6] == 0 && step[7] == 0 && step[8] == 0 && base[6] == kNeutralSai && base[7] == kNeutralSai &&
                  base[8] == kNeutralSai);
-    for (u32 done = 0; done < n; done += kChunk) {
-        u32 m = n - done < kChunk ? n - done : kChunk;
-        u8* p = px + 3 * size_t(done);
-        for (u32 i = 0; i < m; ++i) {
-            l.B[i] = p[3 * i];
-            l.G[i] = p[3 * i + 1];
-            l.R[i] = p[3 * i + 2];
-        }
-        for (size_t k = 0; k < kColourParams; ++k) {
-            if (f)
-                for (u32 i = 0; i < m; ++i) l.P[k][i] = base[k] + i32(f[done + i]) * step[k];
-            else
-                for (u32 i = 0; i < m; ++i) l.P[k][i] = base[k];
-        }
-        OpsOnLanes(l, m, sai);
-        for (u32 i = 0; i < m; ++i) {
-            if (only && only[done + i] == 0) continue;
-            p[3 * i] = u8(l.B[i]);
-            p[3 * i + 1] = u8(l.G[i]);
-            p[3 * i + 2] = u8(l.R[i]);
-        }
+    if (f) {
+        Params<true> c;
+        for (size_t k = 0; k < kColourParams; ++k) c.Base[k] = base[k], c.Step[k] = step[k];
+        OpsRowT(px, n, c, sai, f, only);
+    } else {
+        Params<false> c;
+        for (size_t k = 0; k < kColourParams; ++k) c.Base[k] = base[k], c.Step[k] = 0;
+        OpsRowT(px, n, c, sai, nullptr, only);
     }
 }
 

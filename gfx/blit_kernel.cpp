@@ -2,6 +2,7 @@
 // an AVX2 form chosen at run time. Both give the bytes of the scalar
 // arithmetic (BlendRowPlainScalar).
 #include <immintrin.h>
+#include <cstring>
 
 #include "blit.h"
 #include "blit_clip.h"
@@ -137,49 +138,98 @@ __attribute__((target("avx2"), always_inline)) inline void Blend32(u8* d, const 
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_blendv_epi8(mixed, sv, full));
 }
 
-// The masked row in one pass: alpha, spread and blend of thirty-two pixels
-// at a time; the tail goes through the scalar arithmetic.
+// Thirty-two bytes of the blend under one alpha of 1..254 for all of them:
+// no spread, no copy test, and every byte that differs moves its pixel.
+__attribute__((target("avx2"), always_inline)) inline void BlendUniform32(u8* d, const u8* s, __m256i a16,
+                                                                          __m256i& moved)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+    __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    __m256i dl = _mm256_unpacklo_epi8(dv, zero), dh = _mm256_unpackhi_epi8(dv, zero);
+    __m256i sl = _mm256_unpacklo_epi8(sv, zero), sh = _mm256_unpackhi_epi8(sv, zero);
+    __m256i tl = _mm256_add_epi16(_mm256_slli_epi16(dl, 8), _mm256_mullo_epi16(_mm256_sub_epi16(sl, dl), a16));
+    __m256i th = _mm256_add_epi16(_mm256_slli_epi16(dh, 8), _mm256_mullo_epi16(_mm256_sub_epi16(sh, dh), a16));
+    moved = _mm256_or_si256(moved, _mm256_xor_si256(_mm256_cmpeq_epi8(dv, sv), _mm256_set1_epi8(-1)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d),
+                        _mm256_packus_epi16(_mm256_srli_epi16(tl, 8), _mm256_srli_epi16(th, 8)));
+}
+
+// Thirty-two pixels of the masked row: their alphas from the mask (null:
+// the opacity), then the blend, through the one-alpha form when every alpha
+// is the same (a picture's opaque inside, an opacity alone). Returns the
+// bits of the pixels whose alpha is 0.
+__attribute__((target("avx2"), always_inline)) inline u32 Masked32(u8* d, const u8* s, const u8* mask, __m256i op,
+                                                                   u8 opacity, __m256i& moved)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i a;
+    bool uniform;
+    if (mask) {
+        __m256i mv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask));
+        __m256i pl = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(mv, zero), op), 8);
+        __m256i ph = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(mv, zero), op), 8);
+        a = _mm256_packus_epi16(pl, ph);
+        uniform = u32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, _mm256_broadcastb_epi8(_mm256_castsi256_si128(a))))) ==
+                  0xFFFFFFFFu;
+    } else {
+        a = _mm256_set1_epi8(char(opacity));
+        uniform = true;
+    }
+    u32 z = u32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, zero)));
+    if (z == 0xFFFFFFFFu) return z; // nothing drawn here
+    if (uniform) {
+        u8 one = u8(_mm256_cvtsi256_si32(a));
+        if (one == 255) {
+            // A copy: the pixels reach their source.
+            for (int k = 0; k < 3; ++k)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32 * k),
+                                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 32 * k)));
+            return z;
+        }
+        __m256i a16 = _mm256_set1_epi16(one);
+        BlendUniform32(d, s, a16, moved);
+        BlendUniform32(d + 32, s + 32, a16, moved);
+        BlendUniform32(d + 64, s + 64, a16, moved);
+        return z;
+    }
+    __m128i lo[3], hi[3];
+    Spread16(_mm256_castsi256_si128(a), lo);
+    Spread16(_mm256_extracti128_si256(a, 1), hi);
+    Blend32(d, s, _mm256_set_m128i(lo[1], lo[0]), moved);
+    Blend32(d + 32, s + 32, _mm256_set_m128i(hi[0], lo[2]), moved);
+    Blend32(d + 64, s + 64, _mm256_set_m128i(hi[2], hi[1]), moved);
+    return z;
+}
+
+// The masked row in one pass, thirty-two pixels at a time; the last few
+// pixels are drawn the same way in a copy padded with pixels that are not
+// drawn (alpha 0, destination equal to source), whose bits are left out.
 __attribute__((target("avx2"))) u8 BlendRowMaskedAvx2(u8* d, const u8* s, const u8* mask, u8 opacity, u32 n)
 {
     const __m256i op = _mm256_set1_epi16(opacity);
-    const __m256i zero = _mm256_setzero_si256();
-    __m256i moved = zero;
+    __m256i moved = _mm256_setzero_si256();
     u32 zeroBits = 0, drawnBits = 0;
     u32 i = 0;
     for (; i + 32 <= n; i += 32) {
-        __m256i a;
-        if (mask) {
-            __m256i mv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask + i));
-            __m256i pl = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(mv, zero), op), 8);
-            __m256i ph = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(mv, zero), op), 8);
-            a = _mm256_packus_epi16(pl, ph);
-        } else {
-            a = _mm256_set1_epi8(char(opacity));
-        }
-        u32 z = u32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, zero)));
+        u32 z = Masked32(d + 3 * size_t(i), s + 3 * size_t(i), mask ? mask + i : nullptr, op, opacity, moved);
         zeroBits |= z;
         drawnBits |= ~z;
-        if (z == 0xFFFFFFFFu) continue; // nothing drawn here
-        __m128i lo[3], hi[3];
-        Spread16(_mm256_castsi256_si128(a), lo);
-        Spread16(_mm256_extracti128_si256(a, 1), hi);
-        __m256i a0 = _mm256_set_m128i(lo[1], lo[0]);
-        __m256i a1 = _mm256_set_m128i(hi[0], lo[2]);
-        __m256i a2 = _mm256_set_m128i(hi[2], hi[1]);
-        u8* dd = d + 3 * size_t(i);
-        const u8* ss = s + 3 * size_t(i);
-        Blend32(dd, ss, a0, moved);
-        Blend32(dd + 32, ss + 32, a1, moved);
-        Blend32(dd + 64, ss + 64, a2, moved);
     }
-    u8 tail = 0;
     if (i < n) {
-        u8 alpha[32];
-        RowAlpha(alpha, mask ? mask + i : nullptr, 1, n - i, opacity);
-        tail = BlendRowPlainScalar(d + 3 * size_t(i), s + 3 * size_t(i), alpha, n - i);
+        u32 m = n - i;
+        alignas(32) u8 dt[96] = {}, st[96] = {}, mt[32] = {};
+        std::memcpy(dt, d + 3 * size_t(i), 3 * size_t(m));
+        std::memcpy(st, s + 3 * size_t(i), 3 * size_t(m));
+        if (mask) std::memcpy(mt, mask + i, m);
+        u32 valid = (1u << m) - 1; // m < 32
+        u32 z = Masked32(dt, st, mask ? mt : nullptr, op, opacity, moved);
+        zeroBits |= z & valid;
+        drawnBits |= ~z & valid;
+        std::memcpy(d + 3 * size_t(i), dt, 3 * size_t(m));
     }
     u8 anyMoved = !_mm256_testz_si256(moved, moved);
-    return u8(Flags(anyMoved, drawnBits != 0, zeroBits != 0) | tail);
+    return Flags(anyMoved, drawnBits != 0, zeroBits != 0);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // smoothed form driven by the source, which fills each source pixel's block
 // by bilinear interpolation when magnifying.
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "blit.h"
@@ -109,19 +110,29 @@ bool NearestBlit(CgBuffer* dest, const Rect* destRect, const CgBuffer* src, cons
     if (RectEmpty(area)) return true;
     u8 acc = ForEachBand(area.top, area.bottom, area.right - area.left, [&](i32 top, i32 bottom) -> u8 {
         u8 band = 0;
-        u8 px[3 * kBlendChunkPixels];
+        // One byte more than the pixels: a pixel is gathered as four bytes,
+        // the fourth overwritten by the next pixel.
+        u8 px[3 * kBlendChunkPixels + 1];
         u8 alpha[kBlendChunkPixels];
         for (i32 dy = top; dy < bottom; ++dy) {
             i32 sy = rows[size_t(dy - c.D.top)];
             const u8* srow = sr.Row(sy);
             const u8* mrow = sr.MaskRow(sy);
+            // Every row but the last one in memory (the top row) has bytes
+            // after it to read past its last pixel.
+            bool wide = sy > 0;
             for (i32 x0 = area.left; x0 < area.right; x0 += i32(kBlendChunkPixels)) {
                 u32 n = u32(area.right - x0) < kBlendChunkPixels ? u32(area.right - x0) : kBlendChunkPixels;
                 const i32* col = cols.data() + (x0 - c.D.left);
-                for (u32 i = 0; i < n; ++i) {
-                    const u8* p = srow + 3 * size_t(col[i]);
-                    px[3 * i] = p[0], px[3 * i + 1] = p[1], px[3 * i + 2] = p[2];
-                    alpha[i] = mrow ? u8(u32(mrow[sr.Mask.Step * size_t(col[i])]) * opacity >> 8) : opacity;
+                if (wide) {
+                    for (u32 i = 0; i < n; ++i) std::memcpy(px + 3 * i, srow + 3 * size_t(col[i]), 4);
+                } else {
+                    for (u32 i = 0; i < n; ++i) std::memcpy(px + 3 * i, srow + 3 * size_t(col[i]), 3);
+                }
+                if (mrow) {
+                    for (u32 i = 0; i < n; ++i) alpha[i] = u8(u32(mrow[sr.Mask.Step * size_t(col[i])]) * opacity >> 8);
+                } else {
+                    std::memset(alpha, opacity, n);
                 }
                 band |= blendRow(dr.At(x0, dy), px, alpha, n);
             }

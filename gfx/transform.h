@@ -2,6 +2,8 @@
 // spin of a layer (whole degrees, fixed point), the scaled and rotated
 // rendering of a trans window, and the widening of window frames.
 #pragma once
+#include <atomic>
+
 #include "cg_buffer.h"
 
 struct ScriptContext;
@@ -9,6 +11,11 @@ struct ScriptContext;
 // The angle turns the picture: its whole degrees are not a multiple of 360
 // (a render at such an angle needs a mask plane for the corners it uncovers).
 inline bool TransTurns(f64 angle) { return static_cast<i64>(angle) % 360 != 0; }
+
+// The trans windows' draws take their rows four pixels at a time where the
+// processor has the vector unit (the bytes are those of the pixel by pixel
+// arithmetic); tests turn it off to compare the two.
+extern std::atomic<bool> TransformVectorAllowed;
 
 // Replaces dest by src turned by angle degrees (block-backed, with mask);
 // false when src holds no picture or is DIB-backed.

@@ -201,8 +201,11 @@ TEST(BltLayer, VectorRowsEqualTheScalarArithmetic)
     } forms[] = {{"chosen", BlendRowPlain, BlendRowMasked}, {"portable", BlendRowPlainPortable, BlendRowMaskedPortable}};
     std::mt19937 rng(7);
     for (const Form& form : forms) {
-        for (u32 n : {1u, 2u, 5u, 15u, 16u, 17u, 31u, 32u, 33u, 64u, 1023u, 1024u, 1025u, 3000u}) {
-            for (int variant = 0; variant < 4; ++variant) {
+        for (u32 n : {1u, 2u, 5u, 15u, 16u, 17u, 31u, 32u, 33u, 47u, 63u, 64u, 400u, 1023u, 1024u, 1025u, 3000u}) {
+            // 0: all copies; 1: nothing drawn; 2, 3: mixed alphas (3: every
+            // pixel already equal); 4, 5: one alpha for the whole row (5:
+            // every pixel already equal); 6: one alpha with a run of others.
+            for (int variant = 0; variant < 7; ++variant) {
                 std::vector<u8> d(3 * n), s(3 * n), a(n);
                 for (auto& v : d) v = u8(rng());
                 for (auto& v : s) v = u8(rng());
@@ -210,7 +213,8 @@ TEST(BltLayer, VectorRowsEqualTheScalarArithmetic)
                     u32 r = rng() % 8;
                     // Mostly edge alphas and equal pixels, where the status turns.
                     a[i] = variant == 0 ? 255 : variant == 1 ? 0 : r == 0 ? 0 : r == 1 ? 255 : u8(rng());
-                    if (variant == 3 || rng() % 4 == 0) std::copy(&s[3 * i], &s[3 * i] + 3, &d[3 * i]);
+                    if (variant >= 4) a[i] = variant == 6 && i % 70 > 60 ? u8(i) : 128;
+                    if (variant == 3 || variant == 5 || rng() % 4 == 0) std::copy(&s[3 * i], &s[3 * i] + 3, &d[3 * i]);
                 }
                 std::string what = std::string(form.Name) + " n " + std::to_string(n) + " variant " +
                                    std::to_string(variant);
