@@ -155,6 +155,7 @@ void SystemResetCommon(ScriptContext& ctx, bool layers)
         EndEveryEffect();
         ResetProcesses(ctx);
         CsHold render(RenderLock);
+        EndAllProgramEffects();
         OpenDrawingBatch();
         for (i32& v : Vars.DI) v = 0;
         for (StrVarRec& s : Vars.SI) s.Text[0] = 0;
