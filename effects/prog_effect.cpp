@@ -3,6 +3,7 @@
 #include "prog_effect.h"
 
 #include "../gfx/compositor.h"
+#include "../platform/plat_clock.h"
 #include "../platform/plat_thread.h"
 #include "../shell/input.h"
 #include "../shell/locks.h"
@@ -102,7 +103,7 @@ namespace {
 
 void RunProgEffectTween(ProgEffectTween& t)
 {
-    while (!QuitThreads.load() && t.Step(EffectClockMs())) WorkerSleep(1);
+    while (!QuitThreads.load() && t.Step(EffectClockMs())) PlatSleepMs(1);
     t.End();
 }
 
