@@ -12,18 +12,10 @@
 #include "platform/plat_thread.h"
 #include "shell/locks.h"
 #include "shell/threads.h"
+#include "tests/support/await.h"
 #include "tests/support/save_game.h"
 
 namespace {
-
-bool Await(const std::function<bool()>& cond, u32 boundMs = 5000)
-{
-    for (u64 end = PlatRealMs() + boundMs; !cond();) {
-        if (PlatRealMs() > end) return false;
-        PlatSleepMs(1);
-    }
-    return true;
-}
 
 // Layer 0 red and layer 1 blue on screen, an opacity tween of `ms` running
 // on layer 0, then `change`.
@@ -48,7 +40,7 @@ bool NoCounts(const ObjLayer& l)
 }
 
 struct CopyGame {
-    CopyGame() : Threads(ThreadCount.load()) {}
+    CopyGame() : Threads(ThreadCount.load()), Registered(PlatRunningThreads()) {}
     ~CopyGame()
     {
         {
@@ -56,6 +48,8 @@ struct CopyGame {
             for (u32 i = 0; i < TheCompositor.LayerCount; ++i) TheCompositor.LayerArray[i].EFStop = 1;
         }
         EXPECT_TRUE(Await([&] { return ThreadCount.load() == Threads; })) << "tween threads left running";
+        // Ended threads are joined as the registry is counted.
+        EXPECT_TRUE(Await([&] { return PlatRunningThreads() <= Registered; }));
         ResetEffectCounts();
     }
     bool PassToPark()
@@ -70,6 +64,7 @@ struct CopyGame {
 
     SaveGame G;
     u32 Threads = 0;
+    size_t Registered = 0;
 };
 
 TEST(LayerCopyUnderTweens, TheCopyStartsWithoutTheSourcesTween)

@@ -20,18 +20,10 @@
 #include "shell/locks.h"
 #include "shell/threads.h"
 #include "shell/timer.h"
+#include "tests/support/await.h"
 #include "tests/support/save_game.h"
 
 namespace {
-
-bool Await(const std::function<bool()>& cond, u32 boundMs = 5000)
-{
-    for (u64 end = PlatRealMs() + boundMs; !cond();) {
-        if (PlatRealMs() > end) return false;
-        PlatSleepMs(1);
-    }
-    return true;
-}
 
 void ResetHolds()
 {
@@ -43,7 +35,7 @@ void ResetHolds()
 }
 
 struct ProgGame {
-    ProgGame() : Threads(ThreadCount.load()) { ResetHolds(); }
+    ProgGame() : Threads(ThreadCount.load()), Registered(PlatRunningThreads()) { ResetHolds(); }
     ~ProgGame()
     {
         {
@@ -55,6 +47,8 @@ struct ProgGame {
             }
         }
         EXPECT_TRUE(Await([&] { return ThreadCount.load() == Threads; })) << "program-effect threads left running";
+        // Ended threads are joined as the registry is counted.
+        EXPECT_TRUE(Await([&] { return PlatRunningThreads() <= Registered; }));
         ResetHolds();
     }
     // The script ends with a Disp: a batch left open would run the parking
@@ -82,6 +76,7 @@ struct ProgGame {
 
     SaveGame G;
     u32 Threads = 0;
+    size_t Registered = 0;
 };
 
 TEST(ProgEffects, TheMessagesOfEveryCheck)
@@ -265,6 +260,27 @@ TEST(ProgEffects, TheClockCountsFromTheFirstCommit)
     ASSERT_TRUE(g.PassToPark());
     EXPECT_EQ(Vars.DI[4], 1);
     EXPECT_EQ(MainProcWaiting.load(), 0);
+}
+
+// DispWait commits without touching the clocks: an effect switched on in
+// another process still waits for its first Disp.
+TEST(ProgEffects, DispWaitLeavesTheClockWaiting)
+{
+    ProgGame g;
+    g.Load("SubProc 1, 1\n@hold:\nif{ DI[3] == 0\nGOTO @hold\n}\nDispWait\n[] = Num DI[5], 1\n"
+           "@hold2:\nif{ DI[6] == 0\nGOTO @hold2\n}\n",
+           ".seen 1\nProgEFON 2\n@loop:\nGOTO @loop\n");
+    ASSERT_TRUE(g.PassUntil([&] { return EffectCount[1].load() == 1; }));
+    Vars.DI[3] = 1;
+    ASSERT_TRUE(g.PassUntil([&] { return Vars.DI[5] == 1; })) << "DispWait of process 0 does not wait for process 1";
+    {
+        CsHold render(RenderLock);
+        EXPECT_EQ(g.Layer(2).TimerReset, 1);
+    }
+    Vars.DI[6] = 1;
+    ASSERT_TRUE(g.PassToPark());
+    CsHold render(RenderLock);
+    EXPECT_EQ(g.Layer(2).TimerReset, 0) << "the Disp";
 }
 
 TEST(ProgEffects, TheCountWaitsOnlyInTheMainProcessOutsideSkip)
