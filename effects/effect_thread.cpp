@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "../gfx/compositor.h"
+#include "../platform/plat_clock.h"
 #include "../platform/plat_thread.h"
 #include "../shell/input.h"
 #include "../shell/locks.h"
@@ -233,6 +234,9 @@ void RunGatedEffect(GatedEffect& e)
         WorkerSleep(1);
     }
     if (!e.Enter()) return;
-    while (!QuitThreads.load() && e.Step(EffectClockMs())) WorkerSleep(e.StepSleep());
+    // A plain sleep between steps: many effect threads waking on the shared
+    // quit condition would contend for its lock at every step; the loop
+    // sees QuitThreads one step later at most.
+    while (!QuitThreads.load() && e.Step(EffectClockMs())) PlatSleepMs(e.StepSleep());
     e.End();
 }

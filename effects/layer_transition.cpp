@@ -13,7 +13,12 @@ public:
 protected:
     ObjLayer& L() { return TheCompositor.LayerArray[LayerNo]; }
     Polled<u8>& Generation() override { return L().EFGen; }
-    void Leave() override { --L().EFCount; }
+    // A record copied over the layer came with no count (the copy's rule).
+    void Leave() override
+    {
+        u32& c = L().EFCount;
+        if (c > 0) --c;
+    }
     // The start-value rule: a transition over an unfinished one starts at
     // 255 minus the progress it left.
     i32 StartProgress()

@@ -142,6 +142,7 @@ inline size_t ClipDestOf(int half) { return half ? kClipDest1 : kClipDest0; }
 
 // Layer transition modes.
 constexpr u8 kEfNone = 0, kEfFade = 1, kEfRule = 2, kEfRuleHeld = 10;
+constexpr i16 kNoProgEFOwner = -1;
 
 struct ObjLayer {
     u8 Dirty = 0;
@@ -164,6 +165,9 @@ struct ObjLayer {
     Polled<u8> ProgEFAlphaGen, ProgEFMskGen;
     Timer LayerTimer;
     u8 TimerReset = 0;
+    // The process whose program effect the layer carries (kNoProgEFOwner:
+    // none); its holds and effect count go back to it at the end.
+    i16 ProgEFOwner = kNoProgEFOwner;
     u8 DrawnThisFrame = 0;
     Rect ClipRects[4];
 };

@@ -30,6 +30,10 @@ const CpText MsgEffectMaskRange{"指定エフェクトマスク番号『%d』が
 const CpText MsgMaskSlotRange{"%s：　指定エフェクトマスク番号『%d』が範囲外です"};
 const CpText MsgMaskLoadFailed{"マスクファイルが読み込めません　『%s』"};
 const CpText MsgTextBoxRange{"テキストボックス番号が範囲外です"};
+// Program effects. The words name one command in every leader check and in
+// ProgEFWait's reminder, as the game scripts' authors know them.
+const CpText MsgProgEFNotOn{"「ProgSetMsk」 オブジェクト番号「%d」はプログラムエフェクトに設定されていません "};
+const CpText MsgProgEFNeedsDisp{"「%s」の前に「Disp」が必要です"};
 
 void FormatMessageV(char (&buf)[kMessageBufSize], const char* formatCp932, ...)
 {

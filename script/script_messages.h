@@ -31,6 +31,9 @@ extern const CpText MsgMaskSlotRange;       // %s: the command, %d: the mask num
 extern const CpText MsgMaskLoadFailed;      // %s: the slot's file name
 // Text-input boxes.
 extern const CpText MsgTextBoxRange;
+// Program effects.
+extern const CpText MsgProgEFNotOn;         // %d: the leader
+extern const CpText MsgProgEFNeedsDisp;     // %s: the command named in the reminder
 
 // Enough for any message with a 259-byte name in it.
 constexpr size_t kMessageBufSize = 512;

@@ -379,6 +379,21 @@ void CmdLoadOBJAniFrame(ScriptContext& context);
 void CmdLoadOBJAniFrameTrans(ScriptContext& context);
 void CmdLoadOBJAniFrameTransEx(ScriptContext& context);
 
+// Program effects (prog_effect.cpp).
+void CmdProgEFON(ScriptContext& context);
+void CmdProgEFGroupON(ScriptContext& context);
+void CmdProgEFOFF(ScriptContext& context);
+void CmdProgEFSetMsk(ScriptContext& context);
+void CmdProgEFSetMskPos(ScriptContext& context);
+void CmdProgEFSetAlpha(ScriptContext& context);
+void CmdProgEFSetMskMove(ScriptContext& context);
+void CmdProgEFSetAlphaFade(ScriptContext& context);
+void CmdProgEFCount(ScriptContext& context);
+void CmdProgEFWait(ScriptContext& context);
+// Ends every program effect as ProgEFOFF does, its holds given back to
+// their owners, without waiting for the frame. Under RenderLock.
+void EndAllProgramEffects();
+
 // Backlog (backlog.cpp).
 void CmdStartBakLog(ScriptContext& context);
 void CmdEndBakLog(ScriptContext& context);

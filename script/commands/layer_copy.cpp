@@ -32,13 +32,63 @@ Gens GensOf(const ObjLayer& l)
     return g;
 }
 
-void PutGens(ObjLayer& l, const Gens& g)
+// A generation byte unlike both the one the record's own threads remember
+// and the one that came with the copied record: neither set of threads
+// takes the new content.
+u8 FreshGen(u8 own, u8 copied)
 {
-    for (int k = 0; k < 2; ++k)
-        for (int i = 0; i < kGenCount; ++i) l.Half[k].Gen[i] = g.Half[k][i];
-    l.EFGen = g.EF;
-    l.ProgEFAlphaGen = g.ProgAlpha;
-    l.ProgEFMskGen = g.ProgMsk;
+    u8 g = u8(own + 1);
+    while (g == own || g == copied) ++g;
+    return g;
+}
+
+void PutFreshGens(Polled<u8>* dest, const Polled<u8>* own, const Polled<u8>* copied, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) dest[i] = FreshGen(own[i], copied[i]);
+}
+
+void PutFreshGens(ObjLayer& l, const Gens& own, const Gens& copied)
+{
+    for (int k = 0; k < 2; ++k) PutFreshGens(l.Half[k].Gen, own.Half[k], copied.Half[k], kGenCount);
+    PutFreshGens(&l.EFGen, &own.EF, &copied.EF, 1);
+    PutFreshGens(&l.ProgEFAlphaGen, &own.ProgAlpha, &copied.ProgAlpha, 1);
+    PutFreshGens(&l.ProgEFMskGen, &own.ProgMsk, &copied.ProgMsk, 1);
+}
+
+// The counts of the threads running on a layer number. They stay with the
+// number: the threads lower them there when they end.
+struct Counts {
+    u32 EF = 0, ProgEF = 0;
+    u8 EFS[2] = {};
+    i16 Kind[2][kTweenKinds] = {};
+};
+
+Counts CountsOf(const ObjLayer& l)
+{
+    Counts c;
+    c.EF = l.EFCount;
+    c.ProgEF = l.ProgEFCount;
+    for (int k = 0; k < 2; ++k) {
+        c.EFS[k] = l.Half[k].EFSCount;
+        for (size_t i = 0; i < kTweenKinds; ++i) c.Kind[k][i] = l.Half[k].KindCount[i];
+    }
+    return c;
+}
+
+void PutCounts(ObjLayer& l, const Counts& c)
+{
+    l.EFCount = c.EF;
+    l.ProgEFCount = c.ProgEF;
+    for (int k = 0; k < 2; ++k) {
+        l.Half[k].EFSCount = c.EFS[k];
+        for (size_t i = 0; i < kTweenKinds; ++i) l.Half[k].KindCount[i] = c.Kind[k][i];
+    }
+}
+
+void DropHalfCounts(ObjHalf& h)
+{
+    h.EFSCount = 0;
+    for (i16& k : h.KindCount) k = 0;
 }
 
 // Every field of the record but its clock, whose timer cannot be shared.
@@ -105,14 +155,17 @@ void ClearTarget(ObjLayer& d)
     ObjLayerHalfReset(&d.Half[1]);
 }
 
-// dest emptied and given every field of src, its clock included; dest keeps
-// its own generations. Under RenderLock.
+// dest emptied and given every field of src, its clock included, with
+// fresh generations and no running threads counted (those of both records
+// work on their own layer numbers). The program effect's holds stay with
+// the layer that took them. Under RenderLock.
 void TakeRecord(ObjLayer& d, ObjLayer& s)
 {
-    ClearTarget(d);
     Gens own = GensOf(d);
+    ClearTarget(d);
     CopyLayerFields(d, s);
-    PutGens(d, own);
+    PutFreshGens(d, own, GensOf(s));
+    PutCounts(d, Counts());
     TimerCopyState(d.LayerTimer, s.LayerTimer);
     d.Dirty = 1;
 }
@@ -131,11 +184,12 @@ bool BakToBack(ObjLayer& l, u8 onlyIfEmpty)
     if (!HalfHasPicture(l.Half[0]) || (onlyIfEmpty && HalfHasPicture(l.Half[1]))) return false;
     OpenDrawingBatch();
     l.Dirty = 1;
+    Polled<u8> own[kGenCount];
+    for (int i = 0; i < kGenCount; ++i) own[i] = l.Half[1].Gen[i];
     ObjLayerHalfReset(&l.Half[1]);
-    Polled<u8> gens[kGenCount];
-    for (int i = 0; i < kGenCount; ++i) gens[i] = l.Half[1].Gen[i];
     l.Half[1] = l.Half[0];
-    for (int i = 0; i < kGenCount; ++i) l.Half[1].Gen[i] = gens[i];
+    PutFreshGens(l.Half[1].Gen, own, l.Half[0].Gen, kGenCount);
+    DropHalfCounts(l.Half[1]);
     OwnPictures(l.Half[1], l.Half[0]);
     return true;
 }
@@ -187,7 +241,11 @@ void CmdChengeOBJ(ScriptContext& ctx)
         OpenDrawingBatch();
         ObjLayer& la = LayerAt(a);
         ObjLayer& lb = LayerAt(b);
-        // The records change places, pictures included by reference.
+        // The records change places, pictures included by reference. The
+        // threads of both layers end (their generations move past both
+        // records'), and the counts stay for them to lower.
+        Gens ga = GensOf(la), gb = GensOf(lb);
+        Counts ca = CountsOf(la), cb = CountsOf(lb);
         auto held = std::make_unique<ObjLayer>();
         CopyLayerFields(*held, la);
         TimerCopyState(held->LayerTimer, la.LayerTimer);
@@ -196,6 +254,10 @@ void CmdChengeOBJ(ScriptContext& ctx)
         CopyLayerFields(lb, *held);
         TimerCopyState(lb.LayerTimer, held->LayerTimer);
         for (ObjHalf& h : held->Half) h.Cg = h.UnrotatedCg = CgBuffer();
+        PutFreshGens(la, ga, gb);
+        PutFreshGens(lb, gb, ga);
+        PutCounts(la, ca);
+        PutCounts(lb, cb);
         la.Dirty = lb.Dirty = 1;
     }
     RestartLayerPlayer(a);

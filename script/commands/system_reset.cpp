@@ -1,6 +1,7 @@
 // SystemReset and SystemResetEx: the whole game state put back for a return
 // to the title. Every running effect, tween and animation thread is ended
-// first and waited for, then the processes, the frame bytes, the working
+// first and waited for, and every program effect ended with its holds given
+// back; then the processes, the frame bytes, the working
 // variables, the buttons and key roles, the choices, the layers (SystemReset
 // only) and the message state are reset in that order.
 //
@@ -158,6 +159,7 @@ void SystemResetCommon(ScriptContext& ctx, bool layers)
         EndEveryEffect();
         ResetProcesses(ctx);
         CsHold render(RenderLock);
+        EndAllProgramEffects();
         OpenDrawingBatch();
         for (i32& v : Vars.DI) v = 0;
         for (StrVarRec& s : Vars.SI) s.Text[0] = 0;

@@ -174,3 +174,107 @@ TEST(LayerCopy, CopiesOfPlayingLayersStartTheirPlayers)
         EXPECT_EQ(got, c.Layers) << c.Line;
     }
 }
+
+namespace {
+
+// Every generation byte of the layer set to g.
+void SetGens(ObjLayer& l, u8 g)
+{
+    for (ObjHalf& h : l.Half)
+        for (auto& b : h.Gen) b = g;
+    l.EFGen = g;
+    l.ProgEFAlphaGen = g;
+    l.ProgEFMskGen = g;
+}
+
+// Running threads counted on the layer: n of each kind.
+void SetCounts(ObjLayer& l, u8 n)
+{
+    l.EFCount = n;
+    l.ProgEFCount = n;
+    for (ObjHalf& h : l.Half) {
+        h.EFSCount = n;
+        for (i16& k : h.KindCount) k = n;
+    }
+}
+
+std::vector<u8> GensOf(const ObjHalf& h)
+{
+    std::vector<u8> v;
+    for (const auto& b : h.Gen) v.push_back(b);
+    return v;
+}
+
+bool AllUnlike(const std::vector<u8>& gens, u8 a, u8 b)
+{
+    for (u8 g : gens)
+        if (g == a || g == b) return false;
+    return true;
+}
+
+} // namespace
+
+// Threads work on a layer number: a record copied in starts with no threads
+// counted and generations no thread of either record holds; an exchange ends
+// the threads of both layers and leaves each its counts.
+TEST(LayerCopy, CopiedRecordsGetFreshGenerationsAndNoCounts)
+{
+    struct Case {
+        const char* Line;
+        u32 Dest;           // the layer that received a record
+        bool DestKeepsCounts; // the exchange: counts stay in place
+        u32 Other;          // the other layer, which keeps its counts
+        bool OtherFresh;    // its generations moved as well
+    } cases[] = {
+        {"CopyOBJ 2, 1", 2, false, 1, false},
+        {"MoveOBJ 2, 1", 2, false, 1, false},
+        {"ChengeOBJ 2, 1", 2, true, 1, true},
+    };
+    // The source's generations are one above the target's: a target that
+    // only raised its own would take the source's threads.
+    constexpr u8 kSrcGen = 5, kDestGen = 4, kSrcCount = 2, kDestCount = 1;
+    for (const Case& c : cases) {
+        LayerBench b;
+        b.Run(c.Line, [&] {
+            ShownRed(b, 1);
+            b.Scene->Put(2, 0, 8, 4, kBenchBlue, 0, 0);
+            SetGens(b.Layer(1), kSrcGen);
+            SetCounts(b.Layer(1), kSrcCount);
+            SetGens(b.Layer(2), kDestGen);
+            SetCounts(b.Layer(2), kDestCount);
+        });
+        const ObjLayer& d = b.Layer(c.Dest);
+        const ObjLayer& o = b.Layer(c.Other);
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_TRUE(AllUnlike(GensOf(d.Half[k]), kSrcGen, kDestGen)) << c.Line << " half " << k;
+            u8 n = c.DestKeepsCounts ? kDestCount : 0;
+            EXPECT_EQ(d.Half[k].EFSCount, n) << c.Line << " half " << k;
+            for (i16 kind : d.Half[k].KindCount) EXPECT_EQ(kind, n) << c.Line << " half " << k;
+            EXPECT_EQ(o.Half[k].EFSCount, kSrcCount) << c.Line << " half " << k;
+            if (c.OtherFresh) {
+                EXPECT_TRUE(AllUnlike(GensOf(o.Half[k]), kSrcGen, kDestGen)) << c.Line << " half " << k;
+            }
+        }
+        for (u8 g : {d.EFGen.load(), d.ProgEFAlphaGen.load(), d.ProgEFMskGen.load()})
+            EXPECT_TRUE(g != kSrcGen && g != kDestGen) << c.Line;
+        EXPECT_EQ(d.EFCount, c.DestKeepsCounts ? kDestCount : 0u) << c.Line;
+        EXPECT_EQ(d.ProgEFCount, c.DestKeepsCounts ? kDestCount : 0u) << c.Line;
+        EXPECT_EQ(o.EFCount, kSrcCount) << c.Line;
+        EXPECT_EQ(o.ProgEFCount, kSrcCount) << c.Line;
+    }
+
+    LayerBench b;
+    b.Run("BakToOBJ 1, 0", [&] {
+        ShownRed(b, 1);
+        ObjLayer& l = b.Layer(1);
+        SetCounts(l, kSrcCount);
+        for (auto& g : l.Half[0].Gen) g = kSrcGen;
+        for (auto& g : l.Half[1].Gen) g = kDestGen;
+    });
+    const ObjLayer& l = b.Layer(1);
+    EXPECT_TRUE(AllUnlike(GensOf(l.Half[1]), kSrcGen, kDestGen));
+    EXPECT_EQ(l.Half[1].EFSCount, 0);
+    for (i16 kind : l.Half[1].KindCount) EXPECT_EQ(kind, 0);
+    EXPECT_EQ(l.Half[0].EFSCount, kSrcCount) << "the copied state keeps its tweens";
+    EXPECT_EQ(GensOf(l.Half[0]), std::vector<u8>(kGenCount, kSrcGen));
+}
