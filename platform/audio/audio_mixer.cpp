@@ -12,6 +12,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -29,7 +30,6 @@ constexpr u32 kDecodeChunk = 1024;
 constexpr u32 kRampFrames = kAudioRate / 200; // 5 ms
 constexpr u32 kDecodeWaitMs = 2;
 constexpr u32 kCaptureSeconds = 60;
-constexpr u64 kCaptureGuardFrames = kAudioRate; // one second
 constexpr f32 kDbPerLevel = -0.5f;
 
 enum : u8 { kSilent, kPlaying, kEnded };
@@ -75,14 +75,15 @@ bool g_DecoderStop = false;
 std::atomic<bool> g_DecoderRunning{false};
 std::atomic<bool> g_NullDevice{false};
 
+// The capture ring (test and autoplay tooling only). The device pull and the
+// taker share it under g_CaptureLock: a taker descheduled in the middle of
+// its copy on a loaded machine let the pull come round and overwrite frames
+// it was reading.
 std::atomic<bool> g_CaptureOn{false};
+std::mutex g_CaptureLock;
 std::vector<i16> g_Capture;
-std::atomic<u64> g_CaptureWrite{0};
-u64 g_CaptureRead = 0; // the taker's own
-// Published by the taker after it read its frames, acquired by the device
-// pull before it writes: the pull's overwrite of a frame a full ring later
-// comes after the taker's read of it.
-std::atomic<u64> g_CaptureTaken{0};
+u64 g_CaptureWrite = 0;
+u64 g_CaptureRead = 0;
 
 // Linear resampling of the source to the mixer's rate; fewer frames than
 // asked when the source ended.
@@ -225,15 +226,15 @@ void Pull(f32* out, u32 frames)
     }
     for (u32 i = 0; i < frames * 2; ++i) out[i] = out[i] > 1.0f ? 1.0f : out[i] < -1.0f ? -1.0f : out[i];
     if (g_CaptureOn.load()) {
-        (void)g_CaptureTaken.load(std::memory_order_acquire);
-        u64 w = g_CaptureWrite.load(std::memory_order_relaxed);
+        std::lock_guard<std::mutex> hold(g_CaptureLock);
+        u64 w = g_CaptureWrite;
         u64 cap = g_Capture.size() / 2;
         for (u32 f = 0; f < frames; ++f) {
             size_t at = size_t((w + f) % cap) * 2;
             g_Capture[at] = i16(std::lround(out[2 * f] * 32767.0f));
             g_Capture[at + 1] = i16(std::lround(out[2 * f + 1] * 32767.0f));
         }
-        g_CaptureWrite.store(w + frames);
+        g_CaptureWrite = w + frames;
     }
     g_CallbacksEnded.fetch_add(1);
 }
@@ -397,9 +398,12 @@ void PlatAudioDeviceLost()
 void PlatAudioEnableCapture()
 {
     if (g_CaptureOn.load()) return;
-    g_Capture.assign(size_t(kCaptureSeconds) * kAudioRate * 2, 0);
-    g_CaptureWrite.store(0);
-    g_CaptureRead = 0;
+    {
+        std::lock_guard<std::mutex> hold(g_CaptureLock);
+        g_Capture.assign(size_t(kCaptureSeconds) * kAudioRate * 2, 0);
+        g_CaptureWrite = 0;
+        g_CaptureRead = 0;
+    }
     g_CaptureOn.store(true);
 }
 
@@ -407,20 +411,19 @@ void PlatAudioTakeCapture(std::vector<i16>& out)
 {
     out.clear();
     if (!g_CaptureOn.load()) return;
-    u64 w = g_CaptureWrite.load();
+    std::lock_guard<std::mutex> hold(g_CaptureLock);
+    u64 w = g_CaptureWrite;
     u64 cap = g_Capture.size() / 2;
-    // A backlog longer than the ring keeps its newest part, short of the
-    // frames the device pull is about to overwrite.
-    u64 keep = cap - kCaptureGuardFrames;
-    u64 r = w - g_CaptureRead > keep ? w - keep : g_CaptureRead;
+    // A backlog longer than the ring keeps its newest part.
+    u64 r = w - g_CaptureRead > cap ? w - cap : g_CaptureRead;
     out.reserve(size_t(w - r) * 2);
-    for (u64 f = r; f < w; ++f) {
-        size_t at = size_t(f % cap) * 2;
-        out.push_back(g_Capture[at]);
-        out.push_back(g_Capture[at + 1]);
+    for (u64 f = r; f < w;) {
+        size_t at = size_t(f % cap);
+        u64 run = std::min<u64>(w - f, cap - at);
+        out.insert(out.end(), g_Capture.begin() + ptrdiff_t(at * 2), g_Capture.begin() + ptrdiff_t((at + run) * 2));
+        f += run;
     }
     g_CaptureRead = w;
-    g_CaptureTaken.store(w, std::memory_order_release);
 }
 
 bool PlatAudioWriteCapture(const std::string& path)
