@@ -498,3 +498,11 @@ void CmdSetTextBoxEx(ScriptContext& context);
 void CmdReleaseTextBox(ScriptContext& context);
 void CmdSetFontBox(ScriptContext& context);
 void CmdReleaseFontBox(ScriptContext& context);
+// Movies (video.cpp).
+void CmdPlayVideo(ScriptContext& context);
+void CmdPlayVideoPos(ScriptContext& context);
+void CmdReleaseVideo(ScriptContext& context);
+void CmdVideoWait(ScriptContext& context);
+void CmdVideoWaitNotSkip(ScriptContext& context);
+void CmdSetVideoVolume(ScriptContext& context);
+void CmdGetVideoPlayMode(ScriptContext& context);
