@@ -112,22 +112,21 @@ void Wait(Movie& m, f64 ms)
 
 void DecodeThread(Movie& m)
 {
-    bool first = true; // the first frame was decoded by the open
-    f64 endMs = 0;     // the last frame's end
-    while (m.HasVideo && !m.Stop.load()) {
-        if (!first && !m.Video.Next()) break;
+    // The open decoded and showed the first frame.
+    f64 endMs = 0; // the last frame's end
+    if (m.HasVideo) endMs = std::max(FrameMs(m, m.Video.Frame), 0.0) + FrameDurationMs(m, m.Video.Frame);
+    while (m.HasVideo && !m.Stop.load() && m.Video.Next()) {
         f64 at = FrameMs(m, m.Video.Frame), dur = FrameDurationMs(m, m.Video.Frame);
         if (at < 0) at = endMs;
         endMs = std::max(endMs, at + dur);
         f64 now = ClockMs(m);
-        if (!first && now >= at + dur) {
+        if (now >= at + dur) {
             m.Dropped.fetch_add(1);
             continue;
         }
         while (!m.Stop.load() && (now = ClockMs(m)) < at) Wait(m, at - now);
         if (m.Stop.load()) break;
         Show(m);
-        first = false;
     }
     // The last frame stays until its time has passed and the sound ended.
     while (!m.Stop.load()) {
