@@ -34,6 +34,8 @@ bool MovieStream::Open(const std::string& path, AVMediaType type)
     Codec = avcodec_alloc_context3(codec);
     if (!Codec || avcodec_parameters_to_context(Codec, Stream()->codecpar) < 0) return false;
     Codec->pkt_timebase = Stream()->time_base;
+    // The same pixels on every machine, whatever its vector units.
+    Codec->flags |= AV_CODEC_FLAG_BITEXACT;
     if (avcodec_open2(Codec, codec, nullptr) < 0) return false;
     Packet = av_packet_alloc();
     Frame = av_frame_alloc();

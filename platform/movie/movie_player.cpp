@@ -85,7 +85,7 @@ bool Show(Movie& m)
     const AVFrame* f = m.Video.Frame;
     if (f->width <= 0 || f->height <= 0) return false;
     m.Sws = sws_getCachedContext(m.Sws, f->width, f->height, AVPixelFormat(f->format), f->width, f->height,
-                                 AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                 AV_PIX_FMT_BGR24, SWS_BILINEAR | SWS_BITEXACT, nullptr, nullptr, nullptr);
     if (!m.Sws) return false;
     auto out = std::make_shared<PlatMovieFrame>();
     out->Width = u32(f->width);

@@ -1,7 +1,8 @@
 // The bundled demo played end to end, headless, from its own autoplay file:
 // every screenshot against its reference in demo/reference/ (remade with
-// tools/demo-references.sh), the header of the slot the demo saves, and the
-// state the load came back to.
+// tools/demo-references.sh; the opening movie's frame among them), the
+// header of the slot the demo saves, the state the load came back to, and
+// the name typed into the last scene's box.
 //
 // Outside the text areas the screenshots must equal their references
 // exactly: pictures, masks, layers and window frames are drawn by our own
@@ -263,6 +264,14 @@ void CheckBufferLayers(const DemoRun& d)
     EXPECT_EQ(state.count("Layer[10]"), 0u);
 }
 
+// The name typed into the last scene's box reached its variable, and the
+// box is closed again.
+void CheckTypedName(const DemoRun& d)
+{
+    std::map<std::string, std::string> state = StateLines(ReadTextFile(d.Shots + "/22-see-you.txt"));
+    EXPECT_EQ(state["SI[3]"], "\"Aki\"");
+}
+
 // The loudest sample of a 16-bit stereo capture, and its length in seconds.
 void CaptureLevel(const std::string& path, i32& peak, double& seconds)
 {
@@ -329,6 +338,10 @@ TEST(DemoRun, PlaysAsItsReferencesShow)
     {
         SCOPED_TRACE("the sounds");
         CheckSounds(d);
+    }
+    {
+        SCOPED_TRACE("the name box");
+        CheckTypedName(d);
     }
     if (HasFailure()) ADD_FAILURE() << "the engine's output:\n" << d.Run.Stderr;
 }
