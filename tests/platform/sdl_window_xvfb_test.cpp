@@ -159,6 +159,19 @@ void SetClient(i32 w, i32 h)
 
 void ClickCentre(TestWindow& w, const Rect& r) { w.Click(1, (r.left + r.right) / 2, (r.top + r.bottom) / 2); }
 
+// The presenters and client sizes an overlay over the picture is drawn
+// with: both presenters, and the picture mapped anew after a resize.
+struct OverlayCase {
+    const char* Name;
+    u8 Mode;
+    i32 ClientW, ClientH;
+};
+const OverlayCase kOverlayCases[] = {
+    {"software presenter", 0, 400, 200},
+    {"accelerated presenter", 1, 400, 200},
+    {"accelerated presenter after a resize", 1, 320, 360},
+};
+
 class XvfbWindow : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(PlatSdlDriver()->Init()) << "SDL opens the virtual display"; }
@@ -287,16 +300,7 @@ TEST_F(XvfbWindow, ATextBoxStandsOverThePictureWhereverItIsMapped)
 {
     // A box with a yellow background in the top-left quadrant (game pixels
     // 10..50 x 10..30); its centre lies over red picture once it is gone.
-    struct Case {
-        const char* Name;
-        u8 Mode;
-        i32 ClientW, ClientH;
-    } cases[] = {
-        {"software presenter", 0, 400, 200},
-        {"accelerated presenter", 1, 400, 200},
-        {"accelerated presenter after a resize", 1, 320, 360},
-    };
-    for (const Case& c : cases) {
+    for (const OverlayCase& c : kOverlayCases) {
         TestWindow w(kGameW, kGameH, c.Mode, PlatSdlDriver());
         SetClient(c.ClientW, c.ClientH);
         FillQuadrants();
@@ -326,16 +330,7 @@ TEST_F(XvfbWindow, AMovieFrameStandsOverThePictureWhereverItIsMapped)
     spec.Colours = {0xFFFF00};
     spec.ToneHz = 0;
     ASSERT_TRUE(PlatWriteTestMovie(dir / "m.avi", spec));
-    struct Case {
-        const char* Name;
-        u8 Mode;
-        i32 ClientW, ClientH;
-    } cases[] = {
-        {"software presenter", 0, 400, 200},
-        {"accelerated presenter", 1, 400, 200},
-        {"accelerated presenter after a resize", 1, 320, 360},
-    };
-    for (const Case& c : cases) {
+    for (const OverlayCase& c : kOverlayCases) {
         TestWindow w(kGameW, kGameH, c.Mode, PlatSdlDriver());
         SetClient(c.ClientW, c.ClientH);
         FillQuadrants();
