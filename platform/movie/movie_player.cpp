@@ -68,13 +68,13 @@ f64 FrameMs(const Movie& m, const AVFrame* f)
     if (pts == AV_NOPTS_VALUE) pts = f->pts;
     if (pts == AV_NOPTS_VALUE) return -1;
     i64 start = s->start_time == AV_NOPTS_VALUE ? 0 : s->start_time;
-    return f64(pts - start) * av_q2d(s->time_base) * 1000.0;
+    return f64(av_rescale_q(pts - start, s->time_base, AVRational{1, 1000}));
 }
 
 f64 FrameDurationMs(const Movie& m, const AVFrame* f)
 {
     AVStream* s = m.Video.Stream();
-    if (f->pkt_duration > 0) return f64(f->pkt_duration) * av_q2d(s->time_base) * 1000.0;
+    if (f->pkt_duration > 0) return f64(av_rescale_q(f->pkt_duration, s->time_base, AVRational{1, 1000}));
     if (s->avg_frame_rate.num > 0 && s->avg_frame_rate.den > 0) return 1000.0 / av_q2d(s->avg_frame_rate);
     return kDefaultFrameMs;
 }
@@ -119,13 +119,14 @@ void DecodeThread(Movie& m)
         f64 at = FrameMs(m, m.Video.Frame), dur = FrameDurationMs(m, m.Video.Frame);
         if (at < 0) at = endMs;
         endMs = std::max(endMs, at + dur);
-        f64 now = ClockMs(m);
+        f64 now = 0;
+        while (!m.Stop.load() && (now = ClockMs(m)) < at) Wait(m, at - now);
+        if (m.Stop.load()) break;
+        // Late (also after a wait the clock jumped past): the next is due.
         if (now >= at + dur) {
             m.Dropped.fetch_add(1);
             continue;
         }
-        while (!m.Stop.load() && (now = ClockMs(m)) < at) Wait(m, at - now);
-        if (m.Stop.load()) break;
         Show(m);
     }
     // The last frame stays until its time has passed and the sound ended.
