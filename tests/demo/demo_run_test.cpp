@@ -184,10 +184,11 @@ void PlayDemo(DemoRun& d)
     fs::create_directories(d.Shots);
     d.Autoplay = ReadTextFile(d.Source + "/autoplay.txt");
     EngineRunOptions o;
-    o.Args = {"--timeout", "150", d.Game.Path};
+    // A bound for a stuck run, ample for the sanitizer builds' slower one.
+    o.Args = {"--timeout", "280", d.Game.Path};
     o.Autoplay = d.Autoplay;
     o.WorkDir = d.Shots;
-    o.KillAfterS = 180;
+    o.KillAfterS = 295;
     d.Run = RunEngine(o);
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/plat_clock.h"
 #include "platform/plat_movie.h"
+#include "platform/plat_thread.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/test_game.h"
 
@@ -68,6 +69,7 @@ TEST(MoviePlayer, LateFramesAreDroppedAndTheMovieStopsAfterItsLastFrame)
     PlatMovieClose();
     EXPECT_FALSE(PlatMovieShownFrame(nullptr));
     EXPECT_EQ(PlatMovieMode(), kMovieModeStopped);
+    EXPECT_TRUE(PlatJoinThreads(u32(kBoundMs), nullptr)) << "the decode thread ended at the close";
 }
 
 TEST(MoviePlayer, AFrameOnTimeIsShownWhenItsTimeComes)
@@ -92,6 +94,7 @@ TEST(MoviePlayer, AFrameOnTimeIsShownWhenItsTimeComes)
     EXPECT_EQ(PlatMovieCurrentStats().FramesDropped, 0u);
     EXPECT_EQ(PlatMovieCurrentStats().FramesShown, 5u);
     PlatMovieClose();
+    EXPECT_TRUE(PlatJoinThreads(u32(kBoundMs), nullptr));
 }
 
 } // namespace
