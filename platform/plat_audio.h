@@ -38,6 +38,10 @@ void PlatAudioStop(PlatAudioPlayer* player);
 // A level of 0 to 100, reached within 5 ms; also before Play.
 void PlatAudioSetVolume(PlatAudioPlayer* player, f32 level);
 bool PlatAudioIsPlaying(PlatAudioPlayer* player);
+// A linear gain (clamped to 0..1) in place of a level, as SetVolume reaches it.
+void PlatAudioSetGain(PlatAudioPlayer* player, f32 gain);
+// The frames the device has taken of the player so far (its play position).
+u64 PlatAudioFramesPlayed(PlatAudioPlayer* player);
 // Frees the player once the device callback has let go of it.
 void PlatAudioRelease(PlatAudioPlayer* player);
 

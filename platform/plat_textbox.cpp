@@ -328,6 +328,12 @@ void PlatTextBoxSetMapping(Rect clientTarget, u32 gameW, u32 gameH)
     g_GameH = gameH;
 }
 
+Rect PlatGameRectToClient(const Rect& game)
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    return ToClient(game);
+}
+
 void PlatTextBoxOverlay(std::vector<PlatOverlayTextBox>* boxes, PlatOverlayFontList* list)
 {
     std::lock_guard<std::mutex> lock(g_Lock);

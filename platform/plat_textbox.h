@@ -47,6 +47,9 @@ bool PlatFontListPick(const char* faceUtf8);
 struct PlatEvent;
 bool PlatTextBoxTakeEvent(const PlatEvent& e);
 void PlatTextBoxSetMapping(Rect clientTarget, u32 gameW, u32 gameH);
+// A game-screen rectangle in client coordinates by that mapping (the movie
+// frame is placed by it too).
+Rect PlatGameRectToClient(const Rect& game);
 struct PlatOverlayTextBox {
     Rect Box;                 // client rectangle
     std::string TextUtf8;

@@ -10,6 +10,7 @@
 #include "../platform/plat_text.h"
 #include "../shell/input.h"
 #include "../shell/locks.h"
+#include "../shell/window.h"
 #include "layer_rules.h"
 #include "processes.h"
 #include "script_context.h"
@@ -108,6 +109,7 @@ std::string SaveStateText(const ScriptContext* ctx)
     }
     // The message window's state, as the variables, when not 0.
     if (u8 v = MsgWndHideState.load()) Line(out, "MsgWndHideState=%u", v);
+    if (u8 v = MouseCaptureCount.load()) Line(out, "MouseCaptureCount=%u", v);
     if (u8 v = ctx ? ctx->MsgWaitState.load() : 0) Line(out, "MsgWaitState=%u", v);
     if (u16 v = ctx ? ctx->MsgWndNo : 0) Line(out, "MsgWndNo=%u", v);
     LayerLines(out);

@@ -17,6 +17,7 @@
 #include "../shell/dev_settings.h"
 #include "../shell/engine_constants.h"
 #include "../shell/messages.h"
+#include "../shell/movie_wnd.h"
 #include "../shell/random.h"
 #include "../shell/startup.h"
 #include "../shell/text_boxes.h"
@@ -298,6 +299,7 @@ void LoadScenario(ScriptContext& ctx)
 void UnloadScenario(ScriptContext& ctx)
 {
     if (!ctx.TempSavePath.empty()) PlatDeleteFile(ctx.TempSavePath);
+    MovieWndFree(); // its sound is a stream of the mixer the sound manager closes
     SoundManagerShutdown();
     // Effect threads end on QuitThreads; they are given the time they need.
     for (u32 ms = 0; EffectCountAll.load() != 0 && ms < kUnloadEffectWaitMs; ++ms) PlatSleepMs(1);

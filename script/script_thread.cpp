@@ -61,6 +61,8 @@ bool WaitsForInputAt(u16 op)
     case 0x0A57: // CountInputNotSkip
     case 0x0A39: // GetMouseInputDT
     case 0x0A51: // Loop
+    case 0x0903: // VideoWait
+    case 0x0904: // VideoWaitNotSkip
         return true;
     default: return false;
     }

@@ -6,6 +6,7 @@
 #include "../platform/plat_autoplay.h"
 #include "../platform/plat_clock.h"
 #include "../platform/plat_image.h"
+#include "../platform/plat_movie.h"
 #include "../script/save_state.h"
 #include "../script/script_thread.h"
 #include "display_mode.h"
@@ -39,7 +40,8 @@ constexpr u64 kShotSettleBoundMs = 5000;
 
 } // namespace
 
-// The back buffer is copied under PaintLock so that no frame is half drawn;
+// The back buffer is copied under PaintLock so that no frame is half drawn,
+// the movie frame on show drawn over it at its placement;
 // a paint that does not settle within the bound is not waited for longer.
 bool WriteScreenShot(const char* path)
 {
@@ -55,6 +57,8 @@ bool WriteScreenShot(const char* path)
         h = CgHeight(*b);
         rows.assign(b->Pixels, b->Pixels + size_t(CgRowBytes(w)) * h);
     }
+    // The movie frame is drawn over the picture, as the presenters draw it.
+    PlatMovieDrawInto(rows.data(), w, h, CgRowBytes(w));
     return PlatWritePng(path, w, h, rows.data(), CgRowBytes(w));
 }
 

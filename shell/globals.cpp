@@ -8,6 +8,7 @@
 #include "../gfx/present.h"
 #include "display_mode.h"
 #include "locks.h"
+#include "movie_wnd.h"
 #include "text_boxes.h"
 #include "timer.h"
 
@@ -26,6 +27,7 @@ DisplayModeRec DisplayMode;
 
 TextBoxTableRec TextBoxTable;
 FontSelectWndRec FontSelectWnd;
+MovieWndRec MovieWnd;
 
 D3dPresenterRec D3dPresenter;
 Compositor TheCompositor;

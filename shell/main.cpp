@@ -20,6 +20,7 @@
 #include "../platform/plat_timerqueue.h"
 #include "autoplay_hooks.h"
 #include "engine_constants.h"
+#include "movie_wnd.h"
 #include "startup.h"
 #include "threads.h"
 
@@ -116,6 +117,7 @@ int main(int argc, char** argv)
 
     // Whatever way start-up ended, no thread outlives the engine's objects.
     SetQuitThreads();
+    MovieWndFree();
     SoundManagerShutdown();
     AutoplayEngineEnded();
     AutoplayStop();

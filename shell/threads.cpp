@@ -22,6 +22,7 @@
 #include "../script/script_thread.h"
 #include "config.h"
 #include "engine_constants.h"
+#include "movie_wnd.h"
 #include "input.h"
 #include "messages.h"
 #include "window.h"
@@ -110,6 +111,7 @@ void RunQuitProtocol()
         PlatSleepMs(1);
         if (++polls == kQuitTitlePoll) PlatSetMainWindowTitle(MsgShutdownWaitTitle.Cp());
     }
+    MovieWndFree();
     PlatTimerQueueShutdown();
     std::vector<std::string> stuck;
     if (PlatJoinThreads(kQuitJoinBoundMs, &stuck, PlatServeSentMessages)) return;

@@ -166,9 +166,9 @@ intptr_t OnCommand(uintptr_t wParam, intptr_t lParam)
     case kReqOpenEditBox:
     case kReqOpenRichBox:
     case kReqCloseFontList:
-    case kReqOpenFontList: return OnChildWindowRequest(wParam & 0xFFFF, lParam);
-    // The movie window answers at once until it exists; it opens nothing
-    // and locks no saving.
+    case kReqOpenFontList:
+    case kReqOpenMovie:
+    case kReqCloseMovie: return OnChildWindowRequest(wParam & 0xFFFF, lParam);
     default: return 0;
     }
 }

@@ -63,7 +63,8 @@ void OnSizing(uintptr_t edge, Rect* rect);
 void OnWindowPosChanging(PlatWindowPos* pos);
 void OnWindowPosChanged();
 void OnDisplayChange(intptr_t lParam);
-// Requests 1000 to 1011: the text-input boxes and the font list.
+// Requests 1000 to 1011 and 2000, 2001: the text-input boxes, the font list
+// and the movie window.
 intptr_t OnChildWindowRequest(uintptr_t id, intptr_t lParam);
 void WindowSizeReset();
 // Suspends drawing (accelerated presenter) with a repaint 300 ms ahead.

@@ -1,5 +1,5 @@
-// The window procedure's requests for the text-input boxes and the font
-// list: they are opened and closed here, on the main thread, while the
+// The window procedure's requests for the text-input boxes, the font list
+// and the movie window: they are opened and closed here, on the main thread, while the
 // asking script thread waits. No engine lock is taken: the asking thread may
 // hold RenderLock while it waits, and the boxes' model guards itself. Each open window counts
 // once in SaveLockDepth (saving and loading are refused meanwhile), each
@@ -7,6 +7,7 @@
 // while it is above 0).
 #include "../platform/plat_window.h"
 #include "../script/script_state.h"
+#include "movie_wnd.h"
 #include "text_boxes.h"
 #include "window.h"
 
@@ -43,6 +44,13 @@ intptr_t OnChildWindowRequest(uintptr_t id, intptr_t lParam)
     case kReqOpenFontList:
         if (lParam) Opened(FontSelectOpen(*reinterpret_cast<const FontListRequest*>(lParam)), false);
         return 0;
+    case kReqOpenMovie: {
+        bool wasClosed = false;
+        bool ok = MovieWndOpen(&wasClosed);
+        Opened(wasClosed, false);
+        return ok ? 1 : 0;
+    }
+    case kReqCloseMovie: Closed(MovieWndClose(), false); return 0;
     default: return 0;
     }
 }

@@ -51,5 +51,10 @@ struct AudioDecoder {
 // whole header of a format we play. The decoder takes the bytes.
 std::unique_ptr<AudioDecoder> OpenAudioDecoder(std::unique_ptr<AudioBytes> bytes);
 
+// A player over a decoder the caller made (a movie's sound track): as
+// PlatAudioCreate, null for a null decoder or when every slot is taken.
+struct PlatAudioPlayer;
+PlatAudioPlayer* PlatAudioCreateFromDecoder(std::unique_ptr<AudioDecoder> dec);
+
 // Test tooling: the RIFF WAV bytes of 16-bit interleaved samples.
 void BuildWav16(const std::vector<i16>& samples, u16 channels, u32 rate, std::vector<u8>& out);

@@ -253,9 +253,12 @@ void CloseDevice()
     else d->AudioClose();
 }
 
-PlatAudioPlayer* Adopt(std::unique_ptr<AudioBytes> bytes)
+PlatAudioPlayer* Adopt(std::unique_ptr<AudioBytes> bytes) { return PlatAudioCreateFromDecoder(OpenAudioDecoder(std::move(bytes))); }
+
+} // namespace
+
+PlatAudioPlayer* PlatAudioCreateFromDecoder(std::unique_ptr<AudioDecoder> dec)
 {
-    std::unique_ptr<AudioDecoder> dec = OpenAudioDecoder(std::move(bytes));
     if (!dec) return nullptr;
     auto p = std::make_unique<PlatAudioPlayer>();
     p->Dec = std::move(dec);
@@ -270,8 +273,6 @@ PlatAudioPlayer* Adopt(std::unique_ptr<AudioBytes> bytes)
     }
     return nullptr;
 }
-
-} // namespace
 
 f32 PlatAudioLevelGain(f32 level)
 {
@@ -367,6 +368,13 @@ void PlatAudioSetVolume(PlatAudioPlayer* p, f32 level)
 }
 
 bool PlatAudioIsPlaying(PlatAudioPlayer* p) { return p && p->State.load() != kEnded; }
+
+void PlatAudioSetGain(PlatAudioPlayer* p, f32 gain)
+{
+    if (p) p->TargetGain.store(gain < 0.0f ? 0.0f : gain > 1.0f ? 1.0f : gain);
+}
+
+u64 PlatAudioFramesPlayed(PlatAudioPlayer* p) { return p ? p->ReadPos.load() : 0; }
 
 void PlatAudioRelease(PlatAudioPlayer* p)
 {

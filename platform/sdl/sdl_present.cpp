@@ -1,7 +1,9 @@
 // The SDL presenters: one SDL_Renderer on the window (the software renderer
 // or an accelerated one) with one streaming texture that holds the picture's
-// rows bottom-up, drawn flipped into the letterbox. The in-window menu and
-// the title strip are drawn over it with Dear ImGui's draw lists, in a
+// rows bottom-up, drawn flipped into the letterbox. The movie frame on show
+// is drawn over the picture at its placement (a second texture, uploaded when
+// a new frame came); the text-input boxes, the font list, the in-window menu
+// and the title strip are drawn over both with Dear ImGui's draw lists, in a
 // Japanese face found through fontconfig.
 #include <SDL.h>
 #include <fontconfig/fontconfig.h>
@@ -12,12 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "../plat_movie.h"
 #include "sdl_internal.h"
 
 namespace {
 
 SDL_Renderer* g_Renderer = nullptr;
 SDL_Texture* g_Texture = nullptr;
+SDL_Texture* g_MovieTexture = nullptr;
+u32 g_MovieW = 0, g_MovieH = 0;
+u64 g_MovieSerial = 0; // the frame the movie texture holds
 i32 g_LogicalW = 0, g_LogicalH = 0;
 bool g_ImGuiRenderer = false; // the ImGui backend is bound to g_Renderer
 
@@ -229,6 +235,41 @@ void DrawOverlay(const PlatOverlayView& v, const PlatPresentFrame& f, i32 screen
 
 SDL_Rect ToSdl(const Rect& r, i32 ox, i32 oy) { return SDL_Rect{r.left + ox, r.top + oy, r.right - r.left, r.bottom - r.top}; }
 
+void DestroyMovieTexture()
+{
+    if (g_MovieTexture) SDL_DestroyTexture(g_MovieTexture);
+    g_MovieTexture = nullptr;
+    g_MovieW = g_MovieH = 0;
+    g_MovieSerial = 0;
+}
+
+// The movie frame over the picture, clipped to it.
+bool DrawMovie(const PlatPresentParams& p, const PlatPresentFrame& f)
+{
+    Rect place;
+    std::shared_ptr<const PlatMovieFrame> frame = PlatMovieShownFrame(&place);
+    if (!frame || p.SkipDrawing || RectIsEmpty(place) || !frame->Width || !frame->Height) return true;
+    if (!g_MovieTexture || frame->Width != g_MovieW || frame->Height != g_MovieH) {
+        DestroyMovieTexture();
+        g_MovieTexture = SDL_CreateTexture(g_Renderer, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING,
+                                           static_cast<int>(frame->Width), static_cast<int>(frame->Height));
+        if (!g_MovieTexture) return false;
+        g_MovieW = frame->Width;
+        g_MovieH = frame->Height;
+        SDL_SetTextureScaleMode(g_MovieTexture, SDL_ScaleModeLinear);
+    }
+    if (frame->Serial != g_MovieSerial) {
+        SDL_UpdateTexture(g_MovieTexture, nullptr, frame->Bgr.data(), static_cast<int>(frame->Width * 3));
+        g_MovieSerial = frame->Serial;
+    }
+    SDL_Rect clip = ToSdl(p.Target, f.Client.left, f.Client.top);
+    SDL_RenderSetClipRect(g_Renderer, &clip);
+    SDL_Rect dst = ToSdl(PlatGameRectToClient(place), f.Client.left, f.Client.top);
+    bool ok = SDL_RenderCopy(g_Renderer, g_MovieTexture, nullptr, &dst) == 0;
+    SDL_RenderSetClipRect(g_Renderer, nullptr);
+    return ok;
+}
+
 } // namespace
 
 const char* SdlJapaneseFontFile() { return FontFile(); }
@@ -260,6 +301,7 @@ void SdlRendererDestroy()
         ImGui_ImplSDLRenderer_Shutdown();
         g_ImGuiRenderer = false;
     }
+    DestroyMovieTexture();
     if (g_Texture) SDL_DestroyTexture(g_Texture);
     if (g_Renderer) SDL_DestroyRenderer(g_Renderer);
     g_Texture = nullptr;
@@ -306,6 +348,7 @@ bool SdlRendererPresent(const PlatPresentParams& p, const PlatPresentFrame& f, c
         ok = SDL_RenderCopyEx(g_Renderer, g_Texture, &src, &dst, 0.0, nullptr, SDL_FLIP_VERTICAL) == 0 && ok;
     }
     SDL_RenderSetClipRect(g_Renderer, nullptr);
+    ok = DrawMovie(p, f) && ok;
     DrawOverlay(overlay, f, screenW, screenH);
     SDL_RenderPresent(g_Renderer);
     return ok;

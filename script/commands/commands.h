@@ -530,3 +530,11 @@ void CmdSetAniPatEx(ScriptContext& context);
 void CmdReleaseAniPat(ScriptContext& context);
 void CmdInitAni(ScriptContext& context);
 void CmdSetAniPlay(ScriptContext& context);
+// Movies (video.cpp).
+void CmdPlayVideo(ScriptContext& context);
+void CmdPlayVideoPos(ScriptContext& context);
+void CmdReleaseVideo(ScriptContext& context);
+void CmdVideoWait(ScriptContext& context);
+void CmdVideoWaitNotSkip(ScriptContext& context);
+void CmdSetVideoVolume(ScriptContext& context);
+void CmdGetVideoPlayMode(ScriptContext& context);

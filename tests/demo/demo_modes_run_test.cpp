@@ -1,5 +1,6 @@
-// The bundled demo played headless with no click: holding Ctrl skips its
-// pages to the choice, and auto mode (the A key) turns them by itself.
+// The bundled demo played headless with no click on its pages: holding Ctrl
+// skips the opening movie and the pages to the choice, and auto mode (the A
+// key) turns them by itself.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -49,10 +50,11 @@ TEST(DemoModes, HoldingCtrlSkipsToTheChoice)
 
 TEST(DemoModes, AutoModeTurnsThePagesToTheChoice)
 {
-    // With auto mode on, a page is no wait for the player: the next
-    // wait-input returns at the choice, which auto mode does not click.
+    // A click skips the opening movie. With auto mode on, a page is no wait
+    // for the player: the next wait-input returns at the choice, which auto
+    // mode does not click.
     EngineRun r;
-    auto s = PlayToTheChoice("wait-input\nkey A\nwait-input\nsave-state state.txt\nquit\n", r);
+    auto s = PlayToTheChoice("wait-input\nclick\nwait-input\nkey A\nwait-input\nsave-state state.txt\nquit\n", r);
     ExpectAtTheChoiceWithEveryPageRead(s, r);
     EXPECT_EQ(s.count("DI[90]") ? s.at("DI[90]") : "", "1") << "auto mode is on";
 }

@@ -1,7 +1,8 @@
 // The bundled demo played end to end, headless, from its own autoplay file:
 // every screenshot against its reference in demo/reference/ (remade with
-// tools/demo-references.sh), the header of the slot the demo saves, and the
-// state the load came back to.
+// tools/demo-references.sh; the opening movie's frame among them), the
+// header of the slot the demo saves, the state the load came back to, and
+// the name typed into the last scene's box.
 //
 // Outside the text areas the screenshots must equal their references
 // exactly: pictures, masks, layers and window frames are drawn by our own
@@ -301,6 +302,14 @@ void CheckAnimationLayer(const DemoRun& d)
     EXPECT_EQ(state["Layer[0]"], "Shown 1 ShownNext 1 File \"park.cg\" Src 0,0,640,480 Dest 0,0,640,480 Opacity 255");
 }
 
+// The name typed into the last scene's box reached its variable, and the
+// box is closed again.
+void CheckTypedName(const DemoRun& d)
+{
+    std::map<std::string, std::string> state = StateLines(ReadTextFile(d.Shots + "/22-see-you.txt"));
+    EXPECT_EQ(state["SI[3]"], "\"Aki\"");
+}
+
 // The loudest sample of a 16-bit stereo capture, and its length in seconds.
 void CaptureLevel(const std::string& path, i32& peak, double& seconds)
 {
@@ -375,6 +384,10 @@ TEST(DemoRun, PlaysAsItsReferencesShow)
     {
         SCOPED_TRACE("the sounds");
         CheckSounds(d);
+    }
+    {
+        SCOPED_TRACE("the name box");
+        CheckTypedName(d);
     }
     if (HasFailure()) ADD_FAILURE() << "the engine's output:\n" << d.Run.Stderr;
 }

@@ -12,18 +12,6 @@
 
 namespace {
 
-// The loudest sample of the capture's last 200 ms (16-bit stereo).
-i32 PeakOf(const std::string& wavPath)
-{
-    std::vector<u8> b;
-    EXPECT_TRUE(PlatReadFile(wavPath, b)) << wavPath;
-    size_t tail = 44100 / 5 * 4;
-    size_t from = b.size() > 44 + tail ? b.size() - tail : 44;
-    i32 peak = 0;
-    for (size_t i = from; i + 1 < b.size(); i += 2) peak = std::max(peak, std::abs(i32(i16(b[i] | b[i + 1] << 8))));
-    return peak;
-}
-
 TEST(SoundRun, LevelCurveInTheCapturedSamples)
 {
     TempDir game;
@@ -60,8 +48,8 @@ TEST(SoundRun, LevelCurveInTheCapturedSamples)
         << r.Stderr;
     // Level 80 plays at -10 dB, level 40 at -30 dB.
     f64 full = 0.8 * 32767;
-    EXPECT_NEAR(PeakOf(work / "first.wav"), full * std::pow(10.0, -10.0 / 20), full * 0.01);
-    EXPECT_NEAR(PeakOf(work / "second.wav"), full * std::pow(10.0, -30.0 / 20), full * 0.01);
+    EXPECT_NEAR(CapturePeak(work / "first.wav"), full * std::pow(10.0, -10.0 / 20), full * 0.01);
+    EXPECT_NEAR(CapturePeak(work / "second.wav"), full * std::pow(10.0, -30.0 / 20), full * 0.01);
 }
 
 } // namespace

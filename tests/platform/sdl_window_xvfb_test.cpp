@@ -1,8 +1,8 @@
 // A real SDL window on a virtual X server: a known frame presented through
 // each presenter, letterboxed, compared with a screenshot of the screen; the
 // in-window menu's Full Screen item and the title strip; the software
-// presenter's full-screen display mode; a text-input box drawn over the
-// picture where the picture's mapping puts it.
+// presenter's full-screen display mode; a text-input box and a movie frame
+// drawn over the picture where the picture's mapping puts them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,6 +16,7 @@
 #include "platform/plat_driver.h"
 #include "platform/plat_file.h"
 #include "platform/plat_menu.h"
+#include "platform/plat_movie.h"
 #include "platform/plat_textbox.h"
 #include "shell/display_mode.h"
 #include "shell/window.h"
@@ -158,6 +159,19 @@ void SetClient(i32 w, i32 h)
 
 void ClickCentre(TestWindow& w, const Rect& r) { w.Click(1, (r.left + r.right) / 2, (r.top + r.bottom) / 2); }
 
+// The presenters and client sizes an overlay over the picture is drawn
+// with: both presenters, and the picture mapped anew after a resize.
+struct OverlayCase {
+    const char* Name;
+    u8 Mode;
+    i32 ClientW, ClientH;
+};
+const OverlayCase kOverlayCases[] = {
+    {"software presenter", 0, 400, 200},
+    {"accelerated presenter", 1, 400, 200},
+    {"accelerated presenter after a resize", 1, 320, 360},
+};
+
 class XvfbWindow : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(PlatSdlDriver()->Init()) << "SDL opens the virtual display"; }
@@ -286,16 +300,7 @@ TEST_F(XvfbWindow, ATextBoxStandsOverThePictureWhereverItIsMapped)
 {
     // A box with a yellow background in the top-left quadrant (game pixels
     // 10..50 x 10..30); its centre lies over red picture once it is gone.
-    struct Case {
-        const char* Name;
-        u8 Mode;
-        i32 ClientW, ClientH;
-    } cases[] = {
-        {"software presenter", 0, 400, 200},
-        {"accelerated presenter", 1, 400, 200},
-        {"accelerated presenter after a resize", 1, 320, 360},
-    };
-    for (const Case& c : cases) {
+    for (const OverlayCase& c : kOverlayCases) {
         TestWindow w(kGameW, kGameH, c.Mode, PlatSdlDriver());
         SetClient(c.ClientW, c.ClientH);
         FillQuadrants();
@@ -309,5 +314,40 @@ TEST_F(XvfbWindow, ATextBoxStandsOverThePictureWhereverItIsMapped)
         ExpectScreen(w, {{"the box's background", x + 4, y, Rgb{255, 255, 0}}}, c.Name);
         PlatTextBoxClose(0);
         ExpectScreen(w, {{"the picture where the box was", x + 4, y, kQuadrants[0]}}, std::string(c.Name) + ", closed");
+    }
+}
+
+TEST_F(XvfbWindow, AMovieFrameStandsOverThePictureWhereverItIsMapped)
+{
+    // A yellow movie over the bottom-right quadrant's left half (game pixels
+    // 80..120 x 60..120); the white picture beside it and the red quadrant
+    // stay as they are, and the picture comes back once the movie closes.
+    TempDir dir;
+    PlatMovieSpec spec;
+    spec.Width = 32;
+    spec.Height = 24;
+    spec.Seconds = 20;
+    spec.Colours = {0xFFFF00};
+    spec.ToneHz = 0;
+    ASSERT_TRUE(PlatWriteTestMovie(dir / "m.avi", spec));
+    for (const OverlayCase& c : kOverlayCases) {
+        TestWindow w(kGameW, kGameH, c.Mode, PlatSdlDriver());
+        SetClient(c.ClientW, c.ClientH);
+        FillQuadrants();
+        ASSERT_TRUE(PlatMovieOpen(dir / "m.avi", Rect{80, 60, 120, 120}, 1.0f)) << c.Name;
+        LtwhRect g = GameRect.Load();
+        Point o = PlatClientOrigin();
+        auto at = [&](i32 gx, i32 gy) {
+            return Point{o.x + g.Left + gx * g.Width / i32(kGameW), o.y + g.Top + gy * g.Height / i32(kGameH)};
+        };
+        Point movie = at(100, 90), beside = at(140, 90), red = at(40, 30);
+        ExpectScreen(w,
+                     {{"the movie frame", movie.x, movie.y, Rgb{255, 255, 0}},
+                      {"the picture beside it", beside.x, beside.y, kQuadrants[3]},
+                      {"the red quadrant", red.x, red.y, kQuadrants[0]}},
+                     c.Name);
+        PlatMovieClose();
+        ExpectScreen(w, {{"the picture where the movie was", movie.x, movie.y, kQuadrants[3]}},
+                     std::string(c.Name) + ", closed");
     }
 }
