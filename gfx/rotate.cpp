@@ -2,8 +2,10 @@
 // of trans windows (nearest sampling for smoothing 0, bilinear otherwise).
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "blit_clip.h"
+#include "layer.h"
 #include "transform.h"
 
 namespace {
@@ -122,6 +124,50 @@ bool SpinCg(const CgBuffer* src, CgBuffer* dest, i32 angle)
     ReleaseCgBuffer(dest);
     *dest = out;
     return true;
+}
+
+namespace {
+
+// Whole degrees of an angle, truncated toward zero.
+i32 WholeDegrees(f64 a)
+{
+    if (std::isnan(a)) return 0;
+    if (a <= -2147483648.0) return std::numeric_limits<i32>::min();
+    if (a >= 2147483647.0) return std::numeric_limits<i32>::max();
+    return i32(a);
+}
+
+void Unspin(ObjHalf& h)
+{
+    if (!h.UnrotatedCg.Block) return;
+    if (h.CgSlotNo >= 0) h.Cg = CgBuffer();
+    else ReleaseCgBuffer(&h.Cg);
+    h.Cg = h.UnrotatedCg;
+    h.CgSlotNo = h.UnrotatedSlotNo;
+    h.UnrotatedCg = CgBuffer();
+    h.UnrotatedSlotNo = kSlotOwned;
+}
+
+} // namespace
+
+bool ShowHalfSpun(ObjHalf& h, f64 angle)
+{
+    if (angle == 0.0) {
+        Unspin(h);
+        return true;
+    }
+    if (!h.UnrotatedCg.Block) {
+        if (!h.Cg.Block) return true;
+        h.UnrotatedCg = h.Cg;
+        h.UnrotatedSlotNo = h.CgSlotNo;
+        h.Cg = CgBuffer();
+        h.CgSlotNo = kSlotRendered;
+    } else if (h.Cg.Block && WholeDegrees(h.SpinAngle) == WholeDegrees(angle) && h.SpinAngle != 0.0) {
+        return true; // the copy shown is already rendered at these degrees
+    }
+    if (SpinCg(&h.UnrotatedCg, &h.Cg, WholeDegrees(angle))) return true;
+    Unspin(h);
+    return false;
 }
 
 bool BltGdipRotate(CgBuffer* dest, const CgBuffer* src, i32 dx, i32 dy, i32 dw, i32 dh, i32 sx, i32 sy, i32 sw,

@@ -413,7 +413,7 @@ const CommandRow kRows[] = {
     {0x0F0E, "EFSObjPosScr", "iiiii", CmdEFSObjPosScr, 0},
     {0x0F0F, "EFSObjPosDestOffset", "iiiii", CmdEFSObjPosDestOffset, 0},
     {0x0F10, "EFSObjPosScrOffset", "iiiii", CmdEFSObjPosScrOffset, 0},
-    {0x0F11, "EFSObjSpin", "iiii", nullptr, 0},
+    {0x0F11, "EFSObjSpin", "iiii", CmdEFSObjSpin, 0},
     {0x0F12, "EFSObjPosSpinDest", "iiiiii", CmdEFSObjPosSpinDest, 0},
     {0x0F13, "EFSObjPosSpinScr", "iiiiii", CmdEFSObjPosSpinScr, 0},
     {0x0F14, "ObjShake", "i(iii)*", nullptr, 0},

@@ -367,6 +367,7 @@ void CmdEFASObjPosDestOffset(ScriptContext& context);
 void CmdEFASObjPosScrOffset(ScriptContext& context);
 void CmdEFSObjPosSpinDest(ScriptContext& context);
 void CmdEFSObjPosSpinScr(ScriptContext& context);
+void CmdEFSObjSpin(ScriptContext& context);
 
 // Backlog (backlog.cpp).
 void CmdStartBakLog(ScriptContext& context);
