@@ -183,6 +183,8 @@ void GatedEffect::End()
     State = EffectPhase::Ended;
 }
 
+u32 GatedEffect::StepWait() const { return EffectStepWait.load(); }
+
 bool StartGatedEffect(std::shared_ptr<GatedEffect> effect, const char* threadName)
 {
     EffectStartBatch one;
@@ -221,6 +223,6 @@ void RunGatedEffect(GatedEffect& e)
         WorkerSleep(1);
     }
     if (!e.Enter()) return;
-    while (!QuitThreads.load() && e.Step(EffectClockMs())) WorkerSleep(EffectStepWait.load());
+    while (!QuitThreads.load() && e.Step(EffectClockMs())) WorkerSleep(e.StepWait());
     e.End();
 }

@@ -134,6 +134,8 @@ public:
 
     EffectPhase Phase() const { return State; }
     u16 Proc() const { return Params.Proc; }
+    // The sleep between steps in ms.
+    virtual u32 StepWait() const;
 
 protected:
     // The generation byte of the target and kind.
@@ -198,6 +200,6 @@ struct EffectStartBatch {
     std::vector<std::pair<std::shared_ptr<GatedEffect>, const char*>> Items;
 };
 
-// The thread body: the gate, the run with a step sleep of EffectStepWait,
+// The thread body: the gate, the run with a step sleep of StepWait(),
 // the end. Leaves on QuitThreads wherever it stands.
 void RunGatedEffect(GatedEffect& effect);

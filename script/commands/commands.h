@@ -369,6 +369,14 @@ void CmdEFSObjPosSpinDest(ScriptContext& context);
 void CmdEFSObjPosSpinScr(ScriptContext& context);
 void CmdEFSObjSpin(ScriptContext& context);
 
+// Effects: shakes (effect_shake.cpp).
+void CmdObjShake(ScriptContext& context);
+void CmdObjShakeEx(ScriptContext& context);
+void CmdShake(ScriptContext& context);
+void CmdShakeBC(ScriptContext& context);
+void CmdShakeEx(ScriptContext& context);
+void CmdShakeBCEx(ScriptContext& context);
+
 // Backlog (backlog.cpp).
 void CmdStartBakLog(ScriptContext& context);
 void CmdEndBakLog(ScriptContext& context);
