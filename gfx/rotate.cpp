@@ -104,18 +104,37 @@ bool SpinCg(const CgBuffer* src, CgBuffer* dest, i32 angle)
     i32 scx = w / 2 - sh.OriginX, scy = h / 2 - sh.OriginY;
     i32 dcx = i32(W / 2), dcy = i32(H / 2);
     PixelRows sr(*src), dr(out);
-    for (i32 y = 0; y < i32(H); ++y) {
-        i32 oy = y - dcy;
-        for (i32 x = 0; x < i32(W); ++x) {
-            i32 ox = x - dcx;
-            i32 fx = ((C * ox - S * oy) >> kSpinFixedShift) + scx;
-            i32 fy = ((S * ox + C * oy) >> kSpinFixedShift) + scy;
-            if (fx < 0 || fy < 0 || fx >= w || fy >= h) continue;
-            std::memcpy(dr.At(x, y), sr.At(fx, fy), 3);
-            const u8* m = sr.MaskRow(fy);
-            dr.Mask.Base[size_t(H - 1 - y) * dr.Mask.Pitch + size_t(x)] = m ? m[sr.Mask.Step * size_t(fx)] : 255;
+    // Rows are stored bottom-up: row y starts at top - y * stride.
+    const u8* srcTop = sr.Row(0);
+    const u8* maskTop = sr.MaskRow(0);
+    const ptrdiff_t srcStride = ptrdiff_t(sr.Stride), maskPitch = ptrdiff_t(sr.Mask.Pitch);
+    const size_t maskStep = sr.Mask.Step;
+    // Tiles of the result keep the source reads of neighbouring rows close
+    // together: a turned row runs across many source rows.
+    constexpr i32 kTileW = 64, kTileH = 32;
+    for (i32 ty = 0; ty < i32(H); ty += kTileH)
+        for (i32 tx = 0; tx < i32(W); tx += kTileW) {
+            i32 yEnd = ty + kTileH < i32(H) ? ty + kTileH : i32(H);
+            i32 xEnd = tx + kTileW < i32(W) ? tx + kTileW : i32(W);
+            for (i32 y = ty; y < yEnd; ++y) {
+                i32 oy = y - dcy;
+                u8* d = dr.Row(y) + 3 * size_t(tx);
+                u8* dm = dr.Mask.Base + size_t(H - 1 - y) * dr.Mask.Pitch;
+                // The source point of each pixel, in 1/1024 pixels, stepped
+                // along the row.
+                i32 ax = C * (tx - dcx) - S * oy, ay = S * (tx - dcx) + C * oy;
+                for (i32 x = tx; x < xEnd; ++x, ax += C, ay += S, d += 3) {
+                    i32 fx = (ax >> kSpinFixedShift) + scx;
+                    i32 fy = (ay >> kSpinFixedShift) + scy;
+                    if (u32(fx) >= u32(w) || u32(fy) >= u32(h)) continue;
+                    const u8* s3 = srcTop - ptrdiff_t(fy) * srcStride + 3 * ptrdiff_t(fx);
+                    d[0] = s3[0];
+                    d[1] = s3[1];
+                    d[2] = s3[2];
+                    dm[x] = maskTop ? maskTop[-ptrdiff_t(fy) * maskPitch + ptrdiff_t(maskStep * size_t(fx))] : 255;
+                }
+            }
         }
-    }
     CgHeader oh = ReadCgHeader(out);
     // A file's margins can be anything: the 32-bit arithmetic wraps.
     oh.MarginX = i32(u32(W / 2) - u32(sh.MarginX) - u32(w / 2));
