@@ -197,11 +197,16 @@ protected:
     void SetFinal() override {}
     // Back at rest, as every finishing write, without waiting for an open
     // batch (a script waiting for the shake inside one would never go on).
+    // A rectangle someone else wrote since the shake's last write (a new
+    // picture, a destination tween already moving) is theirs and stays.
     bool Finish() override
     {
         ObjHalf& h = H();
         i16& k = h.KindCount[kTweenDest];
         if (--k < 0) k = 0;
+        Rect mine = Moved(InForce);
+        const Rect& d = h.DestRect;
+        if (d.left != mine.left || d.top != mine.top || d.right != mine.right || d.bottom != mine.bottom) return false;
         Rect old;
         GetLayerRedrawRect(&old, &h);
         AddDirtyRect(&old);

@@ -195,6 +195,20 @@ TEST_F(LayerShakeMachine, ItsEndWritesTheRestPositionWhileABatchIsOpen)
     ExpectAtRest("with the batch open");
 }
 
+TEST_F(LayerShakeMachine, ANewPictureUnderTheShakeKeepsItsOwnRectangle)
+{
+    auto e = Start(ShakeList({{10, 8, 0}, {1000, 8, 0}}));
+    ASSERT_TRUE(e->Step(Start0 + 10));
+    EXPECT_EQ(Offset().x, 8);
+    Scene.Put(1, 0, 4, 4, 0x00ff00, 100, 50); // a picture loaded into the state
+    EXPECT_FALSE(e->Step(Start0 + 11)) << "the reset ended it";
+    e->End();
+    const Rect& r = Scene.Layer(1).Half[0].DestRect;
+    EXPECT_EQ(r.left, 100);
+    EXPECT_EQ(r.right, 104) << "not the old picture's rest rectangle";
+    EXPECT_EQ(Scene.Layer(1).Half[0].KindCount[kTweenDest], 0);
+}
+
 TEST_F(LayerShakeMachine, ALayerShakeEndsADestinationMoveWhereItStands)
 {
     Scene.Put(1, 0, 16, 8, 0xff0000, 10, 20);
