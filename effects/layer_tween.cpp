@@ -118,7 +118,8 @@ struct SpinCurve {
 
 void WriteSpinAngle(ObjHalf& h, f64 angle)
 {
-    ShowHalfSpun(h, angle);
+    // A turn renders only when it reaches the next whole degree.
+    if (!SpinHalfRendered(h, angle)) ShowHalfSpun(h, angle);
     h.SpinAngle = angle;
 }
 

@@ -169,6 +169,12 @@ void Unspin(ObjHalf& h)
 
 } // namespace
 
+bool SpinHalfRendered(const ObjHalf& h, f64 angle)
+{
+    return angle != 0.0 && h.SpinAngle != 0.0 && h.UnrotatedCg.Block && h.Cg.Block &&
+           WholeDegrees(h.SpinAngle) == WholeDegrees(angle);
+}
+
 bool ShowHalfSpun(ObjHalf& h, f64 angle)
 {
     if (angle == 0.0) {
@@ -181,8 +187,6 @@ bool ShowHalfSpun(ObjHalf& h, f64 angle)
         h.UnrotatedSlotNo = h.CgSlotNo;
         h.Cg = CgBuffer();
         h.CgSlotNo = kSlotRendered;
-    } else if (h.Cg.Block && WholeDegrees(h.SpinAngle) == WholeDegrees(angle) && h.SpinAngle != 0.0) {
-        return true; // the copy shown is already rendered at these degrees
     }
     if (SpinCg(&h.UnrotatedCg, &h.Cg, WholeDegrees(angle))) return true;
     Unspin(h);

@@ -17,6 +17,9 @@ bool SpinCg(const CgBuffer* src, CgBuffer* dest, i32 angle);
 // left alone. False when SpinCg refuses the picture, which is then shown
 // unrotated. SpinAngle is the caller's. Under RenderLock.
 bool ShowHalfSpun(ObjHalf& h, f64 angle);
+// The state shows a copy turned by SpinAngle, and `angle` falls on the same
+// whole degrees: rendering it again would give the same pixels.
+bool SpinHalfRendered(const ObjHalf& h, f64 angle);
 // Renders the source rectangle (x, y, w, h) scaled to target width and
 // height and rotated into a new picture held by the image library.
 bool RotateCgGdip(CgBuffer* dest, const CgBuffer* src, u32* outW, u32* outH, i32 targetW, i32 targetH, i32 x, i32 y,
