@@ -14,6 +14,28 @@ constexpr float kSpinPi = 3.1415927f;
 constexpr i32 kSpinFixedShift = 10;
 constexpr f64 kPi = 3.14159265358979323846;
 
+i64 FloorDiv(i64 a, i64 b)
+{
+    i64 q = a / b;
+    if (a % b != 0 && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+// Narrows [first, last] to the steps k at which (a0 + step * k) >> 10 plus
+// shift lies in 0 .. size - 1.
+void SpanInside(i64 a0, i64 step, i64 shift, i64 size, i64* first, i64* last)
+{
+    i64 lo = -shift * 1024, hi = (size - shift) * 1024 - 1;
+    if (step == 0) {
+        if (a0 < lo || a0 > hi) *last = *first - 1;
+        return;
+    }
+    i64 kLo = step > 0 ? -FloorDiv(-(lo - a0), step) : -FloorDiv(-(hi - a0), step);
+    i64 kHi = step > 0 ? FloorDiv(hi - a0, step) : FloorDiv(lo - a0, step);
+    if (kLo > *first) *first = kLo;
+    if (kHi < *last) *last = kHi;
+}
+
 i64 RotatedExtent(f64 a, f64 b) { return i64(std::trunc(std::fabs(a) + std::fabs(b) + 0.5)); }
 
 // One channel plane of a transformed draw: the pixel bytes, or the mask
@@ -109,32 +131,30 @@ bool SpinCg(const CgBuffer* src, CgBuffer* dest, i32 angle)
     const u8* maskTop = sr.MaskRow(0);
     const ptrdiff_t srcStride = ptrdiff_t(sr.Stride), maskPitch = ptrdiff_t(sr.Mask.Pitch);
     const size_t maskStep = sr.Mask.Step;
-    // Tiles of the result keep the source reads of neighbouring rows close
-    // together: a turned row runs across many source rows.
-    constexpr i32 kTileW = 64, kTileH = 32;
-    for (i32 ty = 0; ty < i32(H); ty += kTileH)
-        for (i32 tx = 0; tx < i32(W); tx += kTileW) {
-            i32 yEnd = ty + kTileH < i32(H) ? ty + kTileH : i32(H);
-            i32 xEnd = tx + kTileW < i32(W) ? tx + kTileW : i32(W);
-            for (i32 y = ty; y < yEnd; ++y) {
-                i32 oy = y - dcy;
-                u8* d = dr.Row(y) + 3 * size_t(tx);
-                u8* dm = dr.Mask.Base + size_t(H - 1 - y) * dr.Mask.Pitch;
-                // The source point of each pixel, in 1/1024 pixels, stepped
-                // along the row.
-                i32 ax = C * (tx - dcx) - S * oy, ay = S * (tx - dcx) + C * oy;
-                for (i32 x = tx; x < xEnd; ++x, ax += C, ay += S, d += 3) {
-                    i32 fx = (ax >> kSpinFixedShift) + scx;
-                    i32 fy = (ay >> kSpinFixedShift) + scy;
-                    if (u32(fx) >= u32(w) || u32(fy) >= u32(h)) continue;
-                    const u8* s3 = srcTop - ptrdiff_t(fy) * srcStride + 3 * ptrdiff_t(fx);
-                    d[0] = s3[0];
-                    d[1] = s3[1];
-                    d[2] = s3[2];
-                    dm[x] = maskTop ? maskTop[-ptrdiff_t(fy) * maskPitch + ptrdiff_t(maskStep * size_t(fx))] : 255;
-                }
-            }
+    for (i32 y = 0; y < i32(H); ++y) {
+        i32 oy = y - dcy;
+        // The source point of each pixel, in 1/1024 pixels, stepped along the
+        // row; only the span of the row that falls inside the picture is
+        // visited.
+        i32 ax0 = -C * dcx - S * oy, ay0 = -S * dcx + C * oy;
+        i64 first = 0, last = i64(W) - 1;
+        SpanInside(ax0, C, scx, w, &first, &last);
+        SpanInside(ay0, S, scy, h, &first, &last);
+        if (first > last) continue;
+        u8* d = dr.Row(y) + 3 * size_t(first);
+        u8* dm = dr.Mask.Base + size_t(H - 1 - y) * dr.Mask.Pitch;
+        i32 ax = ax0 + C * i32(first), ay = ay0 + S * i32(first);
+        for (i32 x = i32(first); x <= i32(last); ++x, ax += C, ay += S, d += 3) {
+            i32 fx = (ax >> kSpinFixedShift) + scx;
+            i32 fy = (ay >> kSpinFixedShift) + scy;
+            if (u32(fx) >= u32(w) || u32(fy) >= u32(h)) continue;
+            const u8* s3 = srcTop - ptrdiff_t(fy) * srcStride + 3 * ptrdiff_t(fx);
+            d[0] = s3[0];
+            d[1] = s3[1];
+            d[2] = s3[2];
+            dm[x] = maskTop ? maskTop[-ptrdiff_t(fy) * maskPitch + ptrdiff_t(maskStep * size_t(fx))] : 255;
         }
+    }
     CgHeader oh = ReadCgHeader(out);
     // A file's margins can be anything: the 32-bit arithmetic wraps.
     oh.MarginX = i32(u32(W / 2) - u32(sh.MarginX) - u32(w / 2));
