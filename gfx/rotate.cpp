@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "blit_clip.h"
 #include "layer.h"
@@ -131,6 +132,12 @@ bool SpinCg(const CgBuffer* src, CgBuffer* dest, i32 angle)
     const u8* maskTop = sr.MaskRow(0);
     const ptrdiff_t srcStride = ptrdiff_t(sr.Stride), maskPitch = ptrdiff_t(sr.Mask.Pitch);
     const size_t maskStep = sr.Mask.Step;
+    // The start of every source row, top first, for the scattered reads.
+    std::vector<const u8*> srcRows(static_cast<size_t>(h)), maskRows(static_cast<size_t>(h));
+    for (i32 r = 0; r < h; ++r) {
+        srcRows[size_t(r)] = srcTop - ptrdiff_t(r) * srcStride;
+        maskRows[size_t(r)] = maskTop ? maskTop - ptrdiff_t(r) * maskPitch : nullptr;
+    }
     for (i32 y = 0; y < i32(H); ++y) {
         i32 oy = y - dcy;
         // The source point of each pixel, in 1/1024 pixels, stepped along the
@@ -148,11 +155,11 @@ bool SpinCg(const CgBuffer* src, CgBuffer* dest, i32 angle)
             i32 fx = (ax >> kSpinFixedShift) + scx;
             i32 fy = (ay >> kSpinFixedShift) + scy;
             if (u32(fx) >= u32(w) || u32(fy) >= u32(h)) continue;
-            const u8* s3 = srcTop - ptrdiff_t(fy) * srcStride + 3 * ptrdiff_t(fx);
+            const u8* s3 = srcRows[size_t(fy)] + 3 * size_t(fx);
             d[0] = s3[0];
             d[1] = s3[1];
             d[2] = s3[2];
-            dm[x] = maskTop ? maskTop[-ptrdiff_t(fy) * maskPitch + ptrdiff_t(maskStep * size_t(fx))] : 255;
+            dm[x] = maskTop ? maskRows[size_t(fy)][maskStep * size_t(fx)] : 255;
         }
     }
     CgHeader oh = ReadCgHeader(out);
