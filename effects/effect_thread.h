@@ -206,6 +206,6 @@ struct EffectStartBatch {
     std::vector<std::pair<std::shared_ptr<GatedEffect>, const char*>> Items;
 };
 
-// The thread body: the gate, the run with a step sleep of EffectStepWait,
+// The thread body: the gate, the run with a step sleep of StepSleep(),
 // the end. Leaves on QuitThreads wherever it stands.
 void RunGatedEffect(GatedEffect& effect);

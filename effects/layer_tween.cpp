@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "../gfx/compositor.h"
+#include "../gfx/transform.h"
 #include "../shell/locks.h"
 
 namespace {
@@ -28,6 +29,7 @@ const PropInfo kProps[] = {
     {kGenSrcRect, kTweenSrc, 2, "EFSObjPosScrThread"},
     {kGenDestRect, kTweenDest, 1, "EFSObjPosSpinDestThread"},
     {kGenSrcRect, kTweenSrc, 1, "EFSObjPosSpinScrThread"},
+    {kGenSpin, kTweenSpin, 1, "EFSObjSpinThread"},
 };
 
 const PropInfo& Info(TweenProp p) { return kProps[u8(p)]; }
@@ -70,10 +72,56 @@ void ReadValues(ObjHalf& h, TweenProp p, i32* v)
     case TweenProp::SrcPos: RectValues(RectOf(h, p), p, v); break;
     case TweenProp::DestArc:
     case TweenProp::SrcArc: break; // the angle is the machine's own
+    case TweenProp::Spin: break;   // a floating-point angle, the machine's own
     }
 }
 
+// The spin angle on a MotionMode curve, in floating point and not
+// truncated: base + elapsed x the current speed, whose accelerating and
+// decelerating changes come once per elapsed ms.
+struct SpinCurve {
+    f64 Base = 0.0, Target = 0.0, Speed = 0.0, Increment = 0.0;
+    u32 Duration = 0, Applied = 0;
+    void Start(f64 base, f64 target, u32 d, u8 motion)
+    {
+        Base = base;
+        Target = target;
+        Duration = d;
+        Applied = 0;
+        f64 v = d ? (target - base) / f64(d) : 0.0;
+        Increment = 0.0;
+        Speed = v;
+        if (motion == kMotionAccel) {
+            Speed = 0.0;
+            Increment = d ? v / f64(d) : 0.0;
+        } else if (motion == kMotionDecel) {
+            Speed = 2.0 * v;
+            Increment = d ? (v - 2.0 * v) / f64(d) : 0.0;
+        }
+    }
+    // Clamped at the target by the sign of the speed.
+    f64 At(u32 elapsed)
+    {
+        if (Duration == 0) return Target;
+        while (Applied < elapsed && Applied < Duration) {
+            ++Applied;
+            Speed += Increment;
+        }
+        f64 v = Base + f64(elapsed) * Speed;
+        if (Speed > 0.0 && v > Target) v = Target;
+        if (Speed < 0.0 && v < Target) v = Target;
+        return v;
+    }
+};
+
 } // namespace
+
+void WriteSpinAngle(ObjHalf& h, f64 angle)
+{
+    // A turn renders only when it reaches the next whole degree.
+    if (!SpinHalfRendered(h, angle)) ShowHalfSpun(h, angle);
+    h.SpinAngle = angle;
+}
 
 void WriteTweenValues(ObjHalf& h, TweenProp p, const i32* v)
 {
@@ -87,7 +135,8 @@ void WriteTweenValues(ObjHalf& h, TweenProp p, const i32* v)
     case TweenProp::DestPos:
     case TweenProp::SrcPos: WriteCorner(RectOf(h, p), v); break;
     case TweenProp::DestArc:
-    case TweenProp::SrcArc: break; // written as a turned rectangle
+    case TweenProp::SrcArc:
+    case TweenProp::Spin: break; // written as a turned rectangle, or a turned picture
     }
 }
 
@@ -132,7 +181,8 @@ void TargetValues(const EffectParamsRec& prm, TweenProp p, i32* v)
     case TweenProp::DestPos:
     case TweenProp::SrcPos: RectValues(r, p, v); break;
     case TweenProp::DestArc:
-    case TweenProp::SrcArc: v[0] = prm.SpinAngle; break;
+    case TweenProp::SrcArc:
+    case TweenProp::Spin: v[0] = prm.SpinAngle; break;
     }
 }
 
@@ -208,6 +258,7 @@ protected:
             Over = true;
             return true;
         }
+        if (Prop == TweenProp::Spin) return H().SpinAngle == f64(Target[0]);
         i32 cur[kMaxParts];
         Current(cur);
         return SameValues(Prop, cur, Target);
@@ -234,6 +285,10 @@ protected:
     {
         if (Frozen) return;
         u32 e = Now - BaseTime;
+        if (Prop == TweenProp::Spin) {
+            AdvanceSpin(e);
+            return;
+        }
         i32 next[kMaxParts];
         for (size_t i = 0; i < Parts; ++i) next[i] = Axes[i].At(e);
         CsHold render(RenderLock);
@@ -247,7 +302,8 @@ protected:
 
     void SetFinal() override
     {
-        Write(Target);
+        if (Prop == TweenProp::Spin) WriteSpin(f64(Target[0]));
+        else Write(Target);
         FinalWritten = true;
     }
     bool Finish() override { return FinalWritten; }
@@ -262,10 +318,38 @@ protected:
     }
 
 private:
+    // One spin step: a new angle is rendered only once the paint pass has
+    // shown the last one, so a slow paint lowers the number of angles, not
+    // the speed of the turn.
+    void AdvanceSpin(u32 e)
+    {
+        f64 next = Turn.At(e);
+        CsHold render(RenderLock);
+        ObjHalf& h = H();
+        if (next == h.SpinAngle || h.SpinPending.load() || !FrameWritable()) return;
+        if (!FollowHalf()) return;
+        WriteSpin(next);
+        H().SpinPending = 1;
+        MarkFrameDirty();
+    }
+
+    void WriteSpin(f64 angle)
+    {
+        ObjHalf& h = H();
+        if (HalfHasPicture(h)) {
+            Rect old;
+            GetLayerRedrawRect(&old, &h);
+            AddDirtyRect(&old);
+        }
+        WriteSpinAngle(h, angle);
+        L().Dirty = 1;
+    }
+
     void StoreTarget(ObjHalf& h)
     {
         EfsTargetRec& t = h.EFSTarget;
         switch (Prop) {
+        case TweenProp::Spin: t.Spin = f64(Target[0]); break;
         case TweenProp::Opacity: t.Opacity = u8(Target[0]); break;
         case TweenProp::Colour:
             for (size_t i = 0; i < kColourParams; ++i) t.Colour[i] = i16(Target[i]);
@@ -292,6 +376,10 @@ private:
         Frozen = Factor == 0.0;
         if (Frozen) return;
         u32 d = TweenSegmentMs(owed, Factor);
+        if (Prop == TweenProp::Spin) {
+            Turn.Start(H().SpinAngle, f64(Target[0]), d, Params.Motion);
+            return;
+        }
         i32 cur[kMaxParts];
         Current(cur);
         u8 motion = (Prop == TweenProp::Opacity || Prop == TweenProp::Colour) ? kMotionLinear : Params.Motion;
@@ -353,6 +441,7 @@ private:
     i32 Angle = 0;    // an arc's angle reached
     Rect StartRect;   // an arc's rectangle at the gate
     MotionAxis Axes[kMaxParts];
+    SpinCurve Turn;
     f64 Factor = 1.0, Consumed = 0.0;
     u32 BaseTime = 0, Now = 0, LastSample = 0, Paused = 0;
     bool Frozen = false, Over = false, FinalWritten = false;

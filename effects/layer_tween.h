@@ -1,6 +1,6 @@
 // Layer tweens: one property of one layer's picture state (its opacity, its
-// nine colour parameters, its destination or source rectangle, or the
-// corner of one of them) moves from the value it has at the gate to a
+// nine colour parameters, its destination or source rectangle, the corner
+// of one of them, or its rotation angle) moves from the value it has at the gate to a
 // target over a time, in any script process.
 //
 // A tween binds to the state the next frames show (Half[1] while it holds
@@ -23,6 +23,7 @@ enum class TweenProp : u8 {
     SrcPos,   // ScrRect's corner
     DestArc,  // DestRect carried along an arc: its corner turned about SpinX, SpinY by whole degrees up to SpinAngle
     SrcArc,   // ScrRect along an arc
+    Spin,     // SpinAngle, the picture rendered turned at whole degrees once per painted frame
 };
 
 // A machine for `layer` from the parameters given. Under RenderLock (the
@@ -71,6 +72,10 @@ inline void LowerTweenCount(i16& c)
 {
     if (--c < 0) c = 0;
 }
+
+// Shows the state at the angle and stores it (the skip shortcut, the
+// spin's steps and its final write). Under RenderLock.
+void WriteSpinAngle(ObjHalf& half, f64 angle);
 
 // Writes the property's values into the state on its stored width (a
 // corner moves its rectangle whole, the size kept). Under RenderLock.

@@ -55,6 +55,14 @@ void EffectiveRects(u32 n)
             h.EffSrc = Rect{s.left, s.top, FitI32(s.right + 2 * mx), FitI32(s.bottom + 2 * my)};
         }
     }
+    // The players and the spin wait for a paint pass to show their picture
+    // before they make the next; a hidden layer above the walked ones must
+    // not keep them waiting.
+    for (u32 i = n; i < TheCompositor.LayerCount; ++i)
+        for (ObjHalf& h : Layers()[i].Half) {
+            h.FramePending = 0;
+            h.SpinPending = 0;
+        }
     TheCompositor.TopLayer = top;
 }
 

@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "blit_clip.h"
+#include "layer.h"
 #include "transform.h"
 
 namespace {
@@ -14,6 +16,28 @@ namespace {
 constexpr float kSpinPi = 3.1415927f;
 constexpr i32 kSpinFixedShift = 10;
 constexpr f64 kPi = 3.14159265358979323846;
+
+i64 FloorDiv(i64 a, i64 b)
+{
+    i64 q = a / b;
+    if (a % b != 0 && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+// Narrows [first, last] to the steps k at which (a0 + step * k) >> 10 plus
+// shift lies in 0 .. size - 1.
+void SpanInside(i64 a0, i64 step, i64 shift, i64 size, i64* first, i64* last)
+{
+    i64 lo = -shift * 1024, hi = (size - shift) * 1024 - 1;
+    if (step == 0) {
+        if (a0 < lo || a0 > hi) *last = *first - 1;
+        return;
+    }
+    i64 kLo = step > 0 ? -FloorDiv(-(lo - a0), step) : -FloorDiv(-(hi - a0), step);
+    i64 kHi = step > 0 ? FloorDiv(hi - a0, step) : FloorDiv(lo - a0, step);
+    if (kLo > *first) *first = kLo;
+    if (kHi < *last) *last = kHi;
+}
 
 i64 RotatedExtent(f64 a, f64 b) { return i64(std::trunc(std::fabs(a) + std::fabs(b) + 0.5)); }
 
@@ -473,16 +497,39 @@ bool SpinCg(const CgBuffer* src, CgBuffer* dest, i32 angle)
     i32 scx = w / 2 - sh.OriginX, scy = h / 2 - sh.OriginY;
     i32 dcx = i32(W / 2), dcy = i32(H / 2);
     PixelRows sr(*src), dr(out);
+    // Rows are stored bottom-up: row y starts at top - y * stride.
+    const u8* srcTop = sr.Row(0);
+    const u8* maskTop = sr.MaskRow(0);
+    const ptrdiff_t srcStride = ptrdiff_t(sr.Stride), maskPitch = ptrdiff_t(sr.Mask.Pitch);
+    const size_t maskStep = sr.Mask.Step;
+    // The start of every source row, top first, for the scattered reads.
+    std::vector<const u8*> srcRows(static_cast<size_t>(h)), maskRows(static_cast<size_t>(h));
+    for (i32 r = 0; r < h; ++r) {
+        srcRows[size_t(r)] = srcTop - ptrdiff_t(r) * srcStride;
+        maskRows[size_t(r)] = maskTop ? maskTop - ptrdiff_t(r) * maskPitch : nullptr;
+    }
     for (i32 y = 0; y < i32(H); ++y) {
         i32 oy = y - dcy;
-        for (i32 x = 0; x < i32(W); ++x) {
-            i32 ox = x - dcx;
-            i32 fx = ((C * ox - S * oy) >> kSpinFixedShift) + scx;
-            i32 fy = ((S * ox + C * oy) >> kSpinFixedShift) + scy;
-            if (fx < 0 || fy < 0 || fx >= w || fy >= h) continue;
-            std::memcpy(dr.At(x, y), sr.At(fx, fy), 3);
-            const u8* m = sr.MaskRow(fy);
-            dr.Mask.Base[size_t(H - 1 - y) * dr.Mask.Pitch + size_t(x)] = m ? m[sr.Mask.Step * size_t(fx)] : 255;
+        // The source point of each pixel, in 1/1024 pixels, stepped along the
+        // row; only the span of the row that falls inside the picture is
+        // visited.
+        i32 ax0 = -C * dcx - S * oy, ay0 = -S * dcx + C * oy;
+        i64 first = 0, last = i64(W) - 1;
+        SpanInside(ax0, C, scx, w, &first, &last);
+        SpanInside(ay0, S, scy, h, &first, &last);
+        if (first > last) continue;
+        u8* d = dr.Row(y) + 3 * size_t(first);
+        u8* dm = dr.Mask.Base + size_t(H - 1 - y) * dr.Mask.Pitch;
+        i32 ax = ax0 + C * i32(first), ay = ay0 + S * i32(first);
+        for (i32 x = i32(first); x <= i32(last); ++x, ax += C, ay += S, d += 3) {
+            i32 fx = (ax >> kSpinFixedShift) + scx;
+            i32 fy = (ay >> kSpinFixedShift) + scy;
+            if (u32(fx) >= u32(w) || u32(fy) >= u32(h)) continue;
+            const u8* s3 = srcRows[size_t(fy)] + 3 * size_t(fx);
+            d[0] = s3[0];
+            d[1] = s3[1];
+            d[2] = s3[2];
+            dm[x] = maskTop ? maskRows[size_t(fy)][maskStep * size_t(fx)] : 255;
         }
     }
     CgHeader oh = ReadCgHeader(out);
@@ -493,6 +540,54 @@ bool SpinCg(const CgBuffer* src, CgBuffer* dest, i32 angle)
     ReleaseCgBuffer(dest);
     *dest = out;
     return true;
+}
+
+namespace {
+
+// Whole degrees of an angle, truncated toward zero.
+i32 WholeDegrees(f64 a)
+{
+    if (std::isnan(a)) return 0;
+    if (a <= -2147483648.0) return std::numeric_limits<i32>::min();
+    if (a >= 2147483647.0) return std::numeric_limits<i32>::max();
+    return i32(a);
+}
+
+void Unspin(ObjHalf& h)
+{
+    if (!h.UnrotatedCg.Block) return;
+    if (h.CgSlotNo >= 0) h.Cg = CgBuffer();
+    else ReleaseCgBuffer(&h.Cg);
+    h.Cg = h.UnrotatedCg;
+    h.CgSlotNo = h.UnrotatedSlotNo;
+    h.UnrotatedCg = CgBuffer();
+    h.UnrotatedSlotNo = kSlotOwned;
+}
+
+} // namespace
+
+bool SpinHalfRendered(const ObjHalf& h, f64 angle)
+{
+    return angle != 0.0 && h.SpinAngle != 0.0 && h.UnrotatedCg.Block && h.Cg.Block &&
+           WholeDegrees(h.SpinAngle) == WholeDegrees(angle);
+}
+
+bool ShowHalfSpun(ObjHalf& h, f64 angle)
+{
+    if (angle == 0.0) {
+        Unspin(h);
+        return true;
+    }
+    if (!h.UnrotatedCg.Block) {
+        if (!h.Cg.Block) return true;
+        h.UnrotatedCg = h.Cg;
+        h.UnrotatedSlotNo = h.CgSlotNo;
+        h.Cg = CgBuffer();
+        h.CgSlotNo = kSlotRendered;
+    }
+    if (SpinCg(&h.UnrotatedCg, &h.Cg, WholeDegrees(angle))) return true;
+    Unspin(h);
+    return false;
 }
 
 bool BltGdipRotate(CgBuffer* dest, const CgBuffer* src, i32 dx, i32 dy, i32 dw, i32 dh, i32 sx, i32 sy, i32 sw,

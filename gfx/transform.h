@@ -7,6 +7,7 @@
 #include "cg_buffer.h"
 
 struct ScriptContext;
+struct ObjHalf;
 
 // The angle turns the picture: its whole degrees are not a multiple of 360
 // (a render at such an angle needs a mask plane for the corners it uncovers).
@@ -20,6 +21,16 @@ extern std::atomic<bool> TransformVectorAllowed;
 // Replaces dest by src turned by angle degrees (block-backed, with mask);
 // false when src holds no picture or is DIB-backed.
 bool SpinCg(const CgBuffer* src, CgBuffer* dest, i32 angle);
+// Shows the state's picture turned by `angle` degrees (whole degrees of it
+// rendered): a non-zero angle keeps the unrotated picture and its slot link
+// in UnrotatedCg and shows a rotated copy in Cg, an angle of 0 shows the
+// unrotated picture again and frees the copy. A state without picture is
+// left alone. False when SpinCg refuses the picture, which is then shown
+// unrotated. SpinAngle is the caller's. Under RenderLock.
+bool ShowHalfSpun(ObjHalf& h, f64 angle);
+// The state shows a copy turned by SpinAngle, and `angle` falls on the same
+// whole degrees: rendering it again would give the same pixels.
+bool SpinHalfRendered(const ObjHalf& h, f64 angle);
 // Renders the source rectangle (x, y, w, h) scaled to target width and
 // height and rotated into a new picture held by the image library.
 bool RotateCgGdip(CgBuffer* dest, const CgBuffer* src, u32* outW, u32* outH, i32 targetW, i32 targetH, i32 x, i32 y,

@@ -129,9 +129,10 @@ void StopEffects()
     Compositor& c = TheCompositor;
     for (u32 i = 0; i < c.LayerCount; ++i) {
         ObjLayer& l = c.LayerArray[i];
+        // The spin's generation too: a running spin would keep the wait
+        // below going until its turn ends (for ever while it is paused).
         for (ObjHalf& h : l.Half)
-            for (u32 g = 0; g < kGenCount; ++g)
-                if (g != kGenSpin) Bump(h.Gen[g]);
+            for (u32 g = 0; g < kGenCount; ++g) Bump(h.Gen[g]);
         Bump(l.EFGen);
         Bump(l.ProgEFAlphaGen);
         Bump(l.ProgEFMskGen);

@@ -367,6 +367,15 @@ void CmdEFASObjPosDestOffset(ScriptContext& context);
 void CmdEFASObjPosScrOffset(ScriptContext& context);
 void CmdEFSObjPosSpinDest(ScriptContext& context);
 void CmdEFSObjPosSpinScr(ScriptContext& context);
+void CmdEFSObjSpin(ScriptContext& context);
+
+// Effects: shakes (effect_shake.cpp).
+void CmdObjShake(ScriptContext& context);
+void CmdObjShakeEx(ScriptContext& context);
+void CmdShake(ScriptContext& context);
+void CmdShakeBC(ScriptContext& context);
+void CmdShakeEx(ScriptContext& context);
+void CmdShakeBCEx(ScriptContext& context);
 
 // Effects: trans-window tweens (effect_trans.cpp).
 void CmdEffectLS_Trans(ScriptContext& context);

@@ -1,7 +1,7 @@
 // Layer tween commands: the opacity, colours, destination or source
-// rectangle, or the corner of one, of one layer (EFS) or of every selected
-// layer (EFAS) move to a target over time from the next commit on. In skip
-// mode the main process writes the target at once.
+// rectangle, the corner of one, or the rotation angle of one layer (EFS) or
+// of every selected layer (EFAS) move to a target over time from the next
+// commit on. In skip mode the main process writes the target at once.
 #include "../../effects/layer_tween.h"
 #include "../../gfx/compositor.h"
 #include "../../shell/input.h"
@@ -26,7 +26,8 @@ enum class Aim : u8 { Absolute, Offset };
 size_t ValueCount(TweenProp p)
 {
     switch (p) {
-    case TweenProp::Opacity: return 1;
+    case TweenProp::Opacity:
+    case TweenProp::Spin: return 1;
     case TweenProp::Colour: return kColourParams;
     case TweenProp::DestRect:
     case TweenProp::SrcRect: return 4;
@@ -45,6 +46,10 @@ bool IsArcProp(TweenProp p) { return p == TweenProp::DestArc || p == TweenProp::
 // angle from where it stands. Under RenderLock.
 void WriteAtOnce(ObjHalf& h, TweenProp p, const i32* v)
 {
+    if (p == TweenProp::Spin) {
+        WriteSpinAngle(h, f64(v[0]));
+        return;
+    }
     if (!IsArcProp(p)) {
         WriteTweenValues(h, p, v);
         return;
@@ -81,7 +86,7 @@ Aimed AimAt(TweenProp p, Aim aim, const TweenArgs& a, const ObjHalf& h)
 {
     Aimed t{p, {}};
     for (size_t i = 0; i < kColourParams; ++i) t.V[i] = a.V[i];
-    if (p == TweenProp::Opacity || p == TweenProp::Colour || IsArcProp(p)) return t;
+    if (p == TweenProp::Opacity || p == TweenProp::Colour || p == TweenProp::Spin || IsArcProp(p)) return t;
     const Rect& r = IsDestProp(p) ? h.DestRect : h.SrcRect;
     if (aim == Aim::Offset) {
         t.V[0] = Plus(r.left, a.V[0]);
@@ -97,10 +102,11 @@ Aimed AimAt(TweenProp p, Aim aim, const TweenArgs& a, const ObjHalf& h)
     return t;
 }
 
-// A destination write adds the state's present area to the update first.
+// A destination write, or a turn of a picture, adds the state's present
+// area to the update first.
 void RedrawIfDest(TweenProp p, const ObjHalf& h)
 {
-    if (!IsDestProp(p)) return;
+    if (!IsDestProp(p) && !(p == TweenProp::Spin && HalfHasPicture(h))) return;
     Rect old;
     GetLayerRedrawRect(&old, &h);
     AddDirtyRect(&old);
@@ -117,6 +123,7 @@ void FillParams(const Aimed& t, u32 time, u8 motion, u16 proc)
     case TweenProp::Colour:
         for (size_t i = 0; i < kColourParams; ++i) p.Color[i] = i16(t.V[i]);
         break;
+    case TweenProp::Spin: p.SpinAngle = t.V[0]; break;
     case TweenProp::DestArc:
     case TweenProp::SrcArc:
         p.SpinAngle = t.V[0];
@@ -212,3 +219,4 @@ void CmdEFASObjPosDestOffset(ScriptContext& c) { TweenSelected(c, TweenProp::Des
 void CmdEFASObjPosScrOffset(ScriptContext& c) { TweenSelected(c, TweenProp::SrcPos, Aim::Offset); }
 void CmdEFSObjPosSpinDest(ScriptContext& c) { TweenOne(c, TweenProp::DestArc, Aim::Absolute); }
 void CmdEFSObjPosSpinScr(ScriptContext& c) { TweenOne(c, TweenProp::SrcArc, Aim::Absolute); }
+void CmdEFSObjSpin(ScriptContext& c) { TweenOne(c, TweenProp::Spin, Aim::Absolute); }

@@ -32,23 +32,6 @@ void Report(ScriptContext& ctx, const CpText& format, int number)
     ScriptErrorBox(&ctx, msg);
 }
 
-void ReleaseUnlessBorrowed(CgBuffer* cg, i16 slotNo)
-{
-    if (slotNo >= 0) *cg = CgBuffer();
-    else ReleaseCgBuffer(cg);
-}
-
-// Shows the unrotated picture again, unrotated. Under RenderLock.
-void Unspin(ObjHalf& h)
-{
-    if (!h.UnrotatedCg.Block) return;
-    ReleaseUnlessBorrowed(&h.Cg, h.CgSlotNo);
-    h.Cg = h.UnrotatedCg;
-    h.CgSlotNo = h.UnrotatedSlotNo;
-    h.UnrotatedCg = CgBuffer();
-    h.UnrotatedSlotNo = kSlotOwned;
-}
-
 // Marks the layer and brings a shown picture into Half[1], where the
 // command works. Under RenderLock.
 ObjHalf& WorkHalf(u16 layer)
@@ -75,23 +58,8 @@ void CmdObjSpin(ScriptContext& ctx)
         empty = !HalfHasPicture(h);
         if (!empty) {
             RedrawHalf(h);
-            f64 shown = angle;
-            if (angle != 0) {
-                // A spin always starts from the unrotated picture.
-                if (!h.UnrotatedCg.Block) {
-                    h.UnrotatedCg = h.Cg;
-                    h.UnrotatedSlotNo = h.CgSlotNo;
-                    h.Cg = CgBuffer();
-                    h.CgSlotNo = kSlotRendered;
-                }
-                if (!SpinCg(&h.UnrotatedCg, &h.Cg, angle)) {
-                    // No rotated copy: the picture is shown unrotated.
-                    Unspin(h);
-                    shown = 0.0;
-                }
-            } else {
-                Unspin(h);
-            }
+            // No rotated copy: the picture is shown unrotated.
+            f64 shown = ShowHalfSpun(h, angle) ? f64(angle) : 0.0;
             h.EFSTarget.Spin = h.SpinAngle = shown;
         }
     }

@@ -9,6 +9,7 @@
 #include "effects/effect_thread.h"
 #include "effects/layer_tween.h"
 #include "gfx/compositor.h"
+#include "gfx/transform.h"
 #include "shell/input.h"
 #include "shell/locks.h"
 #include "tests/support/scene.h"
@@ -52,6 +53,7 @@ std::vector<i32> Values(const ObjHalf& h, TweenProp prop)
     case TweenProp::SrcPos: return {h.SrcRect.left, h.SrcRect.top, h.SrcRect.right, h.SrcRect.bottom};
     case TweenProp::DestArc: return {h.DestRect.left, h.DestRect.top, h.DestRect.right, h.DestRect.bottom};
     case TweenProp::SrcArc: return {h.SrcRect.left, h.SrcRect.top, h.SrcRect.right, h.SrcRect.bottom};
+    case TweenProp::Spin: return {i32(h.SpinAngle)};
     }
     return {};
 }
@@ -396,6 +398,114 @@ TEST_F(LayerTweenMachine, ANewPictureUnderATweenEndsItAndLeavesNoCount)
     EXPECT_EQ(h.EFSCount, 0) << "not wrapped to 255";
     for (i16 k : h.KindCount) EXPECT_EQ(k, 0);
     EXPECT_EQ(scene.Layer(1).EFCount, 0u);
+}
+
+TEST_F(LayerTweenMachine, ASpinTurnsThePictureOncePerPaintedFrame)
+{
+    struct Step {
+        u32 At;
+        f64 Angle;       // the stored angle after the step
+        bool Painted;    // a paint pass showed the picture before the step
+        bool More;       // the run goes on
+    };
+    struct Case {
+        const char* Name;
+        f64 From;
+        i32 To;
+        u8 Motion;
+        u32 Time;
+        std::vector<Step> Steps;
+        bool RotatedAtEnd; // the picture at the end is a rotated copy
+    } cases[] = {
+        {"0 to 90 in 900 ms, 0.1 degree per ms", 0.0, 90, kMotionLinear, 900,
+         {{105, 10.5, true, true}, {200, 10.5, false, true}, {200, 20.0, true, true}, {900, 90.0, true, true},
+          {901, 90.0, true, false}},
+         true},
+        {"accelerating: a quarter of the way at half the time", 0.0, 90, kMotionAccel, 900,
+         {{450, 22.5, true, true}, {900, 90.0, true, true}},
+         true},
+        {"decelerating: three quarters at half the time", 0.0, 90, kMotionDecel, 900,
+         {{450, 67.5, true, true}, {900, 90.0, true, true}},
+         true},
+        {"45 back to 0: the unrotated picture and its link again", 45.0, 0, kMotionLinear, 100,
+         {{50, 22.5, true, true}, {100, 0.0, true, true}, {101, 0.0, true, false}},
+         false},
+        {"360 is a rotated copy, only 0 unrotates", 0.0, 360, kMotionLinear, 100,
+         {{100, 360.0, true, true}, {101, 360.0, true, false}},
+         true},
+        {"time 0: the target at the first step", 10.0, -30, kMotionLinear, 0, {{0, -30.0, true, true}}, true},
+    };
+    for (const Case& c : cases) {
+        TestScene scene;
+        ObjHalf& h = scene.Put(1, 0, 16, 8, 0xff0000, 0, 0);
+        // The picture stands for one a CG buffer lends: the link comes back.
+        h.CgSlotNo = 1;
+        const void* picture = h.Cg.Block;
+        if (c.From != 0.0) {
+            CsHold render(RenderLock);
+            WriteSpinAngle(h, c.From);
+        }
+        EffectParamsRec p;
+        p.Time = c.Time;
+        p.SpinAngle = c.To;
+        p.Motion = c.Motion;
+        auto e = Prepared(TweenProp::Spin, 1, p);
+        Enter(scene, *e);
+        EXPECT_EQ(h.KindCount[kTweenSpin], 1) << c.Name;
+        EXPECT_EQ(h.EFSTarget.Spin, f64(c.To)) << c.Name;
+        u32 start = EffectStartTime.load();
+        for (const Step& s : c.Steps) {
+            if (s.Painted) h.SpinPending = 0;
+            EXPECT_EQ(e->Step(start + s.At), s.More) << c.Name << " at " << s.At;
+            EXPECT_NEAR(h.SpinAngle, s.Angle, 1e-9) << c.Name << " at " << s.At;
+        }
+        // A curve that lands a rounding error short reaches the target exactly
+        // a step later.
+        u32 t = c.Steps.back().At;
+        for (u32 i = 0; i < 3 && e->Step(start + ++t); ++i) h.SpinPending = 0;
+        EXPECT_FALSE(e->Step(start + ++t)) << c.Name;
+        e->End();
+        EXPECT_EQ(h.SpinAngle, f64(c.To)) << c.Name << ": exactly the target";
+        if (c.RotatedAtEnd) {
+            EXPECT_EQ(h.UnrotatedCg.Block, picture) << c.Name << ": the source kept";
+            EXPECT_EQ(h.UnrotatedSlotNo, 1) << c.Name;
+            EXPECT_EQ(h.CgSlotNo, kSlotRendered) << c.Name;
+            ASSERT_NE(h.Cg.Block, nullptr) << c.Name;
+            CgHeader rotated = ReadCgHeader(h.Cg);
+            CgBuffer expected;
+            ASSERT_TRUE(SpinCg(&h.UnrotatedCg, &expected, c.To));
+            CgHeader want = ReadCgHeader(expected);
+            EXPECT_EQ(rotated.Width, want.Width) << c.Name << ": rendered at the final angle";
+            EXPECT_EQ(rotated.Height, want.Height) << c.Name;
+            ReleaseCgBuffer(&expected);
+        } else {
+            EXPECT_EQ(h.Cg.Block, picture) << c.Name;
+            EXPECT_EQ(h.CgSlotNo, 1) << c.Name;
+            EXPECT_EQ(h.UnrotatedCg.Block, nullptr) << c.Name << ": the copy freed";
+            EXPECT_EQ(h.UnrotatedSlotNo, kSlotOwned) << c.Name;
+        }
+        EXPECT_EQ(h.KindCount[kTweenSpin], 0) << c.Name;
+        EXPECT_EQ(h.EFSCount, 0) << c.Name;
+        CsHold render(RenderLock);
+        WriteSpinAngle(h, 0.0);
+        h.CgSlotNo = kSlotOwned; // the scene frees its own picture
+    }
+}
+
+TEST_F(LayerTweenMachine, APaintPassFreesTheSpinAndPlayersOfHiddenLayersAboveTheTopLayer)
+{
+    TestScene scene;
+    scene.Put(1, 0, 16, 8, 0xff0000, 0, 0);
+    scene.Show(1);
+    scene.Put(6, 0, 16, 8, 0x00ff00, 0, 0); // above every shown layer, hidden
+    ASSERT_TRUE(scene.Frame());
+    ASSERT_LT(TheCompositor.TopLayer, 6u);
+    for (ObjHalf& h : scene.Layer(6).Half) h.SpinPending = h.FramePending = 1;
+    ASSERT_TRUE(scene.Frame());
+    for (ObjHalf& h : scene.Layer(6).Half) {
+        EXPECT_EQ(h.SpinPending.load(), 0);
+        EXPECT_EQ(h.FramePending.load(), 0);
+    }
 }
 
 } // namespace

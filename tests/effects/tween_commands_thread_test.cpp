@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "effects/effect_thread.h"
+#include "effects/frame_clock.h"
 #include "gfx/compositor.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_thread.h"
@@ -87,7 +88,8 @@ TEST(TweenCommands, AGameSavedMidTweenLoadsAtTheTargets)
 {
     TweenGame t;
     t.G.Stepper.Add(std::string(".seen 0\nLoadOBJ 0, \"red.cg\"\nShowOBJ 0, 1\nDisp\n"
-                                "EFSObjPosDest 0, 100000, 10, 5, 0\nEFSObjAlpha 0, 100000, 40\nDisp\n") +
+                                "EFSObjPosDest 0, 100000, 10, 5, 0\nEFSObjAlpha 0, 100000, 40\n"
+                                "EFSObjSpin 0, 100000, 90, 0\nDisp\n") +
                     kUntilRunning + "Call @s\n@out:\nGOTO @out\n@s:\nLocalSaveCreate 16, 12\nLocalSave \"slot1.sav\"\n"
                                     "@park:\nGOTO @park\n");
     t.G.Stepper.Load();
@@ -106,13 +108,19 @@ TEST(TweenCommands, AGameSavedMidTweenLoadsAtTheTargets)
     EXPECT_EQ(h.DestRect.top, 5);
     EXPECT_EQ(h.DestRect.right - h.DestRect.left, before.right - before.left) << "the size kept";
     EXPECT_EQ(h.Opacity, 40);
+    EXPECT_EQ(h.SpinAngle, 90.0);
+    ASSERT_TRUE(HalfHasPicture(h));
+    EXPECT_EQ(CgWidth(h.Cg), 8u) << "the picture stored turned at the final angle";
+    EXPECT_EQ(CgHeight(h.Cg), 16u);
+    EXPECT_NE(h.UnrotatedCg.Block, nullptr) << "and its unrotated source";
 }
 
 TEST(TweenCommands, SkipModeInTheMainProcessWritesAtOnce)
 {
     TweenGame t;
     t.G.Stepper.Add(".seen 0\nLoadOBJ 0, \"red.cg\"\nShowOBJ 0, 1\nDisp\n"
-                    "EFSObjAlpha 0, 100000, 7\nEFSObjPosDestOffset 0, 100000, 3, 4, 0\nIsEffectALL DI[1]\nDisp\n"
+                    "EFSObjAlpha 0, 100000, 7\nEFSObjPosDestOffset 0, 100000, 3, 4, 0\nEFSObjSpin 0, 100000, 180, 1\n"
+                    "IsEffectALL DI[1]\nDisp\n"
                     "@park:\nGOTO @park\n");
     t.G.Stepper.Load();
     SkipActive = 1;
@@ -123,6 +131,32 @@ TEST(TweenCommands, SkipModeInTheMainProcessWritesAtOnce)
     EXPECT_EQ(t.Half(0, 0).Opacity, 7);
     EXPECT_EQ(t.Half(0, 0).DestRect.left, 3);
     EXPECT_EQ(t.Half(0, 0).DestRect.top, 4);
+    EXPECT_EQ(t.Half(0, 0).SpinAngle, 180.0);
+    EXPECT_EQ(t.Half(0, 0).CgSlotNo, kSlotRendered) << "a rotated copy shown";
+}
+
+TEST(TweenCommands, ASpinRunsOnItsThreadAndEndsAtItsAngleOnScreen)
+{
+    TweenGame t;
+    t.G.Stepper.Add(".seen 0\nLoadOBJ 0, \"red.cg\"\nShowOBJ 0, 1\nDisp\nEFSObjSpin 0, 100, 90, 2\nDisp\n"
+                    "WaitEffect\n@park:\nGOTO @park\n");
+    t.G.Stepper.Load();
+    // The frame clock turns each turned picture into a frame request; the
+    // paint pass shows it and frees the spin for its next angle.
+    FrameClockState frames;
+    FrameClockStart(frames);
+    ASSERT_TRUE(Await([&] {
+        t.G.Scene->Window.Clock.AdvanceMs(5);
+        FrameClockPass(frames);
+        t.G.Stepper.Pass();
+        return t.G.Stepper.Main().Pc == t.G.Stepper.Place(0, "park");
+    }));
+    CsHold render(RenderLock);
+    const ObjHalf& h = t.Half(0, 0);
+    EXPECT_EQ(h.SpinAngle, 90.0);
+    EXPECT_EQ(CgWidth(h.Cg), 8u);
+    EXPECT_EQ(h.KindCount[kTweenSpin], 0);
+    EXPECT_EQ(h.EFSCount, 0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Spins, trans-window rendering and frame stretching.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "gfx/transform.h"
@@ -55,6 +56,32 @@ TEST(SpinCg, PixelsFollowTheFixedPointTurn)
     ASSERT_TRUE(SpinCg(src.get(), same.get(), 0));
     for (u32 y = 0; y < 10; ++y)
         for (u32 x = 0; x < 20; ++x) ASSERT_EQ(PixelAt(same.Cg, x, y), Coded(x, y));
+}
+
+TEST(SpinCg, EveryPixelAtAnyAngleFollowsTheFixedPointTurn)
+{
+    // The whole result against the rule pixel by pixel: each destination
+    // pixel shows the source pixel its turned centre offset lands on, or
+    // nothing (mask 0) when that lies outside the picture.
+    CgHolder src;
+    MakeCg(src.get(), 23, 11, Coded);
+    for (i32 angle : {1, 37, 90, 137, 180, 200, 271, -45, 359}) {
+        CgHolder out;
+        ASSERT_TRUE(SpinCg(src.get(), out.get(), angle)) << angle;
+        f64 th = f64(float(angle) * 3.1415927f / 180.0f);
+        i32 S = i32(std::trunc(std::sin(th) * 1024)), C = i32(std::trunc(std::cos(th) * 1024));
+        i32 W = i32(CgWidth(out.Cg)), H = i32(CgHeight(out.Cg));
+        for (i32 y = 0; y < H; ++y)
+            for (i32 x = 0; x < W; ++x) {
+                i32 ox = x - W / 2, oy = y - H / 2;
+                i32 fx = ((C * ox - S * oy) >> 10) + 23 / 2, fy = ((S * ox + C * oy) >> 10) + 11 / 2;
+                bool inside = fx >= 0 && fy >= 0 && fx < 23 && fy < 11;
+                ASSERT_EQ(CgGetMask(out.get(), u32(x), u32(y)), inside ? 255 : 0) << angle << " at " << x << "," << y;
+                if (inside) {
+                    ASSERT_EQ(PixelAt(out.Cg, u32(x), u32(y)), Coded(u32(fx), u32(fy))) << angle;
+                }
+            }
+    }
 }
 
 TEST(SpinCg, KeepsTheSourceMaskAndRefusesDib)

@@ -2,6 +2,8 @@
 // stepper; and how the engine ends when a jump or the code runs out.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "script/dispatcher.h"
 #include "script/processes.h"
 #include "script/script_state.h"
@@ -11,6 +13,7 @@
 #include "shell/threads.h"
 #include "shell/window.h"
 #include "tests/support/script_stepper.h"
+#include "tests/support/unwritten_command.h"
 
 namespace {
 
@@ -116,7 +119,8 @@ TEST(ControlFlow, FailuresAndTheirEnds)
         const char* Message;
         bool Ends;
         u32 DepthAfter;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"jump to a missing script", Main("Jump 99"), "ジャンプ先テキストデータが見つかりません　『seen0099』", true, 0},
         {"jump to a missing label", Main("JumpLabel 0, \"nowhere\""),
          "ジャンプ先ラベルが見つかりません　『seen0000 \"nowhere\"』", true, 0},
@@ -136,9 +140,11 @@ TEST(ControlFlow, FailuresAndTheirEnds)
          "テキストデータの終端をポイントしました　『seen0000』", true, 0},
         {"an opcode cut by the end", ".seen 0\n@park:\n.bytes 48\n", "テキストデータの終端をポイントしました　『seen0000』",
          true, 0},
-        {"an unwritten command", Main("Shake 10, 1, 1"), "未実装の命令です　0x0F3A", true, 0},
         {"an unassigned opcode is passed over", Main(".bytes 03 00\n[] = [+-*/%&|^] Num DI[1], 1"), nullptr, false, 0},
     };
+    UnwrittenCommand unwritten;
+    if (FindUnwrittenCommand(&unwritten))
+        cases.push_back({"an unwritten command", Main(unwritten.Name), unwritten.Message.c_str(), true, 0});
     for (const Case& c : cases) {
         ScriptStepper s;
         s.Add(c.Script);

@@ -2,8 +2,11 @@
 // status, the error box's Retry and Cancel, and the state save-state writes.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "tests/support/run_engine.h"
 #include "tests/support/test_game.h"
+#include "tests/support/unwritten_command.h"
 
 namespace {
 
@@ -31,7 +34,7 @@ EngineRun RunGame(const Ending& e)
 TEST(ScriptRun, EndsAndTheirStatus)
 {
     const std::string park = "@park:\nGOTO @park\n";
-    Ending cases[] = {
+    std::vector<Ending> cases = {
         {"GameEnd without asking", {".seen 0\nGameEnd 0\n" + park}, "", 0, {}},
         {"GameEnd asked and answered yes", {".seen 0\nGameEnd 1\n" + park}, "answer yes\n", 0, {"Ends を終了しますか？"}},
         {"GameEnd asked, no, then without asking",
@@ -57,9 +60,11 @@ TEST(ScriptRun, EndsAndTheirStatus)
          {"ジャンプ先ラベルが見つかりません　『seen0001 \"x\"』"}},
         {"running past the end", {".seen 0\nJump 1\n", ".seen 1\nend marker\n"}, "", 1,
          {"テキストデータの終端をポイントしました　『seen0001』"}},
-        {"an unwritten command", {".seen 0\nShake 10, 1, 1\n" + park}, "", 1, {"未実装の命令です　0x0F3A"}},
         {"no script", {}, "", 1, {"テキストデータの読み込みに失敗しました"}},
     };
+    UnwrittenCommand unwritten;
+    if (FindUnwrittenCommand(&unwritten))
+        cases.push_back({"an unwritten command", {".seen 0\n" + unwritten.Name + "\n" + park}, "", 1, {unwritten.Message}});
     for (const Ending& e : cases) {
         EngineRun r = RunGame(e);
         EXPECT_EQ(r.Status, e.Status) << e.Name << "\n" << r.Stderr;
