@@ -181,6 +181,7 @@ void GatedEffect::End()
     if (EffectCount[Params.Proc].fetch_sub(1) == 1) EffectStopFlags[Params.Proc] = 0;
     Leave();
     State = EffectPhase::Ended;
+    WakeScript(); // the effect waits, SystemReset and the unload may go on
 }
 
 bool StartGatedEffect(std::shared_ptr<GatedEffect> effect, const char* threadName)

@@ -1,9 +1,9 @@
 // Engine-wide script flags and the script state lock.
 #include "script_state.h"
 
+#include <chrono>
 #include <mutex>
 
-#include "../platform/plat_clock.h"
 
 std::atomic<u8> MainProcWaiting{0};
 std::atomic<u8> MainProcYieldOnce{0};
@@ -21,7 +21,7 @@ std::atomic<ScriptContext*> ActiveScript{nullptr};
 
 namespace {
 
-std::mutex g_StateLock;
+std::timed_mutex g_StateLock;
 thread_local bool t_Held = false;
 
 } // namespace
@@ -53,12 +53,8 @@ void ScriptStateReacquire(bool released)
 
 bool ScriptStateTryEnterFor(u32 timeoutMs)
 {
-    // Polled: the script threads let go of it at least every millisecond
-    // while they wait.
-    for (u64 end = PlatRealMs() + timeoutMs; !g_StateLock.try_lock();) {
-        if (PlatRealMs() >= end) return false;
-        PlatSleepMs(1);
-    }
+    // The script threads let go of it whenever they wait.
+    if (!g_StateLock.try_lock_for(std::chrono::milliseconds(timeoutMs))) return false;
     t_Held = true;
     return true;
 }

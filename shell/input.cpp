@@ -419,6 +419,9 @@ void InputThread()
     while (!QuitThreads.load()) {
         bool idle = InputPass();
         ++InputPassCount;
+        // Clicks, key edges, role signals and key jumps are written in the
+        // pass: an idle script thread looks at them.
+        WakeScript();
         u64 now = PlatRealMs();
         if (!idle) lastBusy = now;
         // Passes go on for a while after the last input, so that a player's
