@@ -112,7 +112,11 @@ inline void InputStep(ScriptContext& ctx)
         LastPassProc = ctx.CurProc;
         return;
     }
-    IdleNoteBusy();
+    // A hovered button with no click and no hover change to show leaves the
+    // step nothing to do: a click or a change wakes an idle thread.
+    bool hoverOnly = ClickSignal.load() == 0 && ClickKeyHeld.load() != 2 && KeyPushAny.load() == 0 &&
+                     HoverNo.load() == ShownHoverNo.load();
+    if (!hoverOnly) IdleNoteBusy();
     InputStepLocked(ctx, newPass);
 }
 
