@@ -4,11 +4,13 @@
 // the time from a click to the end of the wait it ends.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <map>
+#include <vector>
 #include <filesystem>
 #include <sstream>
 #include <thread>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "tests/support/run_engine.h"
@@ -19,18 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kWindowS = 10;
-
-// The files of /proc have no size: read to the end.
-std::string ReadProcFile(const std::string& path)
-{
-    std::string text;
-    int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) return text;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
-    ::close(fd);
-    return text;
-}
 
 // User and system time of the process so far, in seconds.
 double ProcessCpuSeconds(pid_t pid)
@@ -129,35 +119,49 @@ void BM_IdleButtonMenu(benchmark::State& state)
 }
 BENCHMARK(BM_IdleButtonMenu)->Iterations(1)->Unit(benchmark::kSecond);
 
-// From a click to the wait it ends, over 50 clicks on StopInput: the mean
-// of the whole click-and-wait round trip as the autoplay runner plays it.
-double ClickRoundTripMs(const std::string& game, bool pollPacing)
+// From a click to the end of the StopInput it ends, the median of 50: the
+// script keeps the shared counter at each wait's end, the runner's state
+// file holds it 100 ms before each click.
+double ClickToWaitEndMedianMs(const std::string& sysdat, bool pollPacing)
 {
     constexpr int kClicks = 50;
-    std::string autoplay = "wait-input\n";
-    for (int i = 0; i < kClicks; ++i) autoplay += "click\nwait-input\n";
+    std::string script = ".seen 0\nSetDisplay 0\nAllCountStart\n";
+    std::string autoplay;
+    for (int i = 0; i < kClicks; ++i) {
+        script += "StopInput\nGetAllCountTime DI[" + std::to_string(i) + "]\n";
+        autoplay += "wait-input\nsave-state r" + std::to_string(i) + ".txt\nwait 100\nclick\n";
+    }
+    script += "@done:\nStopInput\nGOTO @done\n@end:\nGameEnd 0\nGOTO @end\n";
+    ScriptGame g(sysdat, script);
+    TempDir work;
     EngineRunOptions o;
     if (pollPacing) o.Args.push_back("--poll-pacing");
-    o.Args.push_back(game);
-    o.Autoplay = autoplay + "quit\nquit\n";
-    auto start = std::chrono::steady_clock::now();
-    EngineRun r = RunEngine(o);
-    (void)r;
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kClicks;
+    o.Args.push_back(g.Game.Path);
+    o.WorkDir = work.Path;
+    o.Autoplay = autoplay + "wait-input\nsave-state s.txt\nquit\nquit\n";
+    RunEngine(o);
+    std::map<std::string, std::string> ends = StateLines(ReadTextFile(work / "s.txt"));
+    std::vector<double> ms;
+    for (int i = 0; i < kClicks; ++i) {
+        std::string n = std::to_string(i);
+        double before = std::atof(StateLines(ReadTextFile(work / ("r" + n + ".txt")))["AllCountTime"].c_str());
+        ms.push_back(std::atof(ends["DI[" + n + "]"].c_str()) - before - 100);
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
 }
 
-void BM_ClickToNextWait(benchmark::State& state)
+void BM_ClickToWaitEnd(benchmark::State& state)
 {
-    ScriptGame g(MinimalSysDatText("Click Trip"),
-                 ".seen 0\nSetDisplay 0\n@wait:\nStopInput\nGOTO @wait\n@end:\nGameEnd 0\nGOTO @end\n");
+    std::string sysdat = MinimalSysDatText("Click Trip") + "DIKazu = 64\n";
     double idle = 0, polled = 0;
     for (auto _ : state) {
-        idle = ClickRoundTripMs(g.Game.Path, false);
-        polled = ClickRoundTripMs(g.Game.Path, true);
+        idle = ClickToWaitEndMedianMs(sysdat, false);
+        polled = ClickToWaitEndMedianMs(sysdat, true);
     }
-    state.counters["ms_per_click_idle_passes"] = idle;
-    state.counters["ms_per_click_ms_pacing"] = polled;
+    state.counters["median_ms_idle_passes"] = idle;
+    state.counters["median_ms_ms_pacing"] = polled;
 }
-BENCHMARK(BM_ClickToNextWait)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_ClickToWaitEnd)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "script_state.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 
 
@@ -21,7 +22,11 @@ std::atomic<ScriptContext*> ActiveScript{nullptr};
 
 namespace {
 
-std::timed_mutex g_StateLock;
+std::mutex g_StateLock;
+// Another thread that waits for the lock sleeps on this until a script
+// thread lets go of it.
+std::mutex g_ReleasedLock;
+std::condition_variable g_Released;
 thread_local bool t_Held = false;
 
 } // namespace
@@ -37,6 +42,11 @@ void ScriptStateLeave()
     if (!t_Held) return;
     t_Held = false;
     g_StateLock.unlock();
+    {
+        // Taken so that a waiter between its try and its wait sees the notice.
+        std::lock_guard<std::mutex> lock(g_ReleasedLock);
+    }
+    g_Released.notify_all();
 }
 
 bool ScriptStateRelease()
@@ -54,7 +64,13 @@ void ScriptStateReacquire(bool released)
 bool ScriptStateTryEnterFor(u32 timeoutMs)
 {
     // The script threads let go of it whenever they wait.
-    if (!g_StateLock.try_lock_for(std::chrono::milliseconds(timeoutMs))) return false;
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::unique_lock<std::mutex> lock(g_ReleasedLock);
+    while (!g_StateLock.try_lock()) {
+        if (g_Released.wait_until(lock, end) != std::cv_status::timeout) continue;
+        if (!g_StateLock.try_lock()) return false;
+        break;
+    }
     t_Held = true;
     return true;
 }

@@ -211,6 +211,8 @@ void PaintNow()
     PlatValidate();
 }
 
+namespace {
+
 // A message the window procedure has handled may have changed what a waiting
 // command reads (keys, the show state, requests, pseudo keys): the idle
 // script thread is woken after it. Painting changes none of it.
@@ -221,6 +223,8 @@ struct ScriptWakeAfterMessage {
         if (Wake) WakeScript();
     }
 };
+
+} // namespace
 
 intptr_t MainWndProc(u32 message, uintptr_t wParam, intptr_t lParam)
 {

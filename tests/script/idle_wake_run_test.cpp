@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdio>
 #include <dirent.h>
-#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <thread>
@@ -39,17 +38,6 @@ constexpr int kWakeBoundMs = 100;
 // wait (400 ms): the millisecond pacing makes about 400, an idle thread a
 // handful.
 constexpr long kIdleSwitchesMax = 20;
-
-std::string ReadProcFile(const std::string& path)
-{
-    std::string text;
-    int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) return text;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
-    ::close(fd);
-    return text;
-}
 
 // The voluntary context switches of the engine's script thread, or -1.
 long ScriptThreadSwitches(pid_t pid)
@@ -85,13 +73,13 @@ const std::string kRunnerAt = std::to_string(kRunnerSourceMs);
 const std::string kGameAt = std::to_string(kGameSourceMs);
 
 // The main process: setup, the counter, the wait, then DI[1] = the
-// counter and DI[0] = 1 (or a label the source runs does that itself),
-// and a StopInput that the last click ends.
+// counter and DI[0] = 1 (or a label the source runs does that itself);
+// the game ends half a second later, after the runner's state file.
 std::string ScriptOf(const WakeCase& c)
 {
     return ".seen 0\nSetDisplay 0\n" + c.Setup + (c.SyncClick ? "StopInput\n" : "") + "AllCountStart\n" + c.Start + c.Wait +
            "\nGetAllCountTime DI[1]\n[] = Num DI[0], 1\n"
-           "@done:\nStopInput\nGameEnd 0\nGOTO @done\n"
+           "@done:\nWait 500\nGameEnd 0\nGOTO @done\n"
            "@end:\nGetAllCountTime DI[1]\n[] = Num DI[0], 1\nGOTO @done\n" +
            c.Labels;
 }
@@ -145,7 +133,7 @@ TEST(IdleWakeRun, EachSourceEndsItsWaitWithinABoundOfItsMoment)
         EngineRunOptions o;
         o.Args = {"--timeout", "60", game.Path};
         o.WorkDir = work.Path;
-        o.Autoplay = reach + "save-state ready.txt\n" + source + "wait 100\nsave-state s.txt\nclick\nquit\n";
+        o.Autoplay = reach + "save-state ready.txt\n" + source + "wait 100\nsave-state s.txt\n";
         EngineProcess p = StartEngine(o);
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!fs::exists(work / "ready.txt") && std::chrono::steady_clock::now() < until)
