@@ -30,10 +30,10 @@ namespace fs = std::filesystem;
 constexpr int kRunnerSourceMs = 700;
 constexpr int kGameSourceMs = 900;
 // A missed signal leaves the wait to the idle thread's twice-a-second pass
-// (up to 500 ms late); a woken one ends within a pass or two, and the rest
-// of the bound is the scheduling noise of a loaded machine, which reaches
-// tens of milliseconds under either pacing.
-constexpr int kWakeBoundMs = 100;
+// (up to 500 ms late); a woken one ends within a pass or two. A case that is
+// later than this is run again with the millisecond pacing, which must not
+// be faster by more than this either.
+constexpr int kWakeBoundMs = 20;
 // Voluntary switches of the script thread in the sampled stretch of the
 // wait (400 ms): the millisecond pacing makes about 400, an idle thread a
 // handful.
@@ -91,6 +91,54 @@ void WriteGreenPicture(const std::string& path)
     WriteBytesFile(path, file);
 }
 
+struct WakeRun {
+    bool Ended = false;
+    int LateMs = 0;           // from the source's moment to the wait's end
+    long SwitchesInWait = -1; // the script thread's, in the sampled stretch
+};
+
+WakeRun RunWakeCase(const WakeCase& c, bool pollPacing)
+{
+    WakeRun w;
+    TempDir game, work;
+    WriteSystemDat(game.Path, MinimalSysDatText("Idle Wake") + "DIKazu = 4\n" + c.SysDat);
+    WriteGreenPicture(game / "green.cg");
+    fs::create_directories(game / "se");
+    ToneSpec tone;
+    tone.Seconds = kGameSourceMs / 1000.0f;
+    EXPECT_TRUE(WriteTone(tone, game / "se/tone.wav"));
+    WriteScript(game.Path, ScriptOf(c));
+    // ready.txt marks the start of the wait.
+    bool runner = !c.Source.empty();
+    int sourceAt = runner ? kRunnerSourceMs : kGameSourceMs;
+    std::string reach = c.SyncClick ? "wait-input\nclick\n" : "wait-input\n";
+    std::string source = runner ? "wait " + kRunnerAt + "\n" + c.Source : "wait " + kGameAt + "\n";
+    EngineRunOptions o;
+    o.Args = {"--timeout", "60", game.Path};
+    if (pollPacing) o.Args.insert(o.Args.begin(), "--poll-pacing");
+    o.WorkDir = work.Path;
+    o.Autoplay = reach + "save-state ready.txt\n" + source + "wait 100\nsave-state s.txt\n";
+    EngineProcess p = StartEngine(o);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!fs::exists(work / "ready.txt") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // A stretch inside the wait: time itself is what is measured here.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    long before = ScriptThreadSwitches(p.Pid);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    long after = ScriptThreadSwitches(p.Pid);
+    EngineRun r = FinishEngine(p);
+    EXPECT_FALSE(r.TimedOut) << r.Stderr;
+    EXPECT_TRUE(MessageLines(r.Stderr).empty()) << r.Stderr;
+    if (before >= 0 && after >= 0) w.SwitchesInWait = after - before;
+    std::map<std::string, std::string> s = StateLines(ReadTextFile(work / "s.txt"));
+    w.Ended = s["DI[0]"] == "1";
+    // The runner's source comes 700 ms after ready.txt.
+    if (runner) sourceAt += std::atoi(StateLines(ReadTextFile(work / "ready.txt"))["AllCountTime"].c_str());
+    w.LateMs = std::atoi(s["DI[1]"].c_str()) - sourceAt;
+    return w;
+}
+
 TEST(IdleWakeRun, EachSourceEndsItsWaitWithinABoundOfItsMoment)
 {
     const std::string sound = "SoundChannelKazu = 2\nSeFolder = se\n";
@@ -117,45 +165,18 @@ TEST(IdleWakeRun, EachSourceEndsItsWaitWithinABoundOfItsMoment)
     };
     for (const WakeCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        TempDir game, work;
-        WriteSystemDat(game.Path, MinimalSysDatText("Idle Wake") + "DIKazu = 4\n" + c.SysDat);
-        WriteGreenPicture(game / "green.cg");
-        fs::create_directories(game / "se");
-        ToneSpec tone;
-        tone.Seconds = kGameSourceMs / 1000.0f;
-        ASSERT_TRUE(WriteTone(tone, game / "se/tone.wav"));
-        WriteScript(game.Path, ScriptOf(c));
-        // ready.txt marks the start of the wait.
-        bool runner = !c.Source.empty();
-        int sourceAt = runner ? kRunnerSourceMs : kGameSourceMs;
-        std::string reach = c.SyncClick ? "wait-input\nclick\n" : "wait-input\n";
-        std::string source = runner ? "wait " + kRunnerAt + "\n" + c.Source : "wait " + kGameAt + "\n";
-        EngineRunOptions o;
-        o.Args = {"--timeout", "60", game.Path};
-        o.WorkDir = work.Path;
-        o.Autoplay = reach + "save-state ready.txt\n" + source + "wait 100\nsave-state s.txt\n";
-        EngineProcess p = StartEngine(o);
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!fs::exists(work / "ready.txt") && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        // A stretch inside the wait: time itself is what is measured here.
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        long before = ScriptThreadSwitches(p.Pid);
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        long after = ScriptThreadSwitches(p.Pid);
-        EngineRun r = FinishEngine(p);
-        EXPECT_FALSE(r.TimedOut) << r.Stderr;
-        EXPECT_TRUE(MessageLines(r.Stderr).empty()) << r.Stderr;
-        ASSERT_GE(before, 0);
-        EXPECT_LE(after - before, kIdleSwitchesMax) << "the script thread kept polling";
-        std::map<std::string, std::string> s = StateLines(ReadTextFile(work / "s.txt"));
-        ASSERT_EQ(s["DI[0]"], "1") << "the wait did not end";
-        int ended = std::atoi(s["DI[1]"].c_str());
-        // The runner's source comes 700 ms after ready.txt.
-        if (runner) sourceAt += std::atoi(StateLines(ReadTextFile(work / "ready.txt"))["AllCountTime"].c_str());
-        EXPECT_GE(ended, sourceAt);
-        EXPECT_LE(ended, sourceAt + kWakeBoundMs) << "woken " << ended - sourceAt << " ms after the source";
-        std::printf("%s: the wait ended %d ms after its source\n", c.Name, ended - sourceAt);
+        WakeRun idle = RunWakeCase(c, false);
+        ASSERT_TRUE(idle.Ended) << "the wait did not end";
+        EXPECT_GE(idle.SwitchesInWait, 0);
+        EXPECT_LE(idle.SwitchesInWait, kIdleSwitchesMax) << "the script thread kept polling";
+        EXPECT_GE(idle.LateMs, 0);
+        std::printf("%s: the wait ended %d ms after its source\n", c.Name, idle.LateMs);
+        if (idle.LateMs <= kWakeBoundMs) continue;
+        // A slow machine (a sanitizer build) can be late by itself: then the
+        // millisecond pacing is as late.
+        WakeRun polled = RunWakeCase(c, true);
+        std::printf("%s: with the millisecond pacing %d ms\n", c.Name, polled.LateMs);
+        EXPECT_LE(idle.LateMs, polled.LateMs + kWakeBoundMs) << "woken " << idle.LateMs << " ms after the source";
     }
 }
 
