@@ -32,7 +32,7 @@ std::atomic<u32> ThreadCount{0};
 std::atomic<u8> ExitStage{0};
 std::atomic<u8> AppAlive{1};
 std::atomic<int> EngineExitStatus{kExitNormal};
-WorkerEvent ScriptWake;
+WorkerEvent& ScriptWake = *new WorkerEvent;
 
 namespace {
 

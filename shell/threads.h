@@ -41,8 +41,9 @@ u64 WorkerGeneration(WorkerEvent& event);
 // The script threads' wake event. Every writer of something a waiting
 // command reads (input, hover, effect and sound ends, auto mode, window
 // requests, process hand-overs) signals it, so that an idle script thread
-// can sleep until something changed.
-extern WorkerEvent ScriptWake;
+// can sleep until something changed. Never destroyed: the sound manager's
+// global objects may still signal it while the program ends.
+extern WorkerEvent& ScriptWake;
 void WakeScript();
 
 // Waits until done() holds, tested again at every signal of the event (the
