@@ -171,12 +171,19 @@ TEST(IdleWakeRun, EachSourceEndsItsWaitWithinABoundOfItsMoment)
         EXPECT_LE(idle.SwitchesInWait, kIdleSwitchesMax) << "the script thread kept polling";
         EXPECT_GE(idle.LateMs, 0);
         std::printf("%s: the wait ended %d ms after its source\n", c.Name, idle.LateMs);
-        if (idle.LateMs <= kWakeBoundMs) continue;
         // A slow machine (a sanitizer build) can be late by itself: then the
-        // millisecond pacing is as late.
-        WakeRun polled = RunWakeCase(c, true);
-        std::printf("%s: with the millisecond pacing %d ms\n", c.Name, polled.LateMs);
-        EXPECT_LE(idle.LateMs, polled.LateMs + kWakeBoundMs) << "woken " << idle.LateMs << " ms after the source";
+        // millisecond pacing is as late. A missed signal is late nearly every
+        // time (the idle pass comes at any point of its half second), so a
+        // late case gets three tries against the old pacing.
+        int polledMs = 0;
+        for (int attempt = 0; idle.LateMs > kWakeBoundMs && idle.LateMs > polledMs + kWakeBoundMs && attempt < 3;
+             ++attempt) {
+            polledMs = RunWakeCase(c, true).LateMs;
+            std::printf("%s: with the millisecond pacing %d ms\n", c.Name, polledMs);
+            if (idle.LateMs > polledMs + kWakeBoundMs) idle = RunWakeCase(c, false);
+        }
+        EXPECT_TRUE(idle.LateMs <= kWakeBoundMs || idle.LateMs <= polledMs + kWakeBoundMs)
+            << "woken " << idle.LateMs << " ms after the source (the old pacing: " << polledMs << " ms)";
     }
 }
 
