@@ -14,6 +14,7 @@
 #include "../script/variables.h"
 #include "../shell/dev_settings.h"
 #include "../shell/startup.h"
+#include "../shell/threads.h"
 #include "debug_windows.h"
 
 std::atomic<u8> StepPause{0};
@@ -310,6 +311,7 @@ void WatchClose()
     std::lock_guard<std::mutex> lock(g_Watch.Lock);
     g_Watch.StepMode = false;
     StepPause = 0;
+    WakeScript();
     g_Watch.Entries.clear();
     Reindex();
     g_Watch.Lines.clear();
@@ -401,11 +403,18 @@ void WatchSetStepMode(bool on)
 {
     std::lock_guard<std::mutex> lock(g_Watch.Lock);
     g_Watch.StepMode = on;
-    if (!on) StepPause = 0;
+    if (!on) {
+        StepPause = 0;
+        WakeScript();
+    }
     ResetProcWatch();
 }
 
-void WatchStepOn() { StepPause = 0; }
+void WatchStepOn()
+{
+    StepPause = 0;
+    WakeScript(); // the step pause of the script thread ends
+}
 
 void WatchSetProcText(const char* text)
 {

@@ -192,6 +192,7 @@ void GatedEffect::End()
     if (EffectCount[Params.Proc].fetch_sub(1) == 1) EffectStopFlags[Params.Proc] = 0;
     Leave();
     State = EffectPhase::Ended;
+    WakeScript(); // the effect waits, SystemReset and the unload may go on
 }
 
 u32 GatedEffect::StepSleep() const { return EffectStepWait.load(); }

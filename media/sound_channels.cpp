@@ -7,6 +7,7 @@
 #include "../platform/plat_path.h"
 #include "../platform/plat_text.h"
 #include "../shell/locks.h"
+#include "../shell/threads.h"
 #include "sound_internal.h"
 
 namespace {
@@ -64,6 +65,7 @@ bool StartNewSound(SoundChannel& c, const std::string& path, f32 eff, u8 fixedFa
         c.File[0] = c.DisplayName[0] = 0;
         c.Offset = c.Size = 0;
         c.Playing.store(0);
+        WakeScript();
         return false;
     }
     if (InstanceSetupFlag.load()) {
@@ -124,6 +126,7 @@ void ClearChannel(SoundChannel& c)
     c.File[0] = c.DisplayName[0] = 0;
     c.Offset = c.Size = 0;
     c.Playing.store(0);
+    WakeScript(); // a sound wait may end
 }
 
 void DelayedStart(SoundChannel& c, f32 eff)
@@ -175,6 +178,7 @@ bool StopChannel(u32 ch, u8 fixedFade)
     SoundChannel& c = M().Channels[ch];
     if (M().NotStarted) {
         c.Playing.store(0);
+        WakeScript();
         return false;
     }
     for (PlayerSlot* s : {&c.SlotA, &c.SlotB}) {

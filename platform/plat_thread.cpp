@@ -6,6 +6,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -27,6 +29,11 @@ struct Registry {
     std::mutex Lock;
     std::vector<ThreadEntry> Entries;
     std::string FailName;
+    // Counts thread ends for PlatJoinThreads; a lock of its own, since a
+    // thread ends while the joiner holds Lock.
+    std::mutex EndLock;
+    std::condition_variable Ended;
+    u64 EndCount = 0;
 };
 
 Registry& Reg()
@@ -72,6 +79,11 @@ bool PlatStartThread(const char* name, std::function<void()> body, std::atomic<u
             if (void (*hook)() = g_ThreadEndHook.load(std::memory_order_acquire)) hook();
             if (counter) counter->fetch_sub(1);
             done->store(true, std::memory_order_release);
+            {
+                std::lock_guard<std::mutex> ended(Reg().EndLock);
+                ++Reg().EndCount;
+            }
+            Reg().Ended.notify_all();
         });
         Reg().Entries.push_back(ThreadEntry{threadName, std::move(t), done});
     } catch (const std::system_error&) {
@@ -99,6 +111,11 @@ bool PlatJoinThreads(u32 timeoutMs, std::vector<std::string>* stuck, void (*whil
     u64 deadline = PlatRealMs() + timeoutMs;
     std::thread::id self = std::this_thread::get_id();
     for (;;) {
+        u64 ends;
+        {
+            std::lock_guard<std::mutex> ended(Reg().EndLock);
+            ends = Reg().EndCount;
+        }
         bool allDone = true;
         {
             std::lock_guard<std::mutex> lock(Reg().Lock);
@@ -115,7 +132,10 @@ bool PlatJoinThreads(u32 timeoutMs, std::vector<std::string>* stuck, void (*whil
             }
         }
         if (whileWaiting) whileWaiting();
-        PlatSleepMs(1);
+        // Up to a millisecond, as the messages sent meanwhile need serving;
+        // a thread's end cuts it short.
+        std::unique_lock<std::mutex> ended(Reg().EndLock);
+        Reg().Ended.wait_for(ended, std::chrono::milliseconds(1), [ends] { return Reg().EndCount != ends; });
     }
 }
 

@@ -38,6 +38,7 @@ void AutoModeThread()
     AutoModeState.Running = 0;
     // Last: whoever waits for the thread's end may go on.
     AutoModeThreadActive = 0;
+    WakeScript();
 }
 
 } // namespace
@@ -63,7 +64,7 @@ void AutoModePass(AutoModeTiming& t, bool voicePlaying)
                 if (voicePlaying) t.VoiceHeardAt = now;
                 due = due && u64(now) > u64(t.VoiceHeardAt) + a.VoiceExtra.load();
             }
-            if (due) a.State.compare_exchange_strong(state, kAutoClicked);
+            if (due && a.State.compare_exchange_strong(state, kAutoClicked)) WakeScript();
         }
     }
     if (restart) {

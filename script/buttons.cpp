@@ -324,6 +324,7 @@ HoverNext ButtonHoverPass(u32 now)
             CursorOnButton = hit >= 0 ? 1 : 0;
         }
         if (HoverNo.load() != before) NoteButtonChange();
+        if (moved || HoverNo.load() != before) WakeScript(); // page waits read the hover
     }
     NoteRepeatKeys(now);
     return moved || KeyHeld(kVkUp) || KeyHeld(kVkDown) ? HoverNext::Pass : HoverNext::Quiet;

@@ -23,6 +23,7 @@
 #include "buttons.h"
 #include "choice.h"
 #include "command_table.h"
+#include "idle_wait.h"
 #include "jumps.h"
 #include "processes.h"
 #include "script_error.h"
@@ -111,6 +112,11 @@ inline void InputStep(ScriptContext& ctx)
         LastPassProc = ctx.CurProc;
         return;
     }
+    // A hovered button with no click and no hover change to show leaves the
+    // step nothing to do: a click or a change wakes an idle thread.
+    bool hoverOnly = ClickSignal.load() == 0 && ClickKeyHeld.load() != 2 && KeyPushAny.load() == 0 &&
+                     HoverNo.load() == ShownHoverNo.load();
+    if (!hoverOnly) IdleNoteBusy();
     InputStepLocked(ctx, newPass);
 }
 
@@ -269,7 +275,7 @@ inline bool Interrupts(ScriptContext& ctx)
     WatchWndCommand(kWatchCommandStep, static_cast<intptr_t>(u32(ctx.CurProc) << 16 | slot.Rec->Seen));
     if (!StepPause.load()) return;
     bool released = ScriptStateRelease();
-    while (StepPause.load() && !QuitThreads.load()) WorkerSleep(1);
+    WorkerAwait(ScriptWake, [] { return StepPause.load() == 0 || QuitThreads.load() != 0; }, 0);
     ScriptStateReacquire(released);
 }
 
@@ -306,6 +312,7 @@ u16 RunScriptCommand(ScriptContext& ctx, u16 process)
 {
     ctx.CurProc = process;
     ctx.CmdYield = 0;
+    IdleCommandBegin();
     if (ctx.EngineEnd) {
         PostEndOnce(ctx);
         ctx.CmdYield = 1;
@@ -319,6 +326,7 @@ u16 RunScriptCommand(ScriptContext& ctx, u16 process)
     f.Opcode = 0;
     ProcSlot& slot = ctx.ProcSlots[process];
     ProcRecord* rec = slot.Rec.get();
+    u32 pcAfterCommand = 0;
     // A locked process, or a record without a script, runs no command.
     if (slot.LockedBy == -1 && rec && rec->Node) {
         SeenNode* node = rec->Node;
@@ -333,6 +341,7 @@ u16 RunScriptCommand(ScriptContext& ctx, u16 process)
             const ProcRecord* main = ctx.ProcSlots[0].Rec.get();
             MainSeenNo.store(main ? main->Seen : 0, std::memory_order_relaxed);
             Dispatch(ctx, f.Opcode);
+            if (slot.Rec.get() == rec) pcAfterCommand = rec->Pc;
             // A command that waits (it stands on its opcode again) gives
             // the paint pass a backlog page's RenderLock back.
             if (BakLogPageOpen(ctx) && (ctx.CmdYield || (slot.Rec.get() == rec && rec->Pc == f.OpcodePc)))
@@ -341,6 +350,8 @@ u16 RunScriptCommand(ScriptContext& ctx, u16 process)
     }
     u16 opcode = f.Opcode;
     Epilogue(ctx);
+    // An interrupt of the epilogue moves the process on: no idle wait then.
+    IdleCommandEnd(ctx.CmdYield && rec && slot.Rec.get() == rec && rec->Pc == pcAfterCommand);
     if (process == 0) {
         const ProcRecord* main = ctx.ProcSlots[0].Rec.get();
         MainOpcode.store(main ? OpcodeAt(*main) : 0, std::memory_order_relaxed);

@@ -139,7 +139,7 @@ void StopEffects()
     }
     Bump(c.ScreenEffect.Gen);
     Bump(c.ScreenEffect.ShakeGen);
-    while (EffectCountAll.load() != 0 && !QuitThreads.load()) PlatSleepMs(1);
+    WorkerAwait(ScriptWake, [] { return EffectCountAll.load() == 0 || QuitThreads.load() != 0; }, 0);
     {
         // The abandoned whole-screen effect is over: a DispWait in AllEFMode
         // 1 must not wait for it.

@@ -1,6 +1,7 @@
 // Process records and call stacks.
 #include "processes.h"
 
+#include "../shell/threads.h"
 #include "../shell/window.h"
 #include "jumps.h"
 #include "script_state.h"
@@ -80,6 +81,7 @@ void StartSubProcess(ScriptContext& ctx, u16 proc, u16 seen, const char* label)
     slot.Rec = NewProcRecord();
     if (label) SubProcSeenLabel(ctx, proc, seen, label);
     else SubProcSeen(ctx, proc, seen);
+    WakeScript(); // the other script thread's idle pass did not know it
 }
 
 void ReleaseProcess(ScriptContext& ctx, u16 proc)
@@ -93,6 +95,7 @@ void ReleaseProcess(ScriptContext& ctx, u16 proc)
     if (ctx.SubProcCount > 0) --ctx.SubProcCount;
     // A request to a process that is gone would hold every later one.
     if (ctx.ProcJumpRequest.Pending && ctx.ProcJumpRequest.Proc == proc) ctx.ProcJumpRequest.Pending = 0;
+    WakeScript();
 }
 
 void RetireRecord(ScriptContext& ctx, u16 proc)

@@ -100,6 +100,10 @@ std::string SaveStateText(const ScriptContext* ctx)
         Line(out, "Main.Pc=%u", main->Rec->Pc);
         Line(out, "Main.CallDepth=%u", CallDepth(*main));
     }
+    // The shared counter, when it runs: tests time the script by it. A read
+    // advances the clock, under the Timer's own lock.
+    if (ctx && TimerRunning(ctx->AllCountTimer))
+        Line(out, "AllCountTime=%u", u32(TimerGetValue(const_cast<Timer&>(ctx->AllCountTimer))));
     // The read flags and the choice marks that are set, per script.
     for (const SeenNode* n = ctx ? ctx->SeenList : nullptr; n; n = n->Next) {
         for (size_t i = 0; i < n->KidokuTable.size(); ++i)

@@ -302,7 +302,7 @@ void UnloadScenario(ScriptContext& ctx)
     MovieWndFree(); // its sound is a stream of the mixer the sound manager closes
     SoundManagerShutdown();
     // Effect threads end on QuitThreads; they are given the time they need.
-    for (u32 ms = 0; EffectCountAll.load() != 0 && ms < kUnloadEffectWaitMs; ++ms) PlatSleepMs(1);
+    WorkerAwait(ScriptWake, [] { return EffectCountAll.load() == 0; }, kUnloadEffectWaitMs);
     TimerStop(EffectClock);
     for (ProcSlot& slot : ctx.ProcSlots) {
         FreeCallStack(slot);

@@ -1,9 +1,10 @@
 // Engine-wide script flags and the script state lock.
 #include "script_state.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 
-#include "../platform/plat_clock.h"
 
 std::atomic<u8> MainProcWaiting{0};
 std::atomic<u8> MainProcYieldOnce{0};
@@ -22,6 +23,10 @@ std::atomic<ScriptContext*> ActiveScript{nullptr};
 namespace {
 
 std::mutex g_StateLock;
+// Another thread that waits for the lock sleeps on this until a script
+// thread lets go of it.
+std::mutex g_ReleasedLock;
+std::condition_variable g_Released;
 thread_local bool t_Held = false;
 
 } // namespace
@@ -37,6 +42,11 @@ void ScriptStateLeave()
     if (!t_Held) return;
     t_Held = false;
     g_StateLock.unlock();
+    {
+        // Taken so that a waiter between its try and its wait sees the notice.
+        std::lock_guard<std::mutex> lock(g_ReleasedLock);
+    }
+    g_Released.notify_all();
 }
 
 bool ScriptStateRelease()
@@ -53,11 +63,13 @@ void ScriptStateReacquire(bool released)
 
 bool ScriptStateTryEnterFor(u32 timeoutMs)
 {
-    // Polled: the script threads let go of it at least every millisecond
-    // while they wait.
-    for (u64 end = PlatRealMs() + timeoutMs; !g_StateLock.try_lock();) {
-        if (PlatRealMs() >= end) return false;
-        PlatSleepMs(1);
+    // The script threads let go of it whenever they wait.
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::unique_lock<std::mutex> lock(g_ReleasedLock);
+    while (!g_StateLock.try_lock()) {
+        if (g_Released.wait_until(lock, end) != std::cv_status::timeout) continue;
+        if (!g_StateLock.try_lock()) return false;
+        break;
     }
     t_Held = true;
     return true;

@@ -17,6 +17,7 @@
 #include "backlog.h"
 #include "choice.h"
 #include "dispatcher.h"
+#include "idle_wait.h"
 #include "msg_window.h"
 #include "scenario_loader.h"
 #include "script_context.h"
@@ -35,6 +36,7 @@ constexpr u32 kPeriodMs = 1;           // pacing of a waiting main process
 constexpr u32 kFastPeriodMs = 10;      // in skip mode or while effects run
 constexpr u32 kInfoRefreshMs = 100;    // debug information windows
 constexpr u32 kStateQueryWaitMs = 20;  // bound of another thread's look at the script state
+constexpr u32 kNoIdleCap = ~0u;
 
 thread_local bool t_OnRunner = false;
 
@@ -73,6 +75,7 @@ bool RunnerAskedToStop() { return SubProcTurn.load() != 1 || QuitThreads.load();
 // Visits the processes from first on; a runner's pass ends when it is asked to stop.
 void Pass(ScriptContext& ctx, u32 first, bool runner)
 {
+    IdlePassBegin();
     for (u32 p = first; p < kProcCount; ++p) {
         while (Runnable(ctx, p)) {
             do {
@@ -111,13 +114,17 @@ struct Pacer {
         ScriptStateReacquire(released);
     }
 
-    void AfterPass()
+    // idleCapMs bounds the sleep of an idle pass (kNoIdleCap: the idle
+    // waits' own bounds).
+    void AfterPass(const ScriptContext& ctx, u32 idleCapMs)
     {
         bool fast = SkipActive.load() || EffectCountAll.load() != 0;
         bool waiting = MainProcWaiting.load() == 1 || MainProcYieldOnce.load() == 1;
         bool sleep = fast ? waiting : ((waiting && Before(MasterNow(), Deadline)) || Passes > kBatchPasses);
-        if (sleep) {
-            SleepToDeadline();
+        bool idle = IdlePassQuiet(ctx);
+        if (sleep || idle) {
+            if (idle) IdleSleep(idleCapMs);
+            else SleepToDeadline();
             MainProcYieldOnce = 0;
             NewBatch(fast);
         } else if (Passes > 0) {
@@ -138,7 +145,7 @@ void SubProcThread(ScriptContext& ctx)
         while (!RunnerAskedToStop()) {
             Pass(ctx, 1, true);
             if (RunnerAskedToStop()) break;
-            pacer.AfterPass();
+            pacer.AfterPass(ctx, kNoIdleCap);
         }
         // The main process goes on on the script thread: a page this
         // thread opened is closed before the hand-back.
@@ -146,6 +153,7 @@ void SubProcThread(ScriptContext& ctx)
         ScriptStateLeave();
     }
     SubProcTurn = 0;
+    WakeScript();
 }
 
 } // namespace
@@ -162,7 +170,8 @@ void StopSubProcRunner()
 {
     u8 active = 1;
     SubProcTurn.compare_exchange_strong(active, 2);
-    while (SubProcTurn.load() != 0) PlatSleepMs(1);
+    WakeScript(); // the runner may sleep in an idle pass
+    WorkerAwait(ScriptWake, [] { return SubProcTurn.load() == 0; }, 0);
 }
 
 bool OnSubProcThread() { return t_OnRunner; }
@@ -219,12 +228,17 @@ void ScriptThread()
             lastRefresh = MasterNow();
             RefreshInfoWindows(*ctx);
         }
-        pacer.AfterPass();
+        u32 idleCap = kNoIdleCap;
+        if (ctx->DebugOn) {
+            u32 since = MasterNow() - lastRefresh;
+            idleCap = since < kInfoRefreshMs ? kInfoRefreshMs - since : 1;
+        }
+        pacer.AfterPass(*ctx, idleCap);
     }
     CloseBakLogPage(*ctx);
     ActiveScript = nullptr;
     ScriptStateLeave();
     // The auto-mode thread ends within its pass once QuitThreads is set.
-    while (AutoModeThreadActive.load()) PlatSleepMs(1);
+    WorkerAwait(ScriptWake, [] { return AutoModeThreadActive.load() == 0; }, 0);
     UnloadScenario(*ctx);
 }

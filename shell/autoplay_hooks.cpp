@@ -11,6 +11,7 @@
 #include "../script/script_thread.h"
 #include "display_mode.h"
 #include "input.h"
+#include "threads.h"
 
 namespace {
 
@@ -25,7 +26,13 @@ bool QuitSettled()
 }
 
 u32 InputPasses() { return InputPassCount.load(); }
-u32 ScriptPasses() { return ScriptPassCount.load(); }
+// The runner asks while it waits for the script to have seen a press: an
+// idle script thread makes its passes on request.
+u32 ScriptPasses()
+{
+    WakeScript();
+    return ScriptPassCount.load();
+}
 
 // The screen has its first frame (the runner may start before the engine
 // has a screen at all) and the paint thread nothing left to show: no frame

@@ -412,13 +412,44 @@ void StartMouseSampling()
     MouseTrailIndex = 0;
 }
 
+namespace {
+
+// What the input pass writes that a waiting command may read: the script
+// thread is woken when it has changed since the previous pass.
+u64 InputSignature()
+{
+    u64 h = 1469598103934665603ull;
+    auto mix = [&h](u64 v) { h = (h ^ v) * 1099511628211ull; };
+    for (u32 k = 0; k < kVirtualKeyCount; ++k) mix(u64(KeyState[k].load()) << 8 | KeyPushState[k].load());
+    mix(u64(ClickSignal.load()) | u64(ClickByMouse.load()) << 8 | u64(ClickByKey.load()) << 16 |
+        u64(ClickKeyHeld.load()) << 24 | u64(PendingKeyJump.load()) << 32 | u64(MsgWndHideState.load()) << 40);
+    mix(u64(SkipKeyHeld.load()) | u64(SkipRequest.load()) << 8 | u64(SkipActive.load()) << 16 |
+        u64(SkipResumeAfterSel.load()) << 24 | u64(u32(SkipStopGuard.load())) << 32);
+    for (int i = 0; i < 2; ++i) {
+        mix(u32(MouseGamePos[i].load()));
+        mix(u32(MousePushPos[i].load()));
+        mix(u32(MouseReleasePos[i].load()));
+        mix(u32(WheelPos[i].load()));
+    }
+    mix(u64(MousePushButton.load()) | u64(u32(WheelCount.load())) << 8);
+    return h;
+}
+
+} // namespace
+
 void InputThread()
 {
     u64 seen = 0;
     u64 lastBusy = PlatRealMs();
+    u64 lastSignature = 0;
     while (!QuitThreads.load()) {
         bool idle = InputPass();
         ++InputPassCount;
+        // Clicks, key edges, role signals and key jumps are written in the
+        // pass: an idle script thread looks at them.
+        u64 signature = InputSignature();
+        if (signature != lastSignature) WakeScript();
+        lastSignature = signature;
         u64 now = PlatRealMs();
         if (!idle) lastBusy = now;
         // Passes go on for a while after the last input, so that a player's

@@ -18,6 +18,7 @@
 #include "../platform/plat_driver.h"
 #include "../platform/plat_thread.h"
 #include "../platform/plat_timerqueue.h"
+#include "../script/idle_wait.h"
 #include "autoplay_hooks.h"
 #include "engine_constants.h"
 #include "movie_wnd.h"
@@ -43,6 +44,8 @@ int Help()
                 "  --headless         run without a window or a sound device; message boxes go to standard error\n"
                 "  --autoplay FILE    drive the run from a file of commands, one a line\n"
                 "  --timeout SECONDS  end the run after SECONDS seconds (an autoplay run: after %u)\n"
+                "  --poll-pacing      let a waiting script poll every millisecond instead of sleeping\n"
+                "                     until something changes (to measure what idle passes save)\n"
                 "  Debug/NNNN         in debug mode, start at script NNNN\n"
                 "  -h, --help         print this help and exit\n"
                 "  --version          print the version and exit\n"
@@ -75,6 +78,8 @@ int main(int argc, char** argv)
             return kExitNormal;
         } else if (a == "--headless") {
             headless = true;
+        } else if (a == "--poll-pacing") {
+            IdlePassesOff = 1;
         } else if (a == "--autoplay" || a == "--timeout") {
             if (i + 1 >= argc) return Usage("an option needs a value");
             std::string v = argv[++i];

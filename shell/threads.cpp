@@ -33,6 +33,7 @@ std::atomic<u32> ThreadCount{0};
 std::atomic<u8> ExitStage{0};
 std::atomic<u8> AppAlive{1};
 std::atomic<int> EngineExitStatus{kExitNormal};
+WorkerEvent& ScriptWake = *new WorkerEvent;
 
 namespace {
 
@@ -65,14 +66,40 @@ void WorkerSignal(WorkerEvent& event)
     event.Cv.notify_all();
 }
 
+u64 WorkerGeneration(WorkerEvent& event)
+{
+    std::lock_guard<std::mutex> lock(event.Lock);
+    return event.Generation;
+}
+
+void WakeScript() { WorkerSignal(ScriptWake); }
+
+namespace {
+
+void RegisterEvent(WorkerEvent& event)
+{
+    std::lock_guard<std::mutex> lock(g_EventsLock);
+    bool known = false;
+    for (WorkerEvent* e : g_Events) known = known || e == &event;
+    if (!known) g_Events.push_back(&event);
+}
+
+} // namespace
+
+bool WorkerAwait(WorkerEvent& event, bool (*done)(), u32 boundMs)
+{
+    RegisterEvent(event);
+    std::unique_lock<std::mutex> lock(event.Lock);
+    if (boundMs == 0) {
+        event.Cv.wait(lock, done);
+        return true;
+    }
+    return event.Cv.wait_for(lock, std::chrono::milliseconds(boundMs), done);
+}
+
 void WorkerWait(WorkerEvent& event, u64& seen, u32 timeoutMs)
 {
-    {
-        std::lock_guard<std::mutex> lock(g_EventsLock);
-        bool known = false;
-        for (WorkerEvent* e : g_Events) known = known || e == &event;
-        if (!known) g_Events.push_back(&event);
-    }
+    RegisterEvent(event);
     std::unique_lock<std::mutex> lock(event.Lock);
     auto ready = [&] { return event.Generation != seen || QuitThreads.load() != 0; };
     if (timeoutMs) event.Cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);

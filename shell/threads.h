@@ -34,6 +34,23 @@ struct WorkerEvent {
 };
 void WorkerSignal(WorkerEvent& event);
 void WorkerWait(WorkerEvent& event, u64& seen, u32 timeoutMs);
+// The event's generation now: a wait from it returns on any signal given
+// after this call.
+u64 WorkerGeneration(WorkerEvent& event);
+
+// The script threads' wake event. Every writer of something a waiting
+// command reads (input, hover, effect and sound ends, auto mode, window
+// requests, process hand-overs) signals it, so that an idle script thread
+// can sleep until something changed. Never destroyed: the sound manager's
+// global objects may still signal it while the program ends.
+extern WorkerEvent& ScriptWake;
+void WakeScript();
+
+// Waits until done() holds, tested again at every signal of the event (the
+// writer of what done() reads signals it after the write); boundMs (0: none)
+// bounds the whole wait. Returns done(). QuitThreads wakes it too: done()
+// decides whether that ends the wait.
+bool WorkerAwait(WorkerEvent& event, bool (*done)(), u32 boundMs);
 
 // The loop of a worker whose passes have nothing to do yet: it waits for
 // QuitThreads without waking every period.

@@ -211,8 +211,24 @@ void PaintNow()
     PlatValidate();
 }
 
+namespace {
+
+// A message the window procedure has handled may have changed what a waiting
+// command reads (keys, the show state, requests, pseudo keys): the idle
+// script thread is woken after it. Painting changes none of it.
+struct ScriptWakeAfterMessage {
+    bool Wake;
+    ~ScriptWakeAfterMessage()
+    {
+        if (Wake) WakeScript();
+    }
+};
+
+} // namespace
+
 intptr_t MainWndProc(u32 message, uintptr_t wParam, intptr_t lParam)
 {
+    ScriptWakeAfterMessage wake{message != WM_PAINT && message != kPresentRequestMsg && message != WM_NCHITTEST};
     switch (message) {
     case WM_CREATE: CreateSystemMenuItems(); return 0;
     case WM_CLOSE: return OnClose(message, wParam, lParam);

@@ -131,7 +131,10 @@ void LeaveStretchScreen()
     D3dPresenter.SkipDrawing = 0;
     RepaintDueTime = 0;
     PaintNow();
-    if (SysConfig.WindowModeHandler.SeenNo != -1) PendingKeyJump = WindowModeKey;
+    if (SysConfig.WindowModeHandler.SeenNo != -1) {
+        PendingKeyJump = WindowModeKey;
+        WakeScript();
+    }
 }
 
 intptr_t StretchScreenTitleBarProc(u32 message, uintptr_t wParam, intptr_t)

@@ -13,6 +13,7 @@
 #include "../../shell/input.h"
 #include "../../shell/startup.h"
 #include "../backlog.h"
+#include "../idle_wait.h"
 #include "../operands.h"
 #include "../script_error.h"
 #include "../script_messages.h"
@@ -127,6 +128,9 @@ void AudioWaitCommon(ScriptContext& ctx, bool endsOnSkip, bool endsOnClick)
         MainProcWaiting = 1;
         if (endsOnClick) MainAudioInputWait = 1;
     }
+    // Wakes: the channel falls quiet (sound thread, stop commands); skip
+    // and click (input thread).
+    IdleUntilWoken();
 }
 
 // A channel and a value for one setter, reported when it refuses.

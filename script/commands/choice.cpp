@@ -13,6 +13,7 @@
 #include "../buttons.h"
 #include "../choice.h"
 #include "../dispatcher.h"
+#include "../idle_wait.h"
 #include "../frame_commit.h"
 #include "../layer_rules.h"
 #include "../msg_window.h"
@@ -347,6 +348,8 @@ void CmdSEL(ScriptContext& ctx)
         // One choice waits at a time; another process standing on a SEL waits.
         if (ctx.CurProc != st.SelProc) {
             CmdWaitAgain(ctx);
+            // Wakes: the choice ends in its own process's pass.
+            IdleUntilWoken();
             return;
         }
         TrackSelection(ctx);
@@ -359,8 +362,14 @@ void CmdSEL(ScriptContext& ctx)
             HideRows(ctx);
         }
         StopSkip();
-        if (ctx.SelShown != 0) WaitOnChoice(ctx);
-        else EndChoice(ctx);
+        if (ctx.SelShown != 0) {
+            WaitOnChoice(ctx);
+            // Wakes: cursor motion, arrow keys and click (input thread; a
+            // held key keeps the passes going through KeyPushAny).
+            IdleUntilWoken();
+        } else {
+            EndChoice(ctx);
+        }
         return;
     }
     st.SelStartPc = ctx.Cmd.OpcodePc;

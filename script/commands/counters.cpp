@@ -7,6 +7,7 @@
 #include "../auto_mode.h"
 #include "../dispatcher.h"
 #include "../global_data.h"
+#include "../idle_wait.h"
 #include "../operands.h"
 #include "../script_state.h"
 #include "commands.h"
@@ -104,8 +105,15 @@ void CountWait(ScriptContext& ctx, bool skipEnds, bool inputEnds, bool moveToMar
     Counter c = OwnCounter(ctx);
     bool signal = (skipEnds && SkipActive.load()) ||
                   (inputEnds && (ClickSignal.load() || AutoEnterMode.load() == kDebugAdvanceEffectSkip));
-    if (TimerRunning(*c.Clock) && TimerGetValue(*c.Clock) < f64(mark) && !signal) {
+    f64 value = TimerGetValue(*c.Clock);
+    if (TimerRunning(*c.Clock) && value < f64(mark) && !signal) {
         CmdWaitAgain(ctx);
+        // Wakes: the counter's clock at its rate; skip and click (input
+        // thread); the debug advance (window procedure).
+        f64 rate = TimerGetRate(*c.Clock);
+        f64 left = rate > 0 ? (f64(mark) - value) / rate : 0;
+        if (left > 0 && left < f64(~0u)) IdleUntilWokenOr(u32(left));
+        else IdleUntilWoken();
         return;
     }
     if (moveToMark && TimerGetValue(*c.Clock) < f64(mark)) SetClock(*c.Clock, f64(mark));
@@ -225,6 +233,8 @@ void CmdStartAutoMode(ScriptContext& ctx)
     if (AutoModeThreadActive.load()) {
         AutoModeState.Running = 0;
         CmdWaitAgain(ctx);
+        // Wakes: the auto-mode thread as it ends.
+        IdleUntilWoken();
         return;
     }
     if (ctx.CurProc == 0) MainProcWaiting = 0;

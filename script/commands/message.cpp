@@ -14,11 +14,13 @@
 #include "../../shell/config.h"
 #include "../../shell/dev_settings.h"
 #include "../../shell/input.h"
+#include "../../shell/threads.h"
 #include "../../shell/locks.h"
 #include "../../shell/window.h"
 #include "../auto_mode.h"
 #include "../buttons.h"
 #include "../dispatcher.h"
+#include "../idle_wait.h"
 #include "../layer_rules.h"
 #include "../backlog.h"
 #include "../msg_standins.h"
@@ -437,6 +439,11 @@ void CmdR(ScriptContext& ctx)
         ctx.MsgWaitState = kMsgWaitPage;
         ctx.ProcSlots[ctx.CurProc].Rec->Waiting = 1;
         CmdWaitAgain(ctx);
+        // Wakes: click, skip and the hide key (input thread); the cursor on a
+        // button (hover thread); auto mode's click (auto-mode thread); the
+        // debug advance and the window's show state (window procedure); a
+        // Click runs in another process's pass.
+        IdleUntilWoken();
         return;
     }
     AdvancePage(ctx, index);
@@ -472,6 +479,8 @@ void CmdPause(ScriptContext& ctx)
         ctx.MsgWaitState = kMsgWaitPause;
         rec.Waiting = 1;
         CmdWaitAgain(ctx);
+        // Wakes: as the page wait of R.
+        IdleUntilWoken();
         return;
     }
     AutoModeState.State = kAutoOff;
@@ -529,6 +538,10 @@ void CmdCheckMsgWait(ScriptContext& ctx)
     *var = ctx.MsgWaitState.load();
 }
 
-void CmdClick(ScriptContext& ctx) { ctx.ScriptClickPending = 1; }
+void CmdClick(ScriptContext& ctx)
+{
+    ctx.ScriptClickPending = 1;
+    WakeScript(); // its pass is busy anyway; the other script thread may sleep
+}
 
 void CmdSetTextAllShow(ScriptContext& ctx) { ctx.MsgAllShow = 1; }

@@ -8,6 +8,7 @@
 #include "../../shell/window.h"
 #include "../../platform/plat_window.h"
 #include "../dispatcher.h"
+#include "../idle_wait.h"
 #include "../mouse_cursor.h"
 #include "../operands.h"
 #include "commands.h"
@@ -146,6 +147,8 @@ void CmdGetMouseInputDT(ScriptContext& ctx)
     // Ends once a mouse button is held.
     if (held == 0) {
         CmdWaitAgain(ctx);
+        // Wakes: a button pressed (window procedure, input thread).
+        IdleUntilWoken();
         return;
     }
     StoreMouse(v, held);

@@ -6,6 +6,7 @@
 #include "../../shell/input.h"
 #include "../../shell/locks.h"
 #include "../dispatcher.h"
+#include "../idle_wait.h"
 #include "../key_input.h"
 #include "../operands.h"
 #include "../script_error.h"
@@ -23,6 +24,8 @@ bool WaitForSkipReleaseLock(ScriptContext& ctx)
 {
     if (SkipReleaseLockDepth.load() == 0) return false;
     CmdWaitAgain(ctx);
+    // Wakes: the lock is lowered in another process's pass.
+    IdleUntilWoken();
     return true;
 }
 

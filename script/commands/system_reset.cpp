@@ -53,7 +53,7 @@ void EndEveryEffect()
     }
     c.ScreenEffect.Gen = u8(c.ScreenEffect.Gen + 1);
     c.ScreenEffect.ShakeGen = u8(c.ScreenEffect.ShakeGen + 1);
-    while (EffectCountAll.load() != 0 && !QuitThreads.load()) WorkerSleep(1);
+    WorkerAwait(ScriptWake, [] { return EffectCountAll.load() == 0 || QuitThreads.load() != 0; }, 0);
     // The abandoned whole-screen effect is over: a DispWait in AllEFMode 1
     // must not wait for it.
     CsHold render(RenderLock);

@@ -8,6 +8,7 @@
 #include "../../shell/window.h"
 #include "../auto_mode.h"
 #include "../dispatcher.h"
+#include "../idle_wait.h"
 #include "../operands.h"
 #include "../script_state.h"
 #include "commands.h"
@@ -57,8 +58,12 @@ void TimedWait(ScriptContext& ctx, u8 ends)
         rec.Waiting = 1;
         if (input) ctx.ScriptClickPending = 0;
     }
-    if (TimerGetMs(rec.WaitTimer) < u32(ms) && !Ended(ctx, ends)) {
+    u32 waited = TimerGetMs(rec.WaitTimer);
+    if (waited < u32(ms) && !Ended(ctx, ends)) {
         CmdWaitAgain(ctx);
+        // Wakes: the wait clock; skip and click (input thread); the debug
+        // advance (window procedure); a Click runs in another process's pass.
+        IdleUntilWokenOr(u32(ms) - waited);
         return;
     }
     WaitOver(ctx);
@@ -78,6 +83,10 @@ void StopInputWait(ScriptContext& ctx, u8 which, u8 ends)
     AutoModeWaitBegins();
     if (!Ended(ctx, ends)) {
         CmdWaitAgain(ctx);
+        // Wakes: click and skip (input thread); auto mode's click (auto-mode
+        // thread); the debug advance (window procedure); a Click runs in
+        // another process's pass.
+        IdleUntilWoken();
         return;
     }
     StopInputStarted[which] = 0;
@@ -91,6 +100,9 @@ void EffectWait(ScriptContext& ctx, u8 ends, bool stopAll)
 {
     if (EffectCount[ctx.CurProc].load() > 0 && !Ended(ctx, ends)) {
         CmdWaitAgain(ctx);
+        // Wakes: an effect's end (effect threads); click and skip (input
+        // thread); the debug advance (window procedure).
+        IdleUntilWoken();
         return;
     }
     WaitOver(ctx);
@@ -125,4 +137,8 @@ void CmdLoop(ScriptContext& ctx)
 {
     if (ctx.Cmd.Cur.Pc) *ctx.Cmd.Cur.Pc = ctx.Cmd.OpcodePc;
     ctx.CmdYield = 1;
+    // Wakes: key jumps (input thread), the window's pseudo keys (window
+    // procedure), button clicks (input and hover threads); a jump request
+    // runs in another process's pass.
+    IdleUntilWoken();
 }

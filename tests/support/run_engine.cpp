@@ -111,6 +111,17 @@ EngineRun RunEngine(const EngineRunOptions& options)
     return FinishEngine(p);
 }
 
+std::string ReadProcFile(const std::string& path)
+{
+    std::string text;
+    int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return text;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
+    ::close(fd);
+    return text;
+}
+
 std::vector<std::string> MessageLines(const std::string& text)
 {
     std::vector<std::string> lines;

@@ -40,5 +40,8 @@ EngineProcess StartEngine(const EngineRunOptions& options);
 EngineRun FinishEngine(EngineProcess& process);
 EngineRun RunEngine(const EngineRunOptions& options);
 
+// A file of /proc (whose size reads as 0), read to its end; "" when missing.
+std::string ReadProcFile(const std::string& path);
+
 // Lines of stderr that begin with "message: ", without that prefix.
 std::vector<std::string> MessageLines(const std::string& stderrText);

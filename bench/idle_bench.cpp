@@ -1,0 +1,167 @@
+// What a waiting game costs: process CPU over 10 s of a scene that waits for
+// the player, headless, as a share of one core, with idle passes and with
+// the millisecond pacing switched back (--poll-pacing) in the same run; and
+// the time from a click to the end of the wait it ends.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <vector>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+#include "tests/support/run_engine.h"
+#include "tests/support/test_game.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWindowS = 10;
+
+// User and system time of the process so far, in seconds.
+double ProcessCpuSeconds(pid_t pid)
+{
+    std::string text = ReadProcFile("/proc/" + std::to_string(pid) + "/stat");
+    size_t close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string f;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> f; ++i) {
+        if (i == 14) utime = std::stoull(f);
+        if (i == 15) stime = std::stoull(f);
+    }
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+// Starts the game, waits until the autoplay lines in reach have brought it
+// to its scene (they end with a save-state of "ready.txt"), and measures the
+// next 10 s.
+double SceneCpuPercent(const std::string& gameFolder, const std::string& reach, bool pollPacing)
+{
+    TempDir work;
+    EngineRunOptions o;
+    if (pollPacing) o.Args.push_back("--poll-pacing");
+    o.Args.push_back(gameFolder);
+    o.WorkDir = work.Path;
+    o.Autoplay = reach + "save-state ready.txt\nwait " + std::to_string(kWindowS * 1000 + 2000) + "\nquit\nquit\n";
+    o.KillAfterS = 120;
+    EngineProcess p = StartEngine(o);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(work / "ready.txt") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The scene settles (typing, fades) before the window begins.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    double before = ProcessCpuSeconds(p.Pid);
+    std::this_thread::sleep_for(std::chrono::seconds(kWindowS));
+    double after = ProcessCpuSeconds(p.Pid);
+    FinishEngine(p);
+    return 100.0 * (after - before) / kWindowS;
+}
+
+void Report(benchmark::State& state, const std::string& game, const std::string& reach)
+{
+    double idle = 0, polled = 0;
+    for (auto _ : state) {
+        idle = SceneCpuPercent(game, reach, false);
+        polled = SceneCpuPercent(game, reach, true);
+    }
+    state.counters["cpu_percent_idle_passes"] = idle;
+    state.counters["cpu_percent_ms_pacing"] = polled;
+}
+
+struct ScriptGame {
+    TempDir Game;
+    ScriptGame(const std::string& sysdat, const std::string& script)
+    {
+        WriteSystemDat(Game.Path, sysdat);
+        WriteScript(Game.Path, script);
+    }
+};
+
+// The demo on its first page, waiting for a click.
+void BM_IdleDemoFirstPage(benchmark::State& state) { Report(state, VANU_DEMO_GAME_DIR, "wait-input\n"); }
+BENCHMARK(BM_IdleDemoFirstPage)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The demo at its choice (SEL waits, the pointer away from the rows).
+void BM_IdleDemoChoice(benchmark::State& state)
+{
+    Report(state, VANU_DEMO_GAME_DIR,
+           "wait-input\nclick\nwait-input\nclick\nwait-input\nclick\nwait-input\nclick\nwait-input\n");
+}
+BENCHMARK(BM_IdleDemoChoice)->Iterations(1)->Unit(benchmark::kSecond);
+
+// StopInput with a sub-process in Wait 60000.
+void BM_IdleStopInputWithSubProcess(benchmark::State& state)
+{
+    ScriptGame g(MinimalSysDatText("Idle Sub"), ".seen 0\nSetDisplay 0\nSubProcLabel 1, 0, \"sub\"\n"
+                                                "@wait:\nStopInput\nGOTO @wait\n"
+                                                "@sub:\nWait 60000\nGOTO @sub\n");
+    Report(state, g.Game.Path, "wait-input\n");
+}
+BENCHMARK(BM_IdleStopInputWithSubProcess)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A button menu (a rectangle button, the main process in Loop) with the
+// pointer resting on the button.
+void BM_IdleButtonMenu(benchmark::State& state)
+{
+    ScriptGame g(MinimalSysDatText("Idle Menu"),
+                 ".seen 0\nSetDisplay 0\n"
+                 "SetButtonRect 1, 11, 0, 16, 16, 24, 0, 0, \"chosen\", 0, \"hover\", 0, \"leave\", 1\n"
+                 "@menu:\nLoop\n"
+                 "@chosen:\nGameEnd 0\nGOTO @chosen\n"
+                 "@hover:\nReleaseProc\n@leave:\nReleaseProc\n");
+    Report(state, g.Game.Path, "wait 1000\nmove 8 20\nwait 300\n");
+}
+BENCHMARK(BM_IdleButtonMenu)->Iterations(1)->Unit(benchmark::kSecond);
+
+// From a click to the end of the StopInput it ends, the median of 50: the
+// script keeps the shared counter at each wait's end, the runner's state
+// file holds it 100 ms before each click.
+double ClickToWaitEndMedianMs(const std::string& sysdat, bool pollPacing)
+{
+    constexpr int kClicks = 50;
+    std::string script = ".seen 0\nSetDisplay 0\nAllCountStart\n";
+    std::string autoplay;
+    for (int i = 0; i < kClicks; ++i) {
+        script += "StopInput\nGetAllCountTime DI[" + std::to_string(i) + "]\n";
+        autoplay += "wait-input\nsave-state r" + std::to_string(i) + ".txt\nwait 100\nclick\n";
+    }
+    script += "@done:\nStopInput\nGOTO @done\n@end:\nGameEnd 0\nGOTO @end\n";
+    ScriptGame g(sysdat, script);
+    TempDir work;
+    EngineRunOptions o;
+    if (pollPacing) o.Args.push_back("--poll-pacing");
+    o.Args.push_back(g.Game.Path);
+    o.WorkDir = work.Path;
+    o.Autoplay = autoplay + "wait-input\nsave-state s.txt\nquit\nquit\n";
+    RunEngine(o);
+    std::map<std::string, std::string> ends = StateLines(ReadTextFile(work / "s.txt"));
+    std::vector<double> ms;
+    for (int i = 0; i < kClicks; ++i) {
+        std::string n = std::to_string(i);
+        double before = std::atof(StateLines(ReadTextFile(work / ("r" + n + ".txt")))["AllCountTime"].c_str());
+        ms.push_back(std::atof(ends["DI[" + n + "]"].c_str()) - before - 100);
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+void BM_ClickToWaitEnd(benchmark::State& state)
+{
+    std::string sysdat = MinimalSysDatText("Click Trip") + "DIKazu = 64\n";
+    double idle = 0, polled = 0;
+    for (auto _ : state) {
+        idle = ClickToWaitEndMedianMs(sysdat, false);
+        polled = ClickToWaitEndMedianMs(sysdat, true);
+    }
+    state.counters["median_ms_idle_passes"] = idle;
+    state.counters["median_ms_ms_pacing"] = polled;
+}
+BENCHMARK(BM_ClickToWaitEnd)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace

@@ -1,0 +1,190 @@
+// Each source that ends a wait wakes an idle script thread: in a headless
+// run the main process stands on the wait that source ends, the script
+// thread makes (almost) no passes while it stands there, and the wait ends
+// soon after the source's moment. The script times itself with the
+// shared counter: the autoplay runner's source comes 700 ms after the
+// runner saw the wait (the state file it writes then holds the counter), a
+// source the game times itself 900 ms after the counter started (a
+// sub-process's Wait, an effect's or a sound's length; a wait the runner
+// cannot see begins with a click on a StopInput before it). A counter that
+// nobody reads for more than a second starts again: both stay below that.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <dirent.h>
+#include <filesystem>
+#include <map>
+#include <thread>
+#include <unistd.h>
+
+#include "tests/support/run_engine.h"
+#include "tests/support/test_game.h"
+#include "tools/picture_tools.h"
+#include "tools/tone_tools.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRunnerSourceMs = 700;
+constexpr int kGameSourceMs = 900;
+// A missed signal leaves the wait to the idle thread's twice-a-second pass
+// (up to 500 ms late); a woken one ends within a pass or two. A case that is
+// later than this is run again with the millisecond pacing, which must not
+// be faster by more than this either.
+constexpr int kWakeBoundMs = 20;
+// Voluntary switches of the script thread in the sampled stretch of the
+// wait (400 ms): the millisecond pacing makes about 400, an idle thread a
+// handful.
+constexpr long kIdleSwitchesMax = 20;
+
+// The voluntary context switches of the engine's script thread, or -1.
+long ScriptThreadSwitches(pid_t pid)
+{
+    std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* d = ::opendir(tasks.c_str());
+    if (!d) return -1;
+    long switches = -1;
+    while (dirent* e = ::readdir(d)) {
+        std::string dir = tasks + "/" + e->d_name;
+        if (ReadProcFile(dir + "/comm") != "ScriptThread\n") continue;
+        std::string status = ReadProcFile(dir + "/status");
+        size_t at = status.find("voluntary_ctxt_switches:");
+        if (at != std::string::npos && (at == 0 || status[at - 1] == '\n'))
+            switches = std::strtol(status.c_str() + at + 24, nullptr, 10);
+    }
+    ::closedir(d);
+    return switches;
+}
+
+struct WakeCase {
+    const char* Name;
+    std::string SysDat; // lines after the minimal system.dat
+    bool SyncClick;     // the runner clicks a StopInput that leads to the wait
+    std::string Setup;  // before the counter starts
+    std::string Start;  // after the counter started, before the wait
+    std::string Wait;   // the wait the source ends
+    std::string Labels; // more of the script
+    std::string Source; // autoplay lines at the source's moment ("" : the game times it)
+};
+
+const std::string kRunnerAt = std::to_string(kRunnerSourceMs);
+const std::string kGameAt = std::to_string(kGameSourceMs);
+
+// The main process: setup, the counter, the wait, then DI[1] = the
+// counter and DI[0] = 1 (or a label the source runs does that itself);
+// the game ends half a second later, after the runner's state file.
+std::string ScriptOf(const WakeCase& c)
+{
+    return ".seen 0\nSetDisplay 0\n" + c.Setup + (c.SyncClick ? "StopInput\n" : "") + "AllCountStart\n" + c.Start + c.Wait +
+           "\nGetAllCountTime DI[1]\n[] = Num DI[0], 1\n"
+           "@done:\nWait 500\nGameEnd 0\nGOTO @done\n"
+           "@end:\nGetAllCountTime DI[1]\n[] = Num DI[0], 1\nGOTO @done\n" +
+           c.Labels;
+}
+
+void WriteGreenPicture(const std::string& path)
+{
+    std::vector<u8> file;
+    BuildCg00(MakeImage(64, 48, [](u32, u32) { return 0x00FF00u; }), nullptr, 0, 0, file);
+    WriteBytesFile(path, file);
+}
+
+struct WakeRun {
+    bool Ended = false;
+    int LateMs = 0;           // from the source's moment to the wait's end
+    long SwitchesInWait = -1; // the script thread's, in the sampled stretch
+};
+
+WakeRun RunWakeCase(const WakeCase& c, bool pollPacing)
+{
+    WakeRun w;
+    TempDir game, work;
+    WriteSystemDat(game.Path, MinimalSysDatText("Idle Wake") + "DIKazu = 4\n" + c.SysDat);
+    WriteGreenPicture(game / "green.cg");
+    fs::create_directories(game / "se");
+    ToneSpec tone;
+    tone.Seconds = kGameSourceMs / 1000.0f;
+    EXPECT_TRUE(WriteTone(tone, game / "se/tone.wav"));
+    WriteScript(game.Path, ScriptOf(c));
+    // ready.txt marks the start of the wait.
+    bool runner = !c.Source.empty();
+    int sourceAt = runner ? kRunnerSourceMs : kGameSourceMs;
+    std::string reach = c.SyncClick ? "wait-input\nclick\n" : "wait-input\n";
+    std::string source = runner ? "wait " + kRunnerAt + "\n" + c.Source : "wait " + kGameAt + "\n";
+    EngineRunOptions o;
+    o.Args = {"--timeout", "60", game.Path};
+    if (pollPacing) o.Args.insert(o.Args.begin(), "--poll-pacing");
+    o.WorkDir = work.Path;
+    o.Autoplay = reach + "save-state ready.txt\n" + source + "wait 100\nsave-state s.txt\n";
+    EngineProcess p = StartEngine(o);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!fs::exists(work / "ready.txt") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // A stretch inside the wait: time itself is what is measured here.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    long before = ScriptThreadSwitches(p.Pid);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    long after = ScriptThreadSwitches(p.Pid);
+    EngineRun r = FinishEngine(p);
+    EXPECT_FALSE(r.TimedOut) << r.Stderr;
+    EXPECT_TRUE(MessageLines(r.Stderr).empty()) << r.Stderr;
+    if (before >= 0 && after >= 0) w.SwitchesInWait = after - before;
+    std::map<std::string, std::string> s = StateLines(ReadTextFile(work / "s.txt"));
+    w.Ended = s["DI[0]"] == "1";
+    // The runner's source comes 700 ms after ready.txt.
+    if (runner) sourceAt += std::atoi(StateLines(ReadTextFile(work / "ready.txt"))["AllCountTime"].c_str());
+    w.LateMs = std::atoi(s["DI[1]"].c_str()) - sourceAt;
+    return w;
+}
+
+TEST(IdleWakeRun, EachSourceEndsItsWaitWithinABoundOfItsMoment)
+{
+    const std::string sound = "SoundChannelKazu = 2\nSeFolder = se\n";
+    const WakeCase cases[] = {
+        {"click", "", false, "", "", "StopInput", "", "click\n"},
+        {"key with the click role", "", false, "", "", "StopInput", "", "key Return\n"},
+        {"key call", "", false, "SetKeyInputCallLabel 77, 0, \"menu\"\n", "", "StopInput",
+         "@menu:\nGetAllCountTime DI[1]\n[] = Num DI[0], 1\nreturn\n", "key M\n"},
+        {"Click from another process", "", false, "", "SubProcLabel 1, 0, \"clicker\"\n", "StopInput",
+         "@clicker:\nWait " + kGameAt + "\nClick\nReleaseProc\n", ""},
+        {"button hover", "", false, "SetButtonRect 1, 11, 0, 16, 16, 24, 0, 0, \"chosen\", 0, \"hover\", 0, \"leave\", 1\n",
+         "", "StopInput",
+         "@chosen:\nGameEnd 0\nGOTO @chosen\n@hover:\nGetAllCountTime DI[1]\n[] = Num DI[0], 1\nReleaseProc\n"
+         "@leave:\nReleaseProc\n",
+         "move 8 20\n"},
+        {"process request", "", true, "", "SubProcLabel 1, 0, \"asker\"\n", "Loop",
+         "@asker:\nWait " + kGameAt + "\nInProcJumpLabel 0, 0, \"asked\"\nReleaseProc\n"
+         "@asked:\nGetAllCountTime DI[1]\n[] = Num DI[0], 1\nGOTO @done\n",
+         ""},
+        {"effect end", "ObjKazu = 4\n", true, "LoadOBJ 0, \"green.cg\"\nShowOBJ 0, 1\nDisp\n", "",
+         "EFSObjAlpha 0, " + kGameAt + ", 0\nDisp\nWaitEffect", "", ""},
+        {"sound end", sound, true, "", "", "AudioPlay 1, 1, 0, \"tone.wav\"\nAudioWaitNotSkip 1", "", ""},
+        {"window request (close)", "", false, "", "", "StopInput", "", "quit\n"},
+    };
+    for (const WakeCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WakeRun idle = RunWakeCase(c, false);
+        ASSERT_TRUE(idle.Ended) << "the wait did not end";
+        EXPECT_GE(idle.SwitchesInWait, 0);
+        EXPECT_LE(idle.SwitchesInWait, kIdleSwitchesMax) << "the script thread kept polling";
+        EXPECT_GE(idle.LateMs, 0);
+        std::printf("%s: the wait ended %d ms after its source\n", c.Name, idle.LateMs);
+        // A slow machine (a sanitizer build) can be late by itself: then the
+        // millisecond pacing is as late. A missed signal is late nearly every
+        // time (the idle pass comes at any point of its half second), so a
+        // late case gets three tries against the old pacing.
+        int polledMs = 0;
+        for (int attempt = 0; idle.LateMs > kWakeBoundMs && idle.LateMs > polledMs + kWakeBoundMs && attempt < 3;
+             ++attempt) {
+            polledMs = RunWakeCase(c, true).LateMs;
+            std::printf("%s: with the millisecond pacing %d ms\n", c.Name, polledMs);
+            if (idle.LateMs > polledMs + kWakeBoundMs) idle = RunWakeCase(c, false);
+        }
+        EXPECT_TRUE(idle.LateMs <= kWakeBoundMs || idle.LateMs <= polledMs + kWakeBoundMs)
+            << "woken " << idle.LateMs << " ms after the source (the old pacing: " << polledMs << " ms)";
+    }
+}
+
+} // namespace
