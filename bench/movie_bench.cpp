@@ -25,15 +25,15 @@ f64 CpuSeconds()
 void PlayMovie720p30(benchmark::State& state)
 {
     TempDir dir;
-    PlatMovieSpec spec;
-    spec.Width = 1280;
-    spec.Height = 720;
-    spec.Fps = 30;
-    spec.Seconds = kMovieSeconds;
-    spec.Colours = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
-    spec.ToneHz = 440;
+    PlatMovieSpec movie;
+    movie.Width = 1280;
+    movie.Height = 720;
+    movie.Fps = 30;
+    movie.Seconds = kMovieSeconds;
+    movie.Colours = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+    movie.ToneHz = 440;
     std::string path = dir / "movie.avi";
-    if (!PlatWriteTestMovie(path, spec)) {
+    if (!PlatWriteTestMovie(path, movie)) {
         state.SkipWithError("the movie cannot be written");
         return;
     }

@@ -84,17 +84,17 @@ void FillColour(AVFrame* f, u32 rgb)
 
 } // namespace
 
-bool PlatWriteTestMovie(const std::string& path, const PlatMovieSpec& spec)
+bool PlatWriteTestMovie(const std::string& path, const PlatMovieSpec& movie)
 {
-    if (!spec.Width || !spec.Height || !spec.Fps || spec.Colours.empty()) return false;
+    if (!movie.Width || !movie.Height || !movie.Fps || movie.Colours.empty()) return false;
     Writer w;
     if (avformat_alloc_output_context2(&w.Out, nullptr, "avi", path.c_str()) < 0 || !w.Out) return false;
-    int fps = int(spec.Fps);
+    int fps = int(movie.Fps);
     w.Video = OpenEncoder(
         AV_CODEC_ID_MPEG4,
         [&](AVCodecContext* c) {
-            c->width = int(spec.Width);
-            c->height = int(spec.Height);
+            c->width = int(movie.Width);
+            c->height = int(movie.Height);
             c->time_base = AVRational{1, fps};
             c->framerate = AVRational{fps, 1};
             c->pix_fmt = AV_PIX_FMT_YUV420P;
@@ -106,7 +106,7 @@ bool PlatWriteTestMovie(const std::string& path, const PlatMovieSpec& spec)
     w.VideoStream = avformat_new_stream(w.Out, nullptr);
     if (!w.VideoStream || avcodec_parameters_from_context(w.VideoStream->codecpar, w.Video) < 0) return false;
     w.VideoStream->time_base = w.Video->time_base;
-    if (spec.ToneHz > 0) {
+    if (movie.ToneHz > 0) {
         w.Sound = OpenEncoder(
             AV_CODEC_ID_PCM_S16LE,
             [](AVCodecContext* c) {
@@ -128,16 +128,16 @@ bool PlatWriteTestMovie(const std::string& path, const PlatMovieSpec& spec)
     w.Packet = av_packet_alloc();
     if (!w.Frame || !w.Packet) return false;
 
-    i64 frames = i64(std::lround(spec.Seconds * fps));
-    i64 samples = i64(std::lround(spec.Seconds * kToneRate));
+    i64 frames = i64(std::lround(movie.Seconds * fps));
+    i64 samples = i64(std::lround(movie.Seconds * kToneRate));
     i64 videoAt = 0, soundAt = 0;
     AVFrame* v = av_frame_alloc();
     AVFrame* a = av_frame_alloc();
     bool ok = v && a;
     if (ok) {
         v->format = AV_PIX_FMT_YUV420P;
-        v->width = int(spec.Width);
-        v->height = int(spec.Height);
+        v->width = int(movie.Width);
+        v->height = int(movie.Height);
         ok = av_frame_get_buffer(v, 0) >= 0;
     }
     // Interleaved in time: the earlier of the two streams goes next.
@@ -147,7 +147,7 @@ bool PlatWriteTestMovie(const std::string& path, const PlatMovieSpec& spec)
         if (videoNext) {
             ok = av_frame_make_writable(v) >= 0;
             size_t second = size_t(videoAt / fps);
-            FillColour(v, spec.Colours[second % spec.Colours.size()]);
+            FillColour(v, movie.Colours[second % movie.Colours.size()]);
             v->pts = videoAt++;
             ok = ok && Encode(w, w.Video, w.VideoStream, v);
             continue;
@@ -162,7 +162,7 @@ bool PlatWriteTestMovie(const std::string& path, const PlatMovieSpec& spec)
         auto* s = reinterpret_cast<i16*>(a->data[0]);
         for (int i = 0; i < a->nb_samples; ++i) {
             f64 t = f64(soundAt + i) / kToneRate;
-            i16 x = i16(std::lround(std::sin(2 * M_PI * spec.ToneHz * t) * kToneAmplitude * 32767));
+            i16 x = i16(std::lround(std::sin(2 * M_PI * movie.ToneHz * t) * kToneAmplitude * 32767));
             s[2 * i] = s[2 * i + 1] = x;
         }
         a->pts = soundAt;

@@ -62,6 +62,7 @@ struct ShakeGame {
     {
         RaiseEffectStopAll();
         EXPECT_TRUE(Await([&] { return ThreadCount.load() == Threads; })) << "shake threads left running";
+        PlatRunningThreads(); // joins the ended shake threads
         ResetEffectCounts();
         SkipActive = 0;
     }
