@@ -60,4 +60,4 @@ struct PlatMovieSpec {
     std::vector<u32> Colours{0xFF0000};
     f64 ToneHz = 440;
 };
-bool PlatWriteTestMovie(const std::string& path, const PlatMovieSpec& spec);
+bool PlatWriteTestMovie(const std::string& path, const PlatMovieSpec& movie);

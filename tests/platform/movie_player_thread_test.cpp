@@ -32,11 +32,11 @@ bool AwaitStopped()
 TEST(MoviePlayer, LateFramesAreDroppedAndTheMovieStopsAfterItsLastFrame)
 {
     TempDir dir;
-    PlatMovieSpec spec; // 160 x 120, 10 frames a second
-    spec.Seconds = 1;
-    spec.Colours = {0x00FF00};
-    spec.ToneHz = 0; // no sound: the movie runs on the platform clock
-    ASSERT_TRUE(PlatWriteTestMovie(dir / "m.avi", spec));
+    PlatMovieSpec movie; // 160 x 120, 10 frames a second
+    movie.Seconds = 1;
+    movie.Colours = {0x00FF00};
+    movie.ToneHz = 0; // no sound: the movie runs on the platform clock
+    ASSERT_TRUE(PlatWriteTestMovie(dir / "m.avi", movie));
 
     FakeClock clock;
     ASSERT_TRUE(PlatMovieOpen(dir / "m.avi", Rect{}, 1.0f));
@@ -75,10 +75,10 @@ TEST(MoviePlayer, LateFramesAreDroppedAndTheMovieStopsAfterItsLastFrame)
 TEST(MoviePlayer, AFrameOnTimeIsShownWhenItsTimeComes)
 {
     TempDir dir;
-    PlatMovieSpec spec;
-    spec.Seconds = 0.5;
-    spec.ToneHz = 0;
-    ASSERT_TRUE(PlatWriteTestMovie(dir / "m.avi", spec));
+    PlatMovieSpec movie;
+    movie.Seconds = 0.5;
+    movie.ToneHz = 0;
+    ASSERT_TRUE(PlatWriteTestMovie(dir / "m.avi", movie));
     FakeClock clock;
     ASSERT_TRUE(PlatMovieOpen(dir / "m.avi", Rect{10, 20, 30, 40}, 1.0f));
     Rect place;

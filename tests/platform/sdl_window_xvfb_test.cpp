@@ -323,13 +323,13 @@ TEST_F(XvfbWindow, AMovieFrameStandsOverThePictureWhereverItIsMapped)
     // 80..120 x 60..120); the white picture beside it and the red quadrant
     // stay as they are, and the picture comes back once the movie closes.
     TempDir dir;
-    PlatMovieSpec spec;
-    spec.Width = 32;
-    spec.Height = 24;
-    spec.Seconds = 20;
-    spec.Colours = {0xFFFF00};
-    spec.ToneHz = 0;
-    ASSERT_TRUE(PlatWriteTestMovie(dir / "m.avi", spec));
+    PlatMovieSpec movie;
+    movie.Width = 32;
+    movie.Height = 24;
+    movie.Seconds = 20;
+    movie.Colours = {0xFFFF00};
+    movie.ToneHz = 0;
+    ASSERT_TRUE(PlatWriteTestMovie(dir / "m.avi", movie));
     for (const OverlayCase& c : kOverlayCases) {
         TestWindow w(kGameW, kGameH, c.Mode, PlatSdlDriver());
         SetClient(c.ClientW, c.ClientH);
