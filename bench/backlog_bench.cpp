@@ -14,8 +14,8 @@
 #include "script/scenario_loader.h"
 #include "script/script_context.h"
 #include "script_asm.h"
-#include "shell/config.h"
-#include "shell/startup.h"
+#include "base/config.h"
+#include "app/startup.h"
 #include "sysdat_text.h"
 #include "tests/support/scene.h"
 

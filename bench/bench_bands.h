@@ -2,7 +2,7 @@
 // for the process (they end with it).
 #pragma once
 #include "gfx/paint_bands.h"
-#include "shell/threads.h"
+#include "base/threads.h"
 
 inline bool BenchBandThreads()
 {

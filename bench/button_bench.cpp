@@ -8,7 +8,7 @@
 
 #include "platform/plat_file.h"
 #include "script/buttons.h"
-#include "shell/input.h"
+#include "base/input.h"
 #include "tests/support/run_engine.h"
 #include "tests/support/scene.h"
 #include "tests/support/test_game.h"

@@ -10,7 +10,7 @@
 #include "effects/layer_transition.h"
 #include "gfx/paint.h"
 #include "platform/plat_clock.h"
-#include "shell/threads.h"
+#include "base/threads.h"
 #include "tests/support/scene.h"
 
 namespace {

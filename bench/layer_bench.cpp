@@ -13,7 +13,7 @@
 #include "script/dispatcher.h"
 #include "script/layer_trans.h"
 #include "script/scenario_loader.h"
-#include "shell/config.h"
+#include "base/config.h"
 #include "tests/support/scene.h"
 #include "tests/support/script_stepper.h"
 

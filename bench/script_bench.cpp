@@ -19,9 +19,9 @@
 #include "script/script_thread.h"
 #include "script/variables.h"
 #include "script_asm.h"
-#include "shell/dev_settings.h"
-#include "shell/config.h"
-#include "shell/startup.h"
+#include "base/dev_settings.h"
+#include "base/config.h"
+#include "app/startup.h"
 #include "sysdat_text.h"
 
 namespace {

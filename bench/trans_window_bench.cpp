@@ -13,7 +13,7 @@
 #include "gfx/transform.h"
 #include "picture_tools.h"
 #include "platform/plat_image.h"
-#include "shell/locks.h"
+#include "base/locks.h"
 #include "tests/support/test_game.h"
 
 namespace {

@@ -17,9 +17,9 @@
 #include "effects/layer_tween.h"
 #include "gfx/compositor.h"
 #include "platform/plat_clock.h"
-#include "shell/locks.h"
-#include "shell/settings.h"
-#include "shell/threads.h"
+#include "base/locks.h"
+#include "base/settings.h"
+#include "base/threads.h"
 #include "tests/support/scene.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include "../platform/plat_text.h"
 #include "../script/script_state.h"
 #include "../script/variables.h"
-#include "../shell/config.h"
-#include "../shell/dev_settings.h"
-#include "../shell/locks.h"
+#include "../base/config.h"
+#include "../base/dev_settings.h"
+#include "../base/locks.h"
 #include "sound_seam.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include "../platform/plat_text.h"
 #include "../script/script_state.h"
 #include "../script/variables.h"
-#include "../shell/dev_settings.h"
-#include "../shell/startup.h"
-#include "../shell/threads.h"
+#include "../base/dev_settings.h"
+#include "../app/startup.h"
+#include "../base/threads.h"
 #include "debug_windows.h"
 
 std::atomic<u8> StepPause{0};

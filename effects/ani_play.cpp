@@ -3,8 +3,8 @@
 
 #include "../gfx/compositor.h"
 #include "../gfx/transform.h"
-#include "../shell/locks.h"
-#include "../shell/threads.h"
+#include "../base/locks.h"
+#include "../base/threads.h"
 #include "effects.h"
 #include "player_run.h"
 

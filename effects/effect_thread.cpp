@@ -7,11 +7,11 @@
 #include "../gfx/compositor.h"
 #include "../platform/plat_clock.h"
 #include "../platform/plat_thread.h"
-#include "../shell/input.h"
-#include "../shell/locks.h"
-#include "../shell/settings.h"
-#include "../shell/threads.h"
-#include "../shell/timer.h"
+#include "../base/input.h"
+#include "../base/locks.h"
+#include "../base/settings.h"
+#include "../base/threads.h"
+#include "../base/timer.h"
 
 EffectParamsRec EffectParams;
 

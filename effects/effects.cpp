@@ -1,7 +1,7 @@
 // Flags the effect threads share.
 #include "effects.h"
 
-#include "../shell/timer.h"
+#include "../base/timer.h"
 
 std::atomic<u8> ScreenEffectRunning{0};
 std::atomic<u8> ScreenEffectDone{0};

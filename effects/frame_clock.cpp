@@ -5,10 +5,10 @@
 
 #include "../gfx/compositor.h"
 #include "../platform/plat_thread.h"
-#include "../shell/locks.h"
-#include "../shell/settings.h"
-#include "../shell/threads.h"
-#include "../shell/timer.h"
+#include "../base/locks.h"
+#include "../base/settings.h"
+#include "../base/threads.h"
+#include "../base/timer.h"
 
 namespace {
 

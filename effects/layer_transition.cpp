@@ -2,7 +2,7 @@
 #include "layer_transition.h"
 
 #include "../gfx/compositor.h"
-#include "../shell/locks.h"
+#include "../base/locks.h"
 
 namespace {
 

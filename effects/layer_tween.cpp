@@ -7,7 +7,7 @@
 
 #include "../gfx/compositor.h"
 #include "../gfx/transform.h"
-#include "../shell/locks.h"
+#include "../base/locks.h"
 
 namespace {
 

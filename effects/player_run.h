@@ -5,7 +5,7 @@
 #pragma once
 #include "../gfx/layer.h"
 #include "../platform/plat_thread.h"
-#include "../shell/threads.h"
+#include "../base/threads.h"
 #include "effect_thread.h"
 #include "effects.h"
 

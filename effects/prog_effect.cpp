@@ -5,9 +5,9 @@
 #include "../gfx/compositor.h"
 #include "../platform/plat_clock.h"
 #include "../platform/plat_thread.h"
-#include "../shell/input.h"
-#include "../shell/locks.h"
-#include "../shell/threads.h"
+#include "../base/input.h"
+#include "../base/locks.h"
+#include "../base/threads.h"
 
 ProgEffectTween::ProgEffectTween(ProgTweenKind kind, u16 layer, const EffectParamsRec& params, u32 startTime)
     : Kind(kind), LayerNo(layer), Params(params), StartTime(startTime)

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "../gfx/compositor.h"
-#include "../shell/input.h"
-#include "../shell/locks.h"
+#include "../base/input.h"
+#include "../base/locks.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include "../gfx/compositor.h"
 #include "../gfx/present.h"
-#include "../shell/display_mode.h"
-#include "../shell/locks.h"
+#include "../app/display_mode.h"
+#include "../base/locks.h"
 #include "layer_tween.h"
 
 ShakeGenerator::ShakeGenerator(i32 ax, u32 px, i32 ay, u32 py, u32 length) : Left(length)

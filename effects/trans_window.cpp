@@ -5,7 +5,7 @@
 #include "../gfx/cg_file.h"
 #include "../gfx/compositor.h"
 #include "../gfx/transform.h"
-#include "../shell/locks.h"
+#include "../base/locks.h"
 #include "layer_tween.h"
 
 namespace {

@@ -9,13 +9,13 @@
 #include <filesystem>
 #include <string>
 
-#include "debug/trace.h"
+#include "script/trace.h"
 #include "platform/plat_driver.h"
 #include "platform/plat_ini.h"
-#include "shell/config.h"
-#include "shell/dev_settings.h"
-#include "shell/engine_constants.h"
-#include "shell/startup.h"
+#include "base/config.h"
+#include "base/dev_settings.h"
+#include "base/engine_constants.h"
+#include "app/startup.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 // after such a move exactly one record owns the pointers.
 #pragma once
 #include "../platform/plat_types.h"
-#include "../shell/byte_io.h"
-#include "../shell/engine_constants.h"
-#include "../shell/locks.h"
+#include "../base/byte_io.h"
+#include "../base/engine_constants.h"
+#include "../base/locks.h"
 
 // The 40-byte header at the front of every image block, and of a VANUCG00
 // file.

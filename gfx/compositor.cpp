@@ -5,9 +5,9 @@
 
 #include <new>
 
-#include "../shell/alloc.h"
-#include "../shell/config.h"
-#include "../shell/display_mode.h"
+#include "../base/alloc.h"
+#include "../base/config.h"
+#include "../app/display_mode.h"
 #include "blit_clip.h"
 #include "paint.h"
 

@@ -14,8 +14,8 @@
 #include <memory>
 #include <vector>
 
-#include "../shell/threads.h"
-#include "../shell/timer.h"
+#include "../base/threads.h"
+#include "../base/timer.h"
 #include "cg_buffer.h"
 #include "layer.h"
 

@@ -13,9 +13,9 @@
 #include "../platform/plat_file.h"
 #include "../platform/plat_path.h"
 #include "../platform/plat_text.h"
-#include "../shell/byte_io.h"
-#include "../shell/config.h"
-#include "../shell/startup.h"
+#include "../base/byte_io.h"
+#include "../base/config.h"
+#include "../app/startup.h"
 
 namespace fs = std::filesystem;
 

@@ -20,7 +20,7 @@
 #pragma once
 #include <atomic>
 
-#include "../shell/timer.h"
+#include "../base/timer.h"
 #include "cg_buffer.h"
 #include "pixel_ops.h"
 

@@ -5,8 +5,8 @@
 // choice row's selected frame.
 #include "msgwnd_layers.h"
 
-#include "../shell/config.h"
-#include "../shell/input.h"
+#include "../base/config.h"
+#include "../base/input.h"
 #include "compositor.h"
 #include "wait_icon.h"
 

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "../platform/plat_thread.h"
-#include "../shell/threads.h"
+#include "../base/threads.h"
 
 std::atomic<u32> PaintBands{1};
 std::atomic<u32> BandMinPixels{kBandMinPixelsDefault};

@@ -6,7 +6,7 @@
 
 #include "../platform/plat_present.h"
 #include "../platform/plat_window.h"
-#include "../shell/settings.h"
+#include "../base/settings.h"
 #include "compositor.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <atomic>
 
 #include "../platform/plat_types.h"
-#include "../shell/display_mode.h"
-#include "../shell/locks.h"
+#include "../app/display_mode.h"
+#include "../base/locks.h"
 
 struct D3dPresenterRec {
     std::atomic<u8> Exists{0};        // a device and texture exist

@@ -3,7 +3,7 @@
 // bit set) or one item repeated n times.
 #pragma once
 #include "../platform/plat_types.h"
-#include "../shell/byte_io.h"
+#include "../base/byte_io.h"
 
 constexpr u16 kRunLiteralFlag = 0x8000;
 constexpr u16 kRunCountMask = 0x7FFF;

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "../platform/plat_text.h"
-#include "../shell/alloc.h"
+#include "../base/alloc.h"
 #include "text_rules.h"
 
 namespace {

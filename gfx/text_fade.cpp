@@ -1,7 +1,7 @@
 // The message text's page fade.
 #include "text_fade.h"
 
-#include "../shell/config.h"
+#include "../base/config.h"
 #include "compositor.h"
 
 MsgTextFade MsgTextFadeState;

@@ -1,7 +1,7 @@
 // The page-change fade of the message text: the old page's mask fades out
 // over 150 ms before a new page is typed.
 #pragma once
-#include "../shell/timer.h"
+#include "../base/timer.h"
 #include "cg_buffer.h"
 
 // The fade's clock and the last level it applied. The level carries over

@@ -7,7 +7,7 @@
 #include <new>
 #include <unordered_map>
 
-#include "../shell/engine_constants.h"
+#include "../base/engine_constants.h"
 
 namespace {
 

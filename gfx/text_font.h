@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "../platform/plat_font.h"
-#include "../shell/config.h"
+#include "../base/config.h"
 
 // The run-time font handle of a GameFontRec (its Font field).
 struct GameFont {

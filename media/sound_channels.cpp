@@ -6,8 +6,8 @@
 #include "../platform/plat_file.h"
 #include "../platform/plat_path.h"
 #include "../platform/plat_text.h"
-#include "../shell/locks.h"
-#include "../shell/threads.h"
+#include "../base/locks.h"
+#include "../base/threads.h"
 #include "sound_internal.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The sound fade thread's pass: ducking of the linked channels while the
 // voice plays, the fades of both slots of every channel, the release of
 // ended sounds and the delayed start of fade mode. All arithmetic is f32.
-#include "../shell/locks.h"
+#include "../base/locks.h"
 #include "sound_internal.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "../platform/plat_audio.h"
 #include "../platform/plat_clock.h"
 #include "../platform/plat_thread.h"
-#include "../shell/locks.h"
-#include "../shell/threads.h"
+#include "../base/locks.h"
+#include "../base/threads.h"
 #include "sound_internal.h"
 
 SoundManagerRec TheSoundManager;

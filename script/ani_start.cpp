@@ -4,9 +4,9 @@
 #include "../gfx/compositor.h"
 #include "../gfx/data_pack.h"
 #include "../platform/plat_thread.h"
-#include "../shell/config.h"
-#include "../shell/locks.h"
-#include "../shell/threads.h"
+#include "../base/config.h"
+#include "../base/locks.h"
+#include "../base/threads.h"
 #include "scenario_loader.h"
 
 namespace {

@@ -2,9 +2,9 @@
 #include "auto_mode.h"
 
 #include "../media/sound_manager.h"
-#include "../shell/config.h"
-#include "../shell/input.h"
-#include "../shell/threads.h"
+#include "../base/config.h"
+#include "../base/input.h"
+#include "../base/threads.h"
 #include "global_data.h"
 
 AutoModeStateRec AutoModeState;

@@ -7,7 +7,7 @@
 #include <atomic>
 
 #include "../platform/plat_types.h"
-#include "../shell/timer.h"
+#include "../base/timer.h"
 
 constexpr u8 kAutoOff = 0, kAutoStarted = 1, kAutoTiming = 2, kAutoClicked = 3;
 

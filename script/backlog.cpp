@@ -8,9 +8,9 @@
 #include "../gfx/compositor.h"
 #include "../gfx/text_draw.h"
 #include "../gfx/text_font.h"
-#include "../shell/alloc.h"
-#include "../shell/config.h"
-#include "../shell/locks.h"
+#include "../base/alloc.h"
+#include "../base/config.h"
+#include "../base/locks.h"
 
 namespace {
 

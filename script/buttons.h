@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "../platform/plat_types.h"
-#include "../shell/threads.h"
+#include "../base/threads.h"
 #include "local_save_image.h"
 
 struct ScriptContext;

@@ -4,9 +4,9 @@
 #include "choice.h"
 
 #include "../gfx/compositor.h"
-#include "../shell/config.h"
-#include "../shell/input.h"
-#include "../shell/locks.h"
+#include "../base/config.h"
+#include "../base/input.h"
+#include "../base/locks.h"
 #include "layer_rules.h"
 #include "msg_window.h"
 #include "script_context.h"

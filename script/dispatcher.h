@@ -11,7 +11,7 @@
 
 // The key assignments: per virtual key the process whose script a key call
 // (role 10) or key jump (role 11) redirects, and its target; the roles are
-// KeyRoles (shell/input.h). Under InputLock.
+// KeyRoles (base/input.h). Under InputLock.
 struct KeyJumpTableRec {
     u16 Proc[kKeyCount] = {};
     u16 Seen[kKeyCount] = {};

@@ -2,7 +2,7 @@
 #include "effect_start.h"
 
 #include "../gfx/compositor.h"
-#include "../shell/input.h"
+#include "../base/input.h"
 #include "script_context.h"
 #include "script_error.h"
 #include "script_messages.h"

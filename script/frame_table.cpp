@@ -4,7 +4,7 @@
 #include "../effects/ani_play.h"
 #include "../gfx/compositor.h"
 #include "../platform/plat_thread.h"
-#include "../shell/threads.h"
+#include "../base/threads.h"
 
 namespace {
 

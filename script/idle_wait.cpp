@@ -2,9 +2,9 @@
 #include "idle_wait.h"
 
 #include "../gfx/compositor.h"
-#include "../shell/input.h"
-#include "../shell/threads.h"
-#include "../shell/timer.h"
+#include "../base/input.h"
+#include "../base/threads.h"
+#include "../base/timer.h"
 #include "script_context.h"
 #include "script_state.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "../platform/plat_window.h"
-#include "../shell/config.h"
+#include "../base/config.h"
 #include "dispatcher.h"
 #include "processes.h"
 #include "script_error.h"

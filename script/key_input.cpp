@@ -1,7 +1,7 @@
 // The key-input stack.
 #include "key_input.h"
 
-#include "../shell/input.h"
+#include "../base/input.h"
 #include "dispatcher.h"
 #include "save_held.h"
 

@@ -6,7 +6,7 @@
 #include "../gfx/compositor.h"
 #include "../gfx/data_pack.h"
 #include "../platform/plat_text.h"
-#include "../shell/config.h"
+#include "../base/config.h"
 #include "operands.h"
 #include "scenario_loader.h"
 #include "script_error.h"

@@ -4,7 +4,7 @@
 #include "../gfx/cg_file.h"
 #include "../gfx/data_pack.h"
 #include "../gfx/transform.h"
-#include "../shell/config.h"
+#include "../base/config.h"
 #include "cg_links.h"
 #include "layer_rules.h"
 #include "operands.h"

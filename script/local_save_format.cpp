@@ -6,7 +6,7 @@
 #include <type_traits>
 
 #include "../gfx/cg_file.h"
-#include "../shell/config.h"
+#include "../base/config.h"
 #include "local_save_image.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "../platform/plat_path.h"
 #include "../platform/plat_text.h"
 #include "../platform/plat_window.h"
-#include "../shell/startup.h"
+#include "../app/startup.h"
 #include "script_context.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "../debug/clipboard_copy.h"
+#include "clipboard_copy.h"
 #include "../gfx/cg_file.h"
 #include "../gfx/compositor.h"
 #include "../gfx/data_pack.h"
@@ -14,8 +14,8 @@
 #include "../gfx/text_string.h"
 #include "../gfx/transform.h"
 #include "../gfx/wait_icon.h"
-#include "../shell/input.h"
-#include "../shell/locks.h"
+#include "../base/input.h"
+#include "../base/locks.h"
 #include "choice.h"
 #include "frame_commit.h"
 #include "layer_rules.h"

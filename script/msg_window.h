@@ -12,9 +12,9 @@
 #include "../effects/effects.h"
 #include "../gfx/layer.h"
 #include "../gfx/text_draw.h"
-#include "../shell/config.h"
+#include "../base/config.h"
 #include "../platform/plat_text.h"
-#include "../shell/timer.h"
+#include "../base/timer.h"
 #include "script_context.h"
 
 constexpr size_t kMsgNameSize = 256;

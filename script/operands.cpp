@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "../debug/trace.h"
+#include "trace.h"
 #include "../platform/plat_text.h"
-#include "../shell/engine_constants.h"
+#include "../base/engine_constants.h"
 #include "dispatcher.h"
 #include "jumps.h"
 #include "script_error.h"

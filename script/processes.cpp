@@ -1,8 +1,8 @@
 // Process records and call stacks.
 #include "processes.h"
 
-#include "../shell/threads.h"
-#include "../shell/window.h"
+#include "../base/threads.h"
+#include "../app/window.h"
 #include "jumps.h"
 #include "script_state.h"
 

@@ -2,7 +2,7 @@
 // layer, sound-channel, process and call-stack records, the button records
 // and sets, the backlog record, the key-assignment table and the entries of
 // the insertion table. Each is described once by its transfer function over
-// its fields in stored order (shell/byte_io.h); its stored size is checked
+// its fields in stored order (base/byte_io.h); its stored size is checked
 // below. Fields the engine does not keep are reserved bytes: written as 0,
 // skipped when read. Offsets follow the 32-bit layout the files were first
 // written with: each field at a multiple of its own size, at most 4.
@@ -13,7 +13,7 @@
 
 #include "../gfx/layer.h"
 #include "../platform/plat_clock.h"
-#include "../shell/byte_io.h"
+#include "../base/byte_io.h"
 #include "script_context.h"
 #include "script_state.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "../platform/plat_clock.h"
-#include "../shell/config.h"
-#include "../shell/timer.h"
+#include "../base/config.h"
+#include "../base/timer.h"
 
 constexpr u32 kProcCount = 256;
 constexpr u32 kInsStrSlots = 26;

@@ -3,14 +3,14 @@
 
 #include <cstdint>
 
-#include "../debug/clipboard_copy.h"
-#include "../debug/trace.h"
+#include "clipboard_copy.h"
+#include "trace.h"
 #include "../platform/plat_text.h"
 #include "../platform/plat_window.h"
-#include "../shell/config.h"
-#include "../shell/input.h"
-#include "../shell/locks.h"
-#include "../shell/threads.h"
+#include "../base/config.h"
+#include "../base/input.h"
+#include "../base/locks.h"
+#include "../base/threads.h"
 #include "dispatcher.h"
 #include "script_context.h"
 #include "script_state.h"

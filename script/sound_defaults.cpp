@@ -1,12 +1,12 @@
 // The channel presets and the sound steps of the scenario load and the reset.
 #include "sound_defaults.h"
 
-#include "../debug/clipboard_copy.h"
+#include "clipboard_copy.h"
 #include "../gfx/data_pack.h"
 #include "../media/sound_manager.h"
 #include "../platform/plat_text.h"
-#include "../shell/config.h"
-#include "../shell/dev_settings.h"
+#include "../base/config.h"
+#include "../base/dev_settings.h"
 #include "scenario_loader.h"
 
 std::atomic<u8> MainAudioInputWait{0};

@@ -3,9 +3,9 @@
 // message commands on the script thread; the tools read it between commands.
 #include <cstring>
 
-#include "../debug/clipboard_copy.h"
+#include "clipboard_copy.h"
 #include "../platform/plat_text.h"
-#include "../shell/dev_settings.h"
+#include "../base/dev_settings.h"
 #include "msg_standins.h"
 #include "script_context.h"
 #include "script_state.h"

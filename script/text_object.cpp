@@ -6,7 +6,7 @@
 #include "../gfx/compositor.h"
 #include "../gfx/text_draw.h"
 #include "../platform/plat_text.h"
-#include "../shell/locks.h"
+#include "../base/locks.h"
 #include "layer_rules.h"
 
 namespace {

@@ -5,7 +5,7 @@
 // handed unit by unit to a temporary text drawer.
 #pragma once
 #include "../platform/plat_types.h"
-#include "../shell/config.h"
+#include "../base/config.h"
 
 // The text's units as the drawer takes them: a double-byte character, a
 // "\U"/"\u" escape with its four digits, "\R", "\r" or "\\", or one byte.

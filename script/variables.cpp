@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "../platform/plat_text.h"
-#include "../shell/alloc.h"
-#include "../shell/config.h"
+#include "../base/alloc.h"
+#include "../base/config.h"
 
 VarStores Vars;
 const char* const kVarKindNames[kVarKindCount] = {"DI", "DG", "DT", "SI", "SG", "ST"};

@@ -3,8 +3,8 @@
 
 #include "../gfx/compositor.h"
 #include "../gfx/wait_icon.h"
-#include "../shell/input.h"
-#include "../shell/locks.h"
+#include "../base/input.h"
+#include "../base/locks.h"
 #include "frame_table.h"
 #include "layer_rules.h"
 #include "msg_window.h"

@@ -13,8 +13,8 @@
 #include "platform/plat_text.h"
 #include "script/operands.h"
 #include "script_asm_internal.h"
-#include "shell/byte_io.h"
-#include "shell/engine_constants.h"
+#include "base/byte_io.h"
+#include "base/engine_constants.h"
 
 namespace {
 

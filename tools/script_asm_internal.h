@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/plat_types.h"
-#include "script/command_table.h"
+#include "script/commands/command_table.h"
 
 // The kind of operand an operand encodes (Raw: bytes given as they are).
 enum class Syn { Int, NumVar, Str, StrVar, Raw };

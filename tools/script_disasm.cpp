@@ -13,7 +13,7 @@
 #include "script/scenario_loader.h"
 #include "script_asm.h"
 #include "script_asm_internal.h"
-#include "shell/engine_constants.h"
+#include "base/engine_constants.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/plat_file.h"
 #include "script/scenario_loader.h"
 #include "script_asm.h"
-#include "shell/config.h"
+#include "base/config.h"
 #include "tool_usage.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "platform/plat_text.h"
-#include "shell/engine_constants.h"
+#include "base/engine_constants.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/config.h"
+#include "base/config.h"
 
 struct SysDatText {
     SysConfigRec Config;

@@ -6,7 +6,7 @@
 
 #include "../../gfx/anim_file.h"
 #include "../../platform/plat_text.h"
-#include "../../shell/locks.h"
+#include "../../base/locks.h"
 #include "../ani_start.h"
 #include "../layer_rules.h"
 #include "../layer_trans.h"

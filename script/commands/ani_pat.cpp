@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "../../gfx/compositor.h"
-#include "../../shell/locks.h"
+#include "../../base/locks.h"
 #include "../cg_links.h"
 #include "../frame_table.h"
 #include "../layer_rules.h"

@@ -5,13 +5,13 @@
 // reported in the engine's words only when sound started.
 #include <cstring>
 
-#include "../../debug/clipboard_copy.h"
+#include "../clipboard_copy.h"
 #include "../../media/sound_manager.h"
 #include "../../platform/plat_text.h"
-#include "../../shell/config.h"
-#include "../../shell/dev_settings.h"
-#include "../../shell/input.h"
-#include "../../shell/startup.h"
+#include "../../base/config.h"
+#include "../../base/dev_settings.h"
+#include "../../base/input.h"
+#include "../../app/startup.h"
 #include "../backlog.h"
 #include "../idle_wait.h"
 #include "../operands.h"

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "../../platform/plat_text.h"
-#include "../../shell/config.h"
-#include "../../shell/input.h"
-#include "../../shell/locks.h"
+#include "../../base/config.h"
+#include "../../base/input.h"
+#include "../../base/locks.h"
 #include "../buttons.h"
 #include "../layer_rules.h"
 #include "../operands.h"

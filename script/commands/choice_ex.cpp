@@ -5,11 +5,11 @@
 // hidden by the script (D_SelEXShow) and taken down (SelEXEnd). A row taken
 // before can show frames of its own.
 #include "../../gfx/compositor.h"
-#include "../../shell/config.h"
-#include "../../shell/input.h"
-#include "../../shell/locks.h"
-#include "../../shell/threads.h"
-#include "../../shell/window.h"
+#include "../../base/config.h"
+#include "../../base/input.h"
+#include "../../base/locks.h"
+#include "../../base/threads.h"
+#include "../../app/window.h"
 #include "../buttons.h"
 #include "../choice.h"
 #include "../dispatcher.h"

@@ -2,9 +2,9 @@
 // jumps and calls within and across scripts, return and the call stack.
 #include <cstdio>
 
-#include "../../debug/trace.h"
-#include "../../shell/input.h"
-#include "../../shell/window.h"
+#include "../trace.h"
+#include "../../base/input.h"
+#include "../../app/window.h"
 #include "../buttons.h"
 #include "../choice.h"
 #include "../dispatcher.h"

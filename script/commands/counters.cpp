@@ -1,9 +1,9 @@
 // Counter commands: each process's counter (its record's floating-point
 // clock), the one counter all processes share, and the waits until a
 // counter reaches a mark. Also the auto-mode switches.
-#include "../../shell/input.h"
-#include "../../shell/timer.h"
-#include "../../shell/window.h"
+#include "../../base/input.h"
+#include "../../base/timer.h"
+#include "../../app/window.h"
 #include "../auto_mode.h"
 #include "../dispatcher.h"
 #include "../global_data.h"

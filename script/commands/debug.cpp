@@ -1,10 +1,10 @@
 // The debug family: DebugIF{, a block that runs only in debug mode;
 // DebugMessage, a box and a clipboard copy for the developer; GetSysModeNo.
-#include "../../debug/clipboard_copy.h"
-#include "../../debug/trace.h"
+#include "../clipboard_copy.h"
+#include "../trace.h"
 #include "../../platform/plat_window.h"
-#include "../../shell/config.h"
-#include "../../shell/input.h"
+#include "../../base/config.h"
+#include "../../base/input.h"
 #include "../dispatcher.h"
 #include "../jumps.h"
 #include "../operands.h"

@@ -5,7 +5,7 @@
 // the next commit.
 #include "../../effects/layer_transition.h"
 #include "../../gfx/compositor.h"
-#include "../../shell/locks.h"
+#include "../../base/locks.h"
 #include "../effect_start.h"
 #include "../layer_rules.h"
 #include "../operands.h"

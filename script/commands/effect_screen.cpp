@@ -6,7 +6,7 @@
 
 #include "../../effects/screen_transition.h"
 #include "../../gfx/compositor.h"
-#include "../../shell/locks.h"
+#include "../../base/locks.h"
 #include "../effect_start.h"
 #include "../layer_rules.h"
 #include "../operands.h"

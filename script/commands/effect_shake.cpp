@@ -6,8 +6,8 @@
 // the picture uncovers with the picture tiled, the BC forms with the
 // background colour.
 #include "../../effects/shake.h"
-#include "../../shell/input.h"
-#include "../../shell/locks.h"
+#include "../../base/input.h"
+#include "../../base/locks.h"
 #include "../layer_rules.h"
 #include "../operands.h"
 #include "../script_context.h"

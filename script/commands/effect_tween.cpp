@@ -4,8 +4,8 @@
 // commit on. In skip mode the main process writes the target at once.
 #include "../../effects/layer_tween.h"
 #include "../../gfx/compositor.h"
-#include "../../shell/input.h"
-#include "../../shell/locks.h"
+#include "../../base/input.h"
+#include "../../base/locks.h"
 #include "../layer_rules.h"
 #include "../operands.h"
 #include "../script_context.h"

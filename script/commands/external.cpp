@@ -14,9 +14,9 @@
 #include "../../platform/plat_spawn.h"
 #include "../../platform/plat_text.h"
 #include "../../platform/plat_window.h"
-#include "../../shell/input.h"
-#include "../../shell/startup.h"
-#include "../../shell/window.h"
+#include "../../base/input.h"
+#include "../../app/startup.h"
+#include "../../app/window.h"
 #include "../operands.h"
 #include "commands.h"
 

@@ -6,7 +6,7 @@
 
 #include "../../effects/effects.h"
 #include "../../gfx/compositor.h"
-#include "../../shell/locks.h"
+#include "../../base/locks.h"
 #include "../dispatcher.h"
 #include "../operands.h"
 #include "../script_state.h"

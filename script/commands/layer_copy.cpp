@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "../../gfx/compositor.h"
-#include "../../shell/locks.h"
+#include "../../base/locks.h"
 #include "../ani_start.h"
 #include "../layer_rules.h"
 #include "../operands.h"

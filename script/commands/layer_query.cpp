@@ -4,7 +4,7 @@
 // Half[1] into Half[0]. Nothing is changed and no batch is opened.
 #include <cstring>
 
-#include "../../shell/locks.h"
+#include "../../base/locks.h"
 #include "../layer_rules.h"
 #include "../operands.h"
 #include "../variables.h"

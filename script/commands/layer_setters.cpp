@@ -5,7 +5,7 @@
 // next commit; the effect targets take the value written, and a layer that
 // plays an animation file gets its player started again.
 #include "../../gfx/compositor.h"
-#include "../../shell/locks.h"
+#include "../../base/locks.h"
 #include "../ani_start.h"
 #include "../layer_rules.h"
 #include "../operands.h"

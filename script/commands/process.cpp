@@ -2,8 +2,8 @@
 // hover process, locks between processes, the scheduler's priority hold,
 // calls and jumps requested of other processes, and the interrupt-call lock.
 #include "../../gfx/compositor.h"
-#include "../../shell/input.h"
-#include "../../shell/locks.h"
+#include "../../base/input.h"
+#include "../../base/locks.h"
 #include "../dispatcher.h"
 #include "../operands.h"
 #include "../processes.h"

@@ -10,7 +10,7 @@
 #include "../../platform/plat_file.h"
 #include "../../platform/plat_path.h"
 #include "../../platform/plat_text.h"
-#include "../../shell/startup.h"
+#include "../../app/startup.h"
 #include "../global_data.h"
 #include "../layer_rules.h"
 #include "../local_save.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "../../platform/plat_text.h"
-#include "../../shell/input.h"
-#include "../../shell/locks.h"
+#include "../../base/input.h"
+#include "../../base/locks.h"
 #include "../dispatcher.h"
 #include "../idle_wait.h"
 #include "../key_input.h"

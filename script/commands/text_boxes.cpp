@@ -3,9 +3,9 @@
 // the script thread waits; opening shows the cursor, closing hides it again.
 // The texts reach the variables between scheduling passes.
 #include "../../platform/plat_window.h"
-#include "../../shell/config.h"
-#include "../../shell/text_boxes.h"
-#include "../../shell/window.h"
+#include "../../base/config.h"
+#include "../../base/text_boxes.h"
+#include "../../app/window.h"
 #include "../dispatcher.h"
 #include "../operands.h"
 #include "../script_context.h"

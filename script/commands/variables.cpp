@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "../../debug/trace.h"
-#include "../../shell/random.h"
+#include "../trace.h"
+#include "../../base/random.h"
 #include "../operands.h"
 #include "../script_error.h"
 #include "../script_messages.h"

@@ -3,9 +3,9 @@
 // stands on its own opcode again and gives up the turn; the comment at each
 // wait names what ends it.
 #include "../../effects/effects.h"
-#include "../../shell/input.h"
-#include "../../shell/timer.h"
-#include "../../shell/window.h"
+#include "../../base/input.h"
+#include "../../base/timer.h"
+#include "../../app/window.h"
 #include "../auto_mode.h"
 #include "../dispatcher.h"
 #include "../idle_wait.h"

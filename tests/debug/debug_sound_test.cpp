@@ -4,15 +4,15 @@
 // ends, and the clipboard copy carries the voice KoePlay set.
 #include <gtest/gtest.h>
 
-#include "debug/clipboard_copy.h"
+#include "script/clipboard_copy.h"
 #include "debug/dev_texts.h"
 #include "media/sound_manager.h"
 #include "platform/plat_text.h"
 #include "platform/plat_window.h"
 #include "script/sound_defaults.h"
-#include "shell/dev_settings.h"
-#include "shell/input.h"
-#include "shell/startup.h"
+#include "base/dev_settings.h"
+#include "base/input.h"
+#include "app/startup.h"
 #include "tests/support/fake_sound.h"
 #include "tests/support/script_stepper.h"
 

@@ -9,8 +9,8 @@
 #include "debug/watch.h"
 #include "script/script_context.h"
 #include "script/variables.h"
-#include "shell/dev_settings.h"
-#include "shell/startup.h"
+#include "base/dev_settings.h"
+#include "app/startup.h"
 #include "tests/support/script_stepper.h"
 #include "tests/support/test_game.h"
 

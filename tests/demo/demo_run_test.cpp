@@ -29,7 +29,7 @@
 #include "platform/plat_file.h"
 #include "platform/plat_image.h"
 #include "platform/plat_text.h"
-#include "shell/byte_io.h"
+#include "base/byte_io.h"
 #include "sysdat_text.h"
 #include "tests/support/run_engine.h"
 #include "tests/support/test_game.h"

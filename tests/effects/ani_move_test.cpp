@@ -15,7 +15,7 @@
 #include "effects/effects.h"
 #include "gfx/compositor.h"
 #include "picture_tools.h"
-#include "shell/random.h"
+#include "base/random.h"
 #include "tests/support/picture_fixtures.h"
 #include "tests/support/scene.h"
 #include "tests/support/test_game.h"

@@ -8,7 +8,7 @@
 #include "effects/ani_play.h"
 #include "effects/effects.h"
 #include "gfx/compositor.h"
-#include "shell/threads.h"
+#include "base/threads.h"
 #include "tests/support/picture_fixtures.h"
 #include "tests/support/scene.h"
 

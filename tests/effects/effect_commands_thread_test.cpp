@@ -18,9 +18,9 @@
 #include "script/script_state.h"
 #include "script/script_thread.h"
 #include "script/variables.h"
-#include "shell/input.h"
-#include "shell/locks.h"
-#include "shell/threads.h"
+#include "base/input.h"
+#include "base/locks.h"
+#include "base/threads.h"
 #include "tests/support/save_game.h"
 #include "tools/picture_tools.h"
 

@@ -11,8 +11,8 @@
 #include "effects/layer_transition.h"
 #include "effects/screen_transition.h"
 #include "gfx/compositor.h"
-#include "shell/input.h"
-#include "shell/locks.h"
+#include "base/input.h"
+#include "base/locks.h"
 #include "tests/support/scene.h"
 
 namespace {

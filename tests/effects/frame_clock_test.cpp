@@ -4,8 +4,8 @@
 
 #include "effects/frame_clock.h"
 #include "gfx/compositor.h"
-#include "shell/settings.h"
-#include "shell/timer.h"
+#include "base/settings.h"
+#include "base/timer.h"
 #include "tests/support/fake_clock.h"
 
 TEST(FrameClock, TicksEveryHalfPeriodAndRequestsADirtyFrame)

@@ -10,8 +10,8 @@
 #include "effects/layer_tween.h"
 #include "gfx/compositor.h"
 #include "gfx/transform.h"
-#include "shell/input.h"
-#include "shell/locks.h"
+#include "base/input.h"
+#include "base/locks.h"
 #include "tests/support/scene.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "effects/prog_effect.h"
 #include "gfx/compositor.h"
-#include "shell/input.h"
-#include "shell/locks.h"
+#include "base/input.h"
+#include "base/locks.h"
 #include "tests/support/scene.h"
 
 namespace {

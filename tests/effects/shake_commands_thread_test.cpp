@@ -13,9 +13,9 @@
 #include "platform/plat_clock.h"
 #include "platform/plat_present.h"
 #include "platform/plat_thread.h"
-#include "shell/input.h"
-#include "shell/locks.h"
-#include "shell/threads.h"
+#include "base/input.h"
+#include "base/locks.h"
+#include "base/threads.h"
 #include "tests/support/save_game.h"
 
 namespace {

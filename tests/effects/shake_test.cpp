@@ -11,8 +11,8 @@
 #include "effects/layer_tween.h"
 #include "effects/shake.h"
 #include "gfx/compositor.h"
-#include "shell/input.h"
-#include "shell/locks.h"
+#include "base/input.h"
+#include "base/locks.h"
 #include "tests/support/scene.h"
 
 static std::ostream& operator<<(std::ostream& os, const ShakeWaypoint& w)

@@ -10,8 +10,8 @@
 #include "effects/trans_window.h"
 #include "gfx/compositor.h"
 #include "picture_tools.h"
-#include "shell/input.h"
-#include "shell/locks.h"
+#include "base/input.h"
+#include "base/locks.h"
 #include "tests/support/scene.h"
 #include "tests/support/test_game.h"
 

@@ -14,9 +14,9 @@
 #include "script/layer_rules.h"
 #include "script/local_save.h"
 #include "script/variables.h"
-#include "shell/input.h"
-#include "shell/locks.h"
-#include "shell/threads.h"
+#include "base/input.h"
+#include "base/locks.h"
+#include "base/threads.h"
 #include "tests/support/save_game.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "gfx/data_pack.h"
 #include "picture_tools.h"
 #include "platform/plat_file.h"
-#include "shell/config.h"
-#include "shell/startup.h"
+#include "base/config.h"
+#include "app/startup.h"
 #include "tests/support/test_game.h"
 
 namespace {

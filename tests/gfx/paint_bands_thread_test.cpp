@@ -7,7 +7,7 @@
 
 #include "gfx/paint.h"
 #include "gfx/paint_bands.h"
-#include "shell/threads.h"
+#include "base/threads.h"
 #include "tests/support/paint_bands_cases.h"
 #include "tests/support/scene.h"
 

@@ -13,10 +13,10 @@
 #include "gfx/wait_icon.h"
 #include "platform/plat_present.h"
 #include "platform/plat_window.h"
-#include "shell/config.h"
-#include "shell/input.h"
-#include "shell/display_mode.h"
-#include "shell/window.h"
+#include "base/config.h"
+#include "base/input.h"
+#include "app/display_mode.h"
+#include "app/window.h"
 #include "tests/support/scene.h"
 
 namespace {

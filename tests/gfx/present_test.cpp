@@ -9,8 +9,8 @@
 #include "gfx/present.h"
 #include "platform/plat_present.h"
 #include "platform/plat_window.h"
-#include "shell/display_mode.h"
-#include "shell/window.h"
+#include "app/display_mode.h"
+#include "app/window.h"
 #include "tests/support/test_window.h"
 
 namespace {

@@ -18,8 +18,8 @@
 #include "platform/plat_menu.h"
 #include "platform/plat_movie.h"
 #include "platform/plat_textbox.h"
-#include "shell/display_mode.h"
-#include "shell/window.h"
+#include "app/display_mode.h"
+#include "app/window.h"
 #include "tests/support/test_game.h"
 #include "tests/support/test_window.h"
 

@@ -14,7 +14,7 @@
 #include "script/dispatcher.h"
 #include "script/layer_rules.h"
 #include "script/script_state.h"
-#include "shell/input.h"
+#include "base/input.h"
 #include "tests/support/layer_bench.h"
 #include "tests/support/picture_fixtures.h"
 

@@ -4,13 +4,13 @@
 // and the waits.
 #include <gtest/gtest.h>
 
-#include "debug/clipboard_copy.h"
+#include "script/clipboard_copy.h"
 #include "media/sound_manager.h"
 #include "script/script_state.h"
 #include "script/sound_defaults.h"
-#include "shell/dev_settings.h"
-#include "shell/input.h"
-#include "shell/startup.h"
+#include "base/dev_settings.h"
+#include "base/input.h"
+#include "app/startup.h"
 #include "tests/support/fake_sound.h"
 #include "tests/support/script_stepper.h"
 

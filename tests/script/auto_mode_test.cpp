@@ -8,7 +8,7 @@
 
 #include "script/auto_mode.h"
 #include "script/global_data.h"
-#include "shell/input.h"
+#include "base/input.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/script_stepper.h"
 

@@ -8,8 +8,8 @@
 #include "platform/plat_thread.h"
 #include "script/auto_mode.h"
 #include "script/key_input.h"
-#include "shell/threads.h"
-#include "shell/timer.h"
+#include "base/threads.h"
+#include "base/timer.h"
 #include "tests/support/script_stepper.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "script/backlog.h"
-#include "shell/config.h"
+#include "base/config.h"
 
 namespace {
 

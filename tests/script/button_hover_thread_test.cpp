@@ -9,8 +9,8 @@
 #include "platform/plat_clock.h"
 #include "script/buttons.h"
 #include "script/variables.h"
-#include "shell/input.h"
-#include "shell/timer.h"
+#include "base/input.h"
+#include "base/timer.h"
 #include "tests/support/script_stepper.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "script/buttons.h"
 #include "script/local_save.h"
 #include "script/processes.h"
-#include "shell/input.h"
+#include "base/input.h"
 #include "tests/support/save_game.h"
 
 namespace {

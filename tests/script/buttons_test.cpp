@@ -11,9 +11,9 @@
 #include "script/choice.h"
 #include "script/script_state.h"
 #include "script/variables.h"
-#include "shell/input.h"
-#include "shell/timer.h"
-#include "shell/window.h"
+#include "base/input.h"
+#include "base/timer.h"
+#include "app/window.h"
 #include "tests/support/scene.h"
 #include "tests/support/script_stepper.h"
 

@@ -6,7 +6,7 @@
 
 #include "gfx/compositor.h"
 #include "script/buttons.h"
-#include "shell/config.h"
+#include "base/config.h"
 #include "tests/support/layer_bench.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include "script/global_data.h"
 #include "script/local_save_image.h"
 #include "script/variables.h"
-#include "shell/input.h"
-#include "shell/settings.h"
-#include "shell/startup.h"
-#include "shell/timer.h"
+#include "base/input.h"
+#include "base/settings.h"
+#include "app/startup.h"
+#include "base/timer.h"
 #include "tests/support/script_stepper.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "gfx/compositor.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_thread.h"
-#include "shell/locks.h"
-#include "shell/threads.h"
+#include "base/locks.h"
+#include "base/threads.h"
 #include "tests/support/await.h"
 #include "tests/support/save_game.h"
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "script/scenario_loader.h"
-#include "shell/engine_constants.h"
-#include "shell/threads.h"
+#include "base/engine_constants.h"
+#include "base/threads.h"
 #include "tests/support/script_stepper.h"
 
 namespace fs = std::filesystem;

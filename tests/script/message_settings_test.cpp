@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "script/msg_window.h"
-#include "shell/input.h"
+#include "base/input.h"
 #include "tests/support/script_stepper.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include "script/operands.h"
 #include "script/script_context.h"
 #include "script/variables.h"
-#include "shell/config.h"
-#include "shell/engine_constants.h"
-#include "shell/threads.h"
+#include "base/config.h"
+#include "base/engine_constants.h"
+#include "base/threads.h"
 #include "tests/support/run_engine.h"
 #include "tests/support/script_stepper.h"
 

@@ -12,8 +12,8 @@
 #include "script/processes.h"
 #include "script/script_state.h"
 #include "script/variables.h"
-#include "shell/input.h"
-#include "shell/timer.h"
+#include "base/input.h"
+#include "base/timer.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/script_stepper.h"
 

@@ -5,7 +5,7 @@
 #include "script/dispatcher.h"
 #include "script/processes.h"
 #include "script/variables.h"
-#include "shell/input.h"
+#include "base/input.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/script_stepper.h"
 

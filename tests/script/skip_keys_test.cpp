@@ -11,7 +11,7 @@
 #include "script/processes.h"
 #include "script/script_thread.h"
 #include "script/variables.h"
-#include "shell/input.h"
+#include "base/input.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/script_stepper.h"
 

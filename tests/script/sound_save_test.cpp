@@ -8,7 +8,7 @@
 #include "platform/plat_file.h"
 #include "script/global_data.h"
 #include "script/save_held.h"
-#include "shell/config.h"
+#include "base/config.h"
 #include "tests/support/fake_sound.h"
 #include "tests/support/script_stepper.h"
 

@@ -11,8 +11,8 @@
 #include "script/processes.h"
 #include "script/script_state.h"
 #include "script/variables.h"
-#include "shell/threads.h"
-#include "shell/timer.h"
+#include "base/threads.h"
+#include "base/timer.h"
 #include "tests/support/script_stepper.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "script/processes.h"
 #include "script/script_state.h"
 #include "script/variables.h"
-#include "shell/input.h"
+#include "base/input.h"
 #include "tests/support/script_stepper.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "platform/plat_textbox.h"
 #include "script/script_state.h"
-#include "shell/input.h"
-#include "shell/text_boxes.h"
+#include "base/input.h"
+#include "base/text_boxes.h"
 #include "tests/support/script_stepper.h"
 #include "tests/support/test_window.h"
 

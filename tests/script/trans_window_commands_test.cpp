@@ -11,7 +11,7 @@
 #include "effects/effects.h"
 #include "gfx/anim_file.h"
 #include "picture_tools.h"
-#include "shell/input.h"
+#include "base/input.h"
 #include "script/layer_rules.h"
 #include "tests/support/layer_bench.h"
 #include "tests/support/picture_fixtures.h"

@@ -7,7 +7,7 @@
 
 #include "platform/plat_clock.h"
 #include "script/variables.h"
-#include "shell/random.h"
+#include "base/random.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/script_stepper.h"
 

@@ -13,7 +13,7 @@
 #include "script/commands/commands.h"
 #include "script/script_context.h"
 #include "script/wait_icons.h"
-#include "shell/input.h"
+#include "base/input.h"
 #include "tests/support/layer_bench.h"
 #include "tests/support/picture_fixtures.h"
 #include "tests/support/test_game.h"

@@ -12,8 +12,8 @@
 #include "script/script_state.h"
 #include "script/script_thread.h"
 #include "script/variables.h"
-#include "shell/input.h"
-#include "shell/window.h"
+#include "base/input.h"
+#include "app/window.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/script_stepper.h"
 

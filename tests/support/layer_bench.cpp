@@ -9,7 +9,7 @@
 #include "script/ani_start.h"
 #include "script/dispatcher.h"
 #include "script/frame_table.h"
-#include "shell/config.h"
+#include "base/config.h"
 #include "tools/picture_tools.h"
 
 std::vector<PlayerStartSeen> LayerBench::Starts;

@@ -6,7 +6,7 @@
 #include "gfx/compositor.h"
 #include "gfx/paint.h"
 #include "gfx/paint_bands.h"
-#include "shell/config.h"
+#include "base/config.h"
 
 namespace {
 

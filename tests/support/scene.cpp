@@ -8,8 +8,8 @@
 #include "effects/effects.h"
 #include "gfx/paint.h"
 #include "gfx/paint_bands.h"
-#include "shell/config.h"
-#include "shell/display_mode.h"
+#include "base/config.h"
+#include "app/display_mode.h"
 
 TestScene::TestScene(const SceneConfig& c) : Window(c.W, c.H, c.DirectX)
 {

@@ -11,12 +11,12 @@
 #include "script/scenario_loader.h"
 #include "script/script_state.h"
 #include "script/script_thread.h"
-#include "shell/config.h"
-#include "shell/engine_constants.h"
-#include "shell/input.h"
-#include "shell/startup.h"
-#include "shell/threads.h"
-#include "shell/window.h"
+#include "base/config.h"
+#include "base/engine_constants.h"
+#include "base/input.h"
+#include "app/startup.h"
+#include "base/threads.h"
+#include "app/window.h"
 #include "sysdat_text.h"
 
 void ResetScriptGlobals()

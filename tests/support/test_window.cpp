@@ -13,14 +13,14 @@
 #include "platform/plat_timerqueue.h"
 #include "script/buttons.h"
 #include "script/script_thread.h"
-#include "shell/config.h"
-#include "shell/display_mode.h"
-#include "shell/input.h"
-#include "shell/settings.h"
-#include "shell/startup.h"
-#include "shell/threads.h"
-#include "shell/timer.h"
-#include "shell/window.h"
+#include "base/config.h"
+#include "app/display_mode.h"
+#include "base/input.h"
+#include "base/settings.h"
+#include "app/startup.h"
+#include "base/threads.h"
+#include "base/timer.h"
+#include "app/window.h"
 
 namespace {
 

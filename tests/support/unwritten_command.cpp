@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "script/command_table.h"
+#include "script/commands/command_table.h"
 
 bool FindUnwrittenCommand(UnwrittenCommand* out)
 {

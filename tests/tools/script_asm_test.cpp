@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "script/command_table.h"
+#include "script/commands/command_table.h"
 #include "script_asm.h"
 #include "tests/support/test_game.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "shell/config.h"
+#include "base/config.h"
 #include "sysdat_text.h"
 
 namespace {

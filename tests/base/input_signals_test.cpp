@@ -1,0 +1,354 @@
+// Keys and the mouse through the headless backend, the window procedure and
+// the input thread's passes, into the script-level signals.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "script/buttons.h"
+#include "script/script_thread.h"
+#include "app/display_mode.h"
+#include "base/input.h"
+#include "base/timer.h"
+#include "app/window.h"
+#include "tests/support/paint_runner.h"
+#include "tests/support/test_window.h"
+
+namespace {
+
+// A press of a key by name, or of a mouse button ("mouse1" left, "mouse2"
+// right, "mouse3" middle) at the game's centre.
+void Press(TestWindow& w, const std::string& key, bool down)
+{
+    if (key.rfind("mouse", 0) == 0) {
+        Point p = w.Client(160, 120);
+        w.Mouse(down ? PlatEventKind::MouseDown : PlatEventKind::MouseUp, static_cast<u8>(key[5] - '0'), p.x, p.y);
+    } else {
+        w.Key(key, down);
+    }
+}
+
+} // namespace
+
+TEST(InputSignals, EachRoleGivesItsSignal)
+{
+    struct Case {
+        const char* Name;
+        std::string Key;
+        u8 Vk;
+        u8 Role;
+        u8 HideState;
+        // After the press and one pass:
+        u8 Click, ByKey, ByMouse, Skip, Pending, HideAfter;
+        u8 SkipAfterRelease;
+    } cases[] = {
+        {"Enter clicks", "Return", 0x0D, kRoleClick, 0, 1, 1, 0, 0, 0, 0, 0},
+        {"the left button clicks", "mouse1", 1, kRoleClick, 0, 1, 0, 1, 0, 0, 0, 0},
+        {"Ctrl skips while held", "Left Ctrl", 0x11, kRoleSkip, 0, 0, 0, 0, 1, 0, 0, 0},
+        {"a key call", "A", 'A', kRoleKeyCall, 0, 0, 0, 0, 0, 'A', 0, 0},
+        {"a key jump", "B", 'B', kRoleKeyJump, 0, 0, 0, 0, 0, 'B', 0, 0},
+        {"Space hides the shown message window", "Space", 0x20, kRoleHide, 2, 0, 0, 0, 0, 0, 1, 0},
+        {"Space shows the hidden message window", "Space", 0x20, kRoleHide, 1, 0, 0, 0, 0, 0, 2, 0},
+        {"the hide key does nothing before the window is used", "Space", 0x20, kRoleHide, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"a key without a role", "C", 'C', 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        TestWindow w;
+        KeyRoles[c.Vk] = c.Role;
+        MsgWndHideState = c.HideState;
+        Press(w, c.Key, true);
+        {
+            PaintRunner paint; // the hide key waits for its repaint
+            w.Passes(1);
+        }
+        EXPECT_EQ(ClickSignal.load(), c.Click) << c.Name;
+        EXPECT_EQ(ClickByKey.load(), c.ByKey) << c.Name;
+        EXPECT_EQ(ClickByMouse.load(), c.ByMouse) << c.Name;
+        EXPECT_EQ(SkipRequest.load(), c.Skip) << c.Name;
+        EXPECT_EQ(SkipActive.load(), c.Skip) << c.Name;
+        EXPECT_EQ(PendingKeyJump.load(), c.Pending) << c.Name;
+        EXPECT_EQ(MsgWndHideState.load(), c.HideAfter ? c.HideAfter : c.HideState) << c.Name;
+        EXPECT_EQ(KeyPushState[c.Vk].load(), c.Pending ? 0 : 1) << c.Name;
+        if (c.ByMouse) {
+            EXPECT_EQ(HoverTestPos[0].load(), kNoPosition) << c.Name;
+        }
+        Press(w, c.Key, false);
+        w.Passes(1);
+        EXPECT_EQ(SkipRequest.load(), c.SkipAfterRelease) << c.Name;
+        EXPECT_EQ(SkipActive.load(), c.SkipAfterRelease) << c.Name;
+        EXPECT_EQ(KeyState[c.Vk].load(), 0) << c.Name;
+    }
+}
+
+TEST(InputSignals, AHeldClickKeyRepeatsAfterItsDelay)
+{
+    struct Case {
+        u32 SpeedLevel;
+        u32 FirstRepeatMs; // MasterClock time of the first repeat
+    } cases[] = {{0, 800}, {2, 2400}};
+    for (const Case& c : cases) {
+        TestWindow w;
+        GameSpeedLevel = c.SpeedLevel;
+        u32 start = TimerGetMs(MasterClock);
+        w.Key("Return", true);
+        w.Passes(1);
+        EXPECT_EQ(ClickSignal.load(), 1) << "the press clicks at once";
+        ClickSignal = 0;
+        // MasterClock runs speed-level + 1 times as fast as the real clock.
+        while (TimerGetMs(MasterClock) - start < c.FirstRepeatMs) {
+            w.Passes(1);
+            ASSERT_EQ(ClickSignal.load(), 0) << "no repeat before the delay, level " << c.SpeedLevel;
+        }
+        w.Passes(1);
+        EXPECT_EQ(ClickSignal.load(), 1) << "repeat after the delay, level " << c.SpeedLevel;
+        for (int i = 0; i < 3; ++i) {
+            ClickSignal = 0;
+            w.Passes(1);
+            EXPECT_EQ(ClickSignal.load(), 1) << "then every pass";
+        }
+        w.Key("Return", false);
+        w.Passes(1);
+        EXPECT_EQ(ClickKeyHeld.load(), 2);
+    }
+}
+
+TEST(InputSignals, AMouseClickNeverRepeats)
+{
+    TestWindow w;
+    Press(w, "mouse1", true);
+    w.Passes(1);
+    EXPECT_EQ(ClickSignal.load(), 1);
+    ClickSignal = 0;
+    w.Passes(2000);
+    EXPECT_EQ(ClickSignal.load(), 0);
+    Press(w, "mouse1", false);
+}
+
+TEST(InputSignals, ClickOnReleaseClicksWhenReleased)
+{
+    for (const char* key : {"Return", "mouse1"}) {
+        TestWindow w;
+        ClickOnRelease = 1;
+        Press(w, key, true);
+        w.Passes(3);
+        EXPECT_EQ(ClickSignal.load(), 0) << key;
+        Press(w, key, false);
+        w.Passes(1);
+        EXPECT_EQ(ClickSignal.load(), 1) << key;
+    }
+}
+
+TEST(InputSignals, AKeyCallCancelsAPendingClick)
+{
+    TestWindow w;
+    KeyRoles['K'] = kRoleKeyCall;
+    Press(w, "Return", true);
+    w.Passes(1);
+    ASSERT_EQ(ClickSignal.load(), 1);
+    Press(w, "K", true);
+    w.Passes(1);
+    EXPECT_EQ(PendingKeyJump.load(), 'K');
+    EXPECT_EQ(ClickSignal.load(), 0);
+    EXPECT_EQ(ClickByKey.load(), 0);
+    Press(w, "K", false);
+    Press(w, "Return", false);
+}
+
+TEST(InputSignals, TheHiddenMessageWindowIgnoresOtherKeysAndTheRightButtonBringsItBack)
+{
+    TestWindow w;
+    MsgWndMode = 1;
+    MsgWndHideState = 1;
+    Press(w, "Return", true);
+    w.Passes(1);
+    EXPECT_EQ(ClickSignal.load(), 0);
+    Press(w, "Return", false);
+    w.Passes(1);
+    EXPECT_EQ(KeyState[0x0D].load(), 0) << "a released key just goes to 0";
+    Press(w, "mouse2", true);
+    {
+        PaintRunner paint; // the hide key waits for its repaint
+        w.Passes(1);
+    }
+    EXPECT_EQ(MsgWndHideState.load(), 2);
+    EXPECT_EQ(ClickSignal.load(), 0);
+    Press(w, "mouse2", false);
+    w.Passes(1);
+    EXPECT_EQ(KeyRoles[VK_RBUTTON].load(), 0) << "the right button's role is put back";
+}
+
+TEST(InputSignals, CtrlAltLeavesNoSkipKeyHeld)
+{
+    TestWindow w;
+    w.Key("Left Ctrl", true);
+    w.Passes(1);
+    ASSERT_EQ(SkipRequest.load(), 1);
+    w.Key("Left Alt", true);
+    w.Passes(2);
+    EXPECT_EQ(SkipRequest.load(), 0);
+    EXPECT_EQ(KeyState[VK_CONTROL].load(), 0);
+    w.Key("Left Alt", false);
+    w.Key("Left Ctrl", false);
+    w.Passes(1);
+    EXPECT_EQ(SkipRequest.load(), 0);
+}
+
+TEST(InputSignals, AltHeldKeysAreNotRecorded)
+{
+    TestWindow w;
+    w.Key("Left Alt", true);
+    w.Key("Return", true);
+    w.Passes(2);
+    EXPECT_EQ(ClickSignal.load(), 0);
+    EXPECT_EQ(KeyState[VK_RETURN].load(), 0);
+    EXPECT_EQ(KeyState[VK_MENU].load(), 0);
+    w.Key("Return", false);
+    w.Key("Left Alt", false);
+}
+
+TEST(InputSignals, TheCursorOutsideTheGameAreaIsNoPositionAndButtonsCountAsUp)
+{
+    TestWindow w;
+    w.Resize(480, 240); // accelerated: the game at 80..400, bars left and right
+    LtwhRect g = GameRect.Load();
+    ASSERT_EQ(g.Left, 80);
+    w.Mouse(PlatEventKind::MouseMove, 0, 200, 100);
+    w.Passes(1);
+    EXPECT_EQ(MouseGamePos[0].load(), 120);
+    EXPECT_EQ(MouseGamePos[1].load(), 100);
+    EXPECT_EQ(MouseTrail[(MouseTrailIndex.load() + kMouseTrailLength - 1) % kMouseTrailLength][0].load(), 120);
+    w.Mouse(PlatEventKind::MouseDown, 1, 200, 100);
+    EXPECT_EQ(KeyState[VK_LBUTTON].load(), 1);
+    w.Mouse(PlatEventKind::MouseMove, 0, 20, 100); // onto the bar
+    w.Passes(1);
+    EXPECT_EQ(MouseGamePos[0].load(), -60 + kNoPosition);
+    EXPECT_EQ(MouseGamePos[1].load(), 100 + kNoPosition);
+    EXPECT_EQ(KeyState[VK_LBUTTON].load(), 0);
+    w.Mouse(PlatEventKind::MouseUp, 1, 20, 100);
+    // An inactive window reports no position anywhere.
+    w.Mouse(PlatEventKind::MouseMove, 0, 200, 100);
+    PlatEvent e;
+    e.Kind = PlatEventKind::FocusLost;
+    PlatInjectEvent(e);
+    w.Pump();
+    w.Passes(1);
+    EXPECT_EQ(MouseGamePos[0].load(), 120 + kNoPosition);
+}
+
+TEST(InputSignals, TheActivatingClickIsNeitherPressNorRelease)
+{
+    TestWindow w;
+    PlatEvent lost;
+    lost.Kind = PlatEventKind::FocusLost;
+    PlatInjectEvent(lost);
+    w.Pump();
+    PlatEvent gained;
+    gained.Kind = PlatEventKind::FocusGained;
+    PlatInjectEvent(gained);
+    Point p = w.Client(100, 100);
+    w.Mouse(PlatEventKind::MouseDown, 1, p.x, p.y);
+    w.Passes(1);
+    EXPECT_EQ(WindowActive.load(), 1);
+    EXPECT_EQ(KeyState[VK_LBUTTON].load(), 0);
+    EXPECT_EQ(ClickSignal.load(), 0);
+    w.Mouse(PlatEventKind::MouseUp, 1, p.x, p.y);
+    w.Passes(1);
+    EXPECT_EQ(ClickSignal.load(), 0);
+    w.Mouse(PlatEventKind::MouseDown, 1, p.x, p.y);
+    w.Passes(1);
+    EXPECT_EQ(ClickSignal.load(), 1) << "the next click counts";
+    w.Mouse(PlatEventKind::MouseUp, 1, p.x, p.y);
+}
+
+TEST(InputSignals, DeactivationDropsHeldKeys)
+{
+    TestWindow w;
+    w.Key("Left Ctrl", true);
+    w.Passes(1);
+    ASSERT_EQ(SkipRequest.load(), 1);
+    PendingKeyJump = 'Z';
+    PlatEvent lost;
+    lost.Kind = PlatEventKind::FocusLost;
+    PlatInjectEvent(lost);
+    w.Pump();
+    EXPECT_EQ(KeyState[VK_CONTROL].load(), 0);
+    EXPECT_EQ(SkipRequest.load(), 0);
+    EXPECT_EQ(PendingKeyJump.load(), 0);
+    EXPECT_EQ(WindowActive.load(), 0);
+    w.Key("Left Ctrl", false);
+}
+
+TEST(InputSignals, TheSkipStopGuardBlocksPressesForItsPasses)
+{
+    TestWindow w;
+    SkipStopGuard = 3;
+    w.Key("Return", true);
+    EXPECT_EQ(KeyState[VK_RETURN].load(), 0);
+    w.Key("Return", false);
+    w.Passes(2);
+    EXPECT_EQ(SkipStopGuard.load(), 1);
+    w.Passes(1);
+    EXPECT_EQ(SkipStopGuard.load(), 0);
+    w.Key("Return", true);
+    w.Passes(1);
+    EXPECT_EQ(ClickSignal.load(), 1);
+    w.Key("Return", false);
+}
+
+TEST(InputSignals, AHeldBackPassDropsAHeldClickKey)
+{
+    TestWindow w;
+    w.Key("Return", true);
+    w.Passes(1);
+    ASSERT_EQ(ClickSignal.load(), 1);
+    ASSERT_NE(KeyRepeatTime.load(), 0u);
+    InsCallLock = 1;
+    w.Passes(1);
+    EXPECT_EQ(ClickSignal.load(), 0);
+    EXPECT_EQ(KeyState[VK_RETURN].load(), 0);
+    InsCallLock = 0;
+    w.Key("Return", false);
+}
+
+TEST(InputSignals, AnyKeyStopsTheAutomaticAdvanceWithoutBeingRecorded)
+{
+    TestWindow w;
+    AutoEnterMode = 2;
+    w.Key("Return", true);
+    EXPECT_EQ(AutoEnterMode.load(), 0);
+    EXPECT_EQ(KeyState[VK_RETURN].load(), 0);
+    w.Key("Return", false);
+}
+
+TEST(InputSignals, ButtonsCountClicksAndRecordPositions)
+{
+    TestWindow w;
+    Point p = w.Client(30, 40);
+    w.Click(1, p.x, p.y);
+    w.Click(1, p.x, p.y);
+    w.Click(3, p.x, p.y);
+    EXPECT_EQ(ClickCount[0].load(), 2u);
+    EXPECT_EQ(ClickCount[2].load(), 1u);
+    EXPECT_EQ(MousePushPos[0].load(), 30);
+    EXPECT_EQ(MouseReleasePos[1].load(), 40);
+    EXPECT_EQ(MousePushButton.load(), 4);
+    InputOneLock = 1;
+    w.Mouse(PlatEventKind::MouseDown, 1, p.x, p.y);
+    InputOneLock = 1;
+    w.Mouse(PlatEventKind::MouseUp, 1, p.x, p.y);
+    EXPECT_EQ(KeyState[VK_LBUTTON].load(), 0) << "a one-lock release is not reported";
+    EXPECT_EQ(MousePushButton.load(), 0);
+}
+
+TEST(InputSignals, TheWheelCountsNotches)
+{
+    TestWindow w;
+    for (int n : {1, 1, -1, 1}) {
+        PlatEvent e;
+        e.Kind = PlatEventKind::Wheel;
+        e.Wheel = n * 3; // any size counts as one step
+        PlatInjectEvent(e);
+    }
+    w.Pump();
+    EXPECT_EQ(WheelCount.load(), 2);
+}

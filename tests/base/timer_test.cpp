@@ -1,0 +1,157 @@
+// Timer behaviour on an injected clock.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "base/timer.h"
+#include "tests/support/fake_clock.h"
+
+namespace {
+
+struct TimerTest : ::testing::Test {
+    FakeClock Clock;
+    void SetUp() override
+    {
+        SetUseWindowsTimer(0);
+        GameSpeedLevel = 0;
+    }
+    void TearDown() override
+    {
+        SetUseWindowsTimer(0);
+        GameSpeedLevel = 0;
+    }
+};
+
+} // namespace
+
+// Each case: a step, a game speed, and the reads (ms after the start and the
+// value expected at that read).
+TEST_F(TimerTest, AdvancesWhenRead)
+{
+    struct Read {
+        i64 AtMs;
+        u32 Expect;
+    };
+    struct Case {
+        const char* Name;
+        u32 Step;
+        u32 Speed;
+        std::vector<Read> Reads;
+    } cases[] = {
+        {"read once after 100 ms", 1, 0, {{100, 100}}},
+        {"gap over a second dropped", 1, 0, {{1500, 0}, {1510, 10}, {1600, 100}}},
+        {"gap of exactly a second kept", 1, 0, {{1000, 1000}}},
+        {"step 500 jumps", 500, 0, {{100, 0}, {499, 0}, {500, 500}, {700, 500}, {1001, 1001}}},
+        {"game speed 2", 1, 2, {{50, 150}, {100, 300}}},
+        {"game speed 5", 1, 5, {{10, 60}}},
+    };
+    for (const Case& c : cases) {
+        Timer t;
+        GameSpeedLevel = c.Speed;
+        TimerStart(t, c.Step);
+        i64 now = 0;
+        for (const Read& r : c.Reads) {
+            Clock.AdvanceMs(r.AtMs - now);
+            now = r.AtMs;
+            EXPECT_EQ(TimerGetMs(t), r.Expect) << c.Name << " at " << r.AtMs;
+        }
+        TimerStop(t);
+    }
+}
+
+TEST_F(TimerTest, ReadEveryMillisecond)
+{
+    Timer t;
+    TimerStart(t, 1);
+    for (int i = 0; i < 100; ++i) {
+        Clock.AdvanceMs(1);
+        TimerGetMs(t);
+    }
+    EXPECT_EQ(TimerGetMs(t), 100u);
+}
+
+TEST_F(TimerTest, StopKeepsTheValueAndStartGoesOn)
+{
+    Timer t;
+    TimerStart(t, 1);
+    Clock.AdvanceMs(40);
+    EXPECT_EQ(TimerGetMs(t), 40u);
+    TimerStop(t);
+    EXPECT_FALSE(TimerRunning(t));
+    Clock.AdvanceMs(300);
+    EXPECT_EQ(TimerGetMs(t), 40u);
+    TimerStart(t, 1);
+    Clock.AdvanceMs(5);
+    EXPECT_EQ(TimerGetMs(t), 45u);
+}
+
+TEST_F(TimerTest, StartOnARunningTimerKeepsItsStep)
+{
+    Timer t;
+    TimerStart(t, 500);
+    TimerStart(t, 1);
+    EXPECT_EQ(t.Step, 500u);
+    Clock.AdvanceMs(10);
+    EXPECT_EQ(TimerGetMs(t), 0u);
+}
+
+TEST_F(TimerTest, ResetRestartsARunningTimerAtZero)
+{
+    Timer t;
+    TimerStart(t, 1);
+    Clock.AdvanceMs(70);
+    EXPECT_EQ(TimerGetMs(t), 70u);
+    TimerReset(t);
+    EXPECT_TRUE(TimerRunning(t));
+    EXPECT_EQ(TimerGetMs(t), 0u);
+    Clock.AdvanceMs(8);
+    EXPECT_EQ(TimerGetMs(t), 8u);
+}
+
+TEST_F(TimerTest, FloatValueFollowsTheRate)
+{
+    Timer t;
+    TimerStartF(t);
+    TimerSetRate(t, 0.5);
+    Clock.AdvanceMs(100);
+    EXPECT_DOUBLE_EQ(TimerGetValue(t), 50.0);
+    GameSpeedLevel = 1;
+    Clock.AdvanceMs(10);
+    EXPECT_DOUBLE_EQ(TimerGetValue(t), 60.0);
+    // Each read advances only its own value.
+    EXPECT_EQ(TimerGetMs(t), 0u);
+}
+
+TEST_F(TimerTest, WindowsTimerModeAdvancesWithoutReads)
+{
+    Timer t;
+    TimerStart(t, 1);
+    SetUseWindowsTimer(1);
+    // The callbacks run in real time; with the injected clock standing still
+    // each one adds its minimum of 1 ms.
+    for (int i = 0; i < 2000 && TimerGetMs(t) < 20; ++i) PlatSleepMs(1);
+    u32 before = TimerGetMs(t);
+    EXPECT_GE(before, 20u);
+    // Reading does not advance it: a jump of the clock is not added by a read.
+    Clock.AdvanceMs(300);
+    u32 after = TimerGetMs(t);
+    EXPECT_LT(after - before, 300u);
+    SetUseWindowsTimer(0);
+    TimerStop(t);
+}
+
+TEST_F(TimerTest, ResolutionBookkeeping)
+{
+    EXPECT_FALSE(SetTimerResolution(10)); // only while begun
+    TimerPeriodBegin();
+    TimerPeriodBegin();
+    EXPECT_EQ(TimerPeriodRefs, 2u);
+    EXPECT_TRUE(SetTimerResolution(10));
+    EXPECT_EQ(TimerPeriod, 10u);
+    EXPECT_TRUE(SetTimerResolution(0));
+    EXPECT_EQ(TimerPeriod, 1u); // raised to the device minimum
+    TimerPeriodEnd();
+    TimerPeriodEnd();
+    EXPECT_EQ(TimerPeriodRefs, 0u);
+    EXPECT_EQ(TimerPeriod, 10u);
+}
