@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "../gfx/cg_buffer.h"
 #include "byte_io.h"
+#include "cg_record.h"
 
 constexpr size_t kSysConfigSize = 8596;
 constexpr size_t kMsgWndRecSize = 716;

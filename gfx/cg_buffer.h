@@ -3,11 +3,11 @@
 // and the operations that create, copy, fill, address and release them.
 //
 // Pixels are 24-bit B, G, R, rows bottom-up, each row padded to 4 bytes.
-// A CgBuffer is a plain record moved between owners by copying it whole;
-// after such a move exactly one record owns the pointers.
+// The CgBuffer record itself is in base/cg_record.h.
 #pragma once
 #include "../platform/plat_types.h"
 #include "../base/byte_io.h"
+#include "../base/cg_record.h"
 #include "../base/engine_constants.h"
 #include "../base/locks.h"
 
@@ -106,17 +106,6 @@ struct GdipCgBlock {
 };
 
 enum class CgBacking : u8 { None, BlockCg, DibCg, GdipCg };
-
-struct CgBuffer {
-    char* FileName = nullptr; // 260 bytes, or null
-    u8* Block = nullptr;      // non-null: the buffer holds a picture
-    u8* BitmapInfo = nullptr;
-    u8* Pixels = nullptr;     // first byte of the bottom row
-    u8* Header = nullptr;     // the CgHeader (equals Block)
-    u8* Mask = nullptr;
-    DibCgBlock* Dib = nullptr;
-    GdipCgBlock* Gdip = nullptr;
-};
 
 // Rule masks: a 14-byte header laid out as a VANUMSK0 file's, then w*h bytes,
 // rows bottom-up without gaps.
