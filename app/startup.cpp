@@ -29,6 +29,7 @@
 #include "../base/threads.h"
 #include "../base/timer.h"
 #include "window.h"
+#include "workers.h"
 
 std::string ExeFolder;
 std::string SaveFolder;

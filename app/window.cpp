@@ -20,6 +20,7 @@
 #include "../base/threads.h"
 #include "../base/timer.h"
 #include "window_watch.h"
+#include "workers.h"
 
 std::atomic<u8> ShowState{0};
 std::atomic<u8> WindowActive{1};

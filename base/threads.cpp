@@ -1,32 +1,14 @@
-// The worker contract and the quit protocol.
+// The worker contract: starting a worker, its sleeps and waits, and the quit
+// flag that ends them.
 #include "threads.h"
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <mutex>
-#include <string>
 #include <vector>
 
-#include "../effects/frame_clock.h"
-#include "../gfx/paint.h"
-#include "../gfx/paint_bands.h"
-#include "../platform/plat_autoplay.h"
-#include "../platform/plat_clock.h"
-#include "../platform/plat_msgbox.h"
 #include "../platform/plat_thread.h"
-#include "../platform/plat_timerqueue.h"
-#include "../platform/plat_window.h"
-#include "../script/buttons.h"
-#include "../script/script_thread.h"
-#include "config.h"
 #include "engine_constants.h"
-#include "../media/movie_wnd.h"
-#include "input.h"
-#include "messages.h"
-#include "../app/window.h"
-#include "../app/window_watch.h"
 
 std::atomic<u8> QuitThreads{0};
 std::atomic<u32> ThreadCount{0};
@@ -126,49 +108,4 @@ void SetQuitThreads()
         std::lock_guard<std::mutex> l(e->Lock);
         e->Cv.notify_all();
     }
-}
-
-void RunQuitProtocol()
-{
-    SetQuitThreads();
-    AutoplayEngineEnded();
-    AutoplayStop();
-    for (u32 polls = 0; ThreadCount.load() > 0 && polls < kQuitPollLimit;) {
-        PlatServeSentMessages();
-        PlatSleepMs(1);
-        if (++polls == kQuitTitlePoll) PlatSetMainWindowTitle(MsgShutdownWaitTitle.Cp());
-    }
-    MovieWndFree();
-    PlatTimerQueueShutdown();
-    std::vector<std::string> stuck;
-    if (PlatJoinThreads(kQuitJoinBoundMs, &stuck, PlatServeSentMessages)) return;
-    std::string names;
-    for (const std::string& n : stuck) names += (names.empty() ? "" : ", ") + n;
-    std::fprintf(stderr, "vanu: threads still running at shut-down: %s\n", names.c_str());
-    std::fflush(stderr);
-    std::_Exit(EngineExitStatus.load());
-}
-
-void StartWorkerThreads()
-{
-    struct Worker {
-        const char* Name;
-        void (*Body)();
-        bool Counted;
-    };
-    static const Worker kWorkers[] = {
-        {"WindowWatchThread", WindowWatchThread, true}, {"PaintThread", PaintThread, true},
-        {"InputThread", InputThread, true},             {"ButtonHoverThread", ButtonHoverThread, true},
-        {"FrameClockThread", FrameClockThread, false},  {"MenuBarHoverThread", MenuBarHoverThread, true},
-        {"ScriptThread", ScriptThread, true},
-    };
-    for (const Worker& w : kWorkers) {
-        if (StartWorker(w.Name, w.Body, w.Counted)) continue;
-        AppAlive = 0;
-        PlatMessageBox(LangText(MsgLaunchFailedJa, MsgLaunchFailedEn), SysConfig.GameTitle, PlatBoxKind::Ok, IDOK);
-        PlatSendMessage(WM_CLOSE, 0, 0);
-    }
-    // The paint pass's band pool; without it the pass draws every band itself.
-    PaintBandsSetup();
-    for (u32 i = 1; i < PaintBands.load(); ++i) StartWorker("PaintBandThread", PaintBandThread, true);
 }

@@ -2,7 +2,8 @@
 // per pass and leaves its loop when it is set; the counted ones are in
 // ThreadCount while they run. On the final close the UI thread sets
 // QuitThreads, waits for the count, then joins every thread the engine
-// started before anything is freed.
+// started before anything is freed (app/workers.h starts the workers and
+// runs that close).
 #pragma once
 #include <atomic>
 #include <condition_variable>
@@ -58,14 +59,3 @@ void WorkerIdleLoop();
 
 // Sets QuitThreads and wakes every worker that sleeps.
 void SetQuitThreads();
-
-// The final close, run by the window procedure: QuitThreads, the wait for
-// ThreadCount (the waiting title after 100 polls, at most 500), then every
-// registered thread joined. A thread that does not end within a further
-// bound is named on standard error and the process ends at once with
-// EngineExitStatus, without global destructors.
-void RunQuitProtocol();
-
-// Starts the seven workers of start-up in their order; a worker that cannot
-// be started ends the engine through the close (after its message).
-void StartWorkerThreads();

@@ -14,6 +14,7 @@
 #include "base/messages.h"
 #include "base/threads.h"
 #include "base/timer.h"
+#include "app/workers.h"
 #include "tests/support/fake_clock.h"
 
 TEST(CsLock, LeaveByANonOwnerDoesNothing)
