@@ -22,6 +22,7 @@
 #include "../base/config.h"
 #include "../base/dev_settings.h"
 #include "display_mode.h"
+#include "input_thread.h"
 #include "../base/engine_constants.h"
 #include "../base/input.h"
 #include "../base/messages.h"

@@ -8,7 +8,6 @@
 
 #include "../base/config.h"
 #include "../base/engine_constants.h"
-#include "../base/input.h"
 #include "../base/messages.h"
 #include "../base/threads.h"
 #include "../effects/frame_clock.h"
@@ -23,6 +22,7 @@
 #include "../platform/plat_window.h"
 #include "../script/buttons.h"
 #include "../script/script_thread.h"
+#include "input_thread.h"
 #include "window_watch.h"
 
 void StartWorkerThreads()

@@ -1,7 +1,7 @@
 // Input state: the window procedure records raw key and button states, the
-// input thread turns them into script-level signals, the script side consumes
-// them between commands. Arrays are indexed by virtual key (1, 2 and 4 are
-// the left, right and middle mouse buttons).
+// input thread (app/input_thread.h) turns them into script-level signals, the
+// script side consumes them between commands. Arrays are indexed by virtual
+// key (1, 2 and 4 are the left, right and middle mouse buttons).
 //
 // The state changes that the input thread and the script side both make to
 // KeyState, KeyPushState and ClickSignal are compare-and-exchange, so that a
@@ -82,14 +82,9 @@ void ClearClicks(bool skipToo);
 
 // The defaults WinMain gives the input state before any worker starts.
 void SetInputDefaults();
-void ResetKeyInput();
 // The start roles of the keys: left button and Enter click, Ctrl skips,
 // Space hides the window, every other key none. Under InputLock.
 void SetStartKeyRoles();
-
-// Records the cursor as the start of the speed measurement and empties the
-// trail (WinMain, before the workers start).
-void StartMouseSampling();
 
 // Clears SkipKeyHeld, SkipRequest and SkipResumeAfterSel.
 void ClearSkipKeys();
@@ -117,9 +112,3 @@ inline bool AdvanceState(KeyPushCell& state, u8 from, u8 to)
 // InsCallLock) signals it.
 extern WorkerEvent InputEvent;
 void WakeInputThread();
-
-void InputThread();
-
-// One pass of the input thread (tests drive passes one at a time). Returns
-// whether the next pass can wait for the event instead of 1 ms.
-bool InputPass();

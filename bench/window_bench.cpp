@@ -27,6 +27,7 @@
 #include "platform/plat_window.h"
 #include "base/config.h"
 #include "app/display_mode.h"
+#include "app/input_thread.h"
 #include "base/input.h"
 #include "base/settings.h"
 #include "app/startup.h"

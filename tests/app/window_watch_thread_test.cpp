@@ -14,6 +14,7 @@
 #include "platform/plat_thread.h"
 #include "platform/plat_timerqueue.h"
 #include "app/display_mode.h"
+#include "app/input_thread.h"
 #include "base/input.h"
 #include "base/threads.h"
 #include "base/timer.h"

@@ -15,6 +15,7 @@
 #include "script/script_thread.h"
 #include "base/config.h"
 #include "app/display_mode.h"
+#include "app/input_thread.h"
 #include "base/input.h"
 #include "base/settings.h"
 #include "app/startup.h"
