@@ -19,6 +19,7 @@
 #include "../platform/plat_window.h"
 #include "../script/buttons.h"
 #include "../script/global_data.h"
+#include "../script/trace.h"
 #include "../base/config.h"
 #include "../base/dev_settings.h"
 #include "display_mode.h"
@@ -207,7 +208,9 @@ int WinMain(const EngineArgs& args)
     // 2. The program folder.
     ExeFolder = FolderOf(args.GameFolder);
 
-    // 3. The debug gate.
+    // 3. The debug gate, with the command trace it resets and whose log the
+    // developer settings open.
+    SetTraceLogHooks({ResetTrace, OpenTraceLog});
     InitDebugGate();
 
     // 4. The configuration.

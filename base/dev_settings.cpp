@@ -5,7 +5,6 @@
 #include <cstring>
 #include <map>
 
-#include "../script/trace.h"
 #include "../platform/plat_file.h"
 #include "../platform/plat_msgbox.h"
 #include "../platform/plat_path.h"
@@ -37,6 +36,7 @@ namespace {
 
 u32* g_DebugSentinel = nullptr;
 u32* g_DebugState = nullptr;
+TraceLogHooks g_TraceLog;
 
 constexpr const char* kDebugFolderName = "Vanu_Debug";
 constexpr const char* kDebugIniName = "Vanu_Debug.ini";
@@ -156,7 +156,7 @@ void ReadTraceLogSettings(const IniDoc& ini)
         std::string value;
         TraceLogProcFlags[p] = section.Find(key, value) && !value.empty() ? static_cast<u8>(IniParseInt(value)) : 1;
     }
-    OpenTraceLog(DebugFolder);
+    if (g_TraceLog.Open) g_TraceLog.Open(DebugFolder);
 }
 
 // The number of text-log slots: the stored u32 capped at 100; at least one,
@@ -181,13 +181,15 @@ void AllocDebugBuffers()
 
 } // namespace
 
+void SetTraceLogHooks(const TraceLogHooks& hooks) { g_TraceLog = hooks; }
+
 void InitDebugGate()
 {
     FreeDebugGate();
     g_DebugSentinel = new u32(kDebugSentinel);
     g_DebugState = new u32(0);
     ResetSettings();
-    ResetTrace();
+    if (g_TraceLog.Reset) g_TraceLog.Reset();
 }
 
 void FreeDebugGate()

@@ -95,9 +95,18 @@ extern std::vector<char> SkipSearchText;
 // mode only; allocated after the sound start).
 extern std::vector<u8> SePlayedFlags;
 
+// The command trace and its CSV log belong to the script layer; start-up
+// registers them here, before the gate, so that the gate resets the trace
+// and the settings open the log at the point where they turn it on. Either
+// may be null: nothing is done for it.
+struct TraceLogHooks {
+    void (*Reset)() = nullptr;
+    bool (*Open)(const std::string& debugFolder) = nullptr;
+};
+void SetTraceLogHooks(const TraceLogHooks& hooks);
 
-// Allocates the gate words (sentinel filled, state 0) and empties every
-// debug setting, list and buffer.
+// Allocates the gate words (sentinel filled, state 0), empties every debug
+// setting, list and buffer, and resets the trace.
 void InitDebugGate();
 // Frees the name lists, the buffers and both gate words.
 void FreeDebugGate();

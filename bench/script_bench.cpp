@@ -17,6 +17,7 @@
 #include "script/scenario_loader.h"
 #include "script/script_context.h"
 #include "script/script_thread.h"
+#include "script/trace.h"
 #include "script/variables.h"
 #include "script_asm.h"
 #include "base/dev_settings.h"
@@ -47,6 +48,7 @@ std::string MakeGameFolder(const std::string& extra)
 // trace and the CSV log.
 void SetDebugMode(const std::string& folder, int64_t mode)
 {
+    SetTraceLogHooks({ResetTrace, OpenTraceLog});
     InitDebugGate();
     if (mode == 0) return;
     std::filesystem::create_directories(folder + "/Vanu_Debug");
@@ -128,6 +130,7 @@ void FlagText(benchmark::State& state)
         std::snprintf(key, sizeof key, "FList_FlgLocal_%04d=", i);
         ini += key + std::to_string(i - 1) + ":flag_name\r\n";
     }
+    SetTraceLogHooks({ResetTrace, OpenTraceLog});
     InitDebugGate();
     std::filesystem::create_directories(folder + "/Vanu_Debug");
     ini = "[Debug]\r\nDebugKey=" + DeveloperKeyFor("BENCHKEY") + "\r\nDebugON=1\r\n" + ini;

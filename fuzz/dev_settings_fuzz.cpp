@@ -36,6 +36,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     if (!mkdtemp(tmpl.data())) return 1;
     std::filesystem::create_directories(tmpl + "/Vanu_Debug");
     ExeFolder = tmpl;
+    SetTraceLogHooks({ResetTrace, OpenTraceLog});
     std::atexit([] {
         std::error_code ec;
         std::filesystem::remove_all(ExeFolder, ec);

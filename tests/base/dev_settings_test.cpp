@@ -32,6 +32,7 @@ struct DevGame {
         SysConfig = parsed.Config;
         ExeFolder = Game.Path;
         StartSeenNo = 0;
+        SetTraceLogHooks({ResetTrace, OpenTraceLog});
         InitDebugGate();
         if (text) WriteDeveloperFile(Game.Path, text);
         testing::internal::CaptureStderr();
@@ -181,6 +182,7 @@ TEST(DeveloperSettings, TheLogIsCreatedAfreshAndTheOldCopyDeleted)
     ASSERT_TRUE(ParseSysDatText(MinimalSysDatText("Dev"), parsed, error));
     SysConfig = parsed.Config;
     ExeFolder = game.Path;
+    SetTraceLogHooks({ResetTrace, OpenTraceLog});
     InitDebugGate();
     WriteDeveloperFile(game.Path, "[Debug]\n" + MinimalDeveloperKeyLine() + "VanuLog=1\n");
     EXPECT_TRUE(ReadDeveloperSettings(""));

@@ -11,7 +11,9 @@
 #include "script/scenario_loader.h"
 #include "script/script_state.h"
 #include "script/script_thread.h"
+#include "script/trace.h"
 #include "base/config.h"
+#include "base/dev_settings.h"
 #include "base/engine_constants.h"
 #include "base/input.h"
 #include "app/startup.h"
@@ -52,6 +54,7 @@ void ResetScriptGlobals()
 ScriptStepper::ScriptStepper(const std::string& extraSysDat)
 {
     ResetScriptGlobals();
+    SetTraceLogHooks({ResetTrace, OpenTraceLog});
     SysDatText parsed;
     std::string error;
     std::string text = MinimalSysDatText("Stepper") +
