@@ -23,8 +23,6 @@ Timer MClickTimer;
 Timer MouseSpeedTimer;
 Timer MasterClock;
 
-DisplayModeRec DisplayMode;
-
 TextBoxTableRec TextBoxTable;
 FontSelectWndRec FontSelectWnd;
 MovieWndRec MovieWnd;

@@ -21,7 +21,7 @@
 #include "../platform/plat_window.h"
 #include "../script/buttons.h"
 #include "../script/script_thread.h"
-#include "../app/display_mode.h"
+#include "display_geometry.h"
 #include "locks.h"
 #include "timer.h"
 #include "../app/window.h"

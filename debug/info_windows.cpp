@@ -12,7 +12,7 @@
 #include "../script/msg_standins.h"
 #include "../script/script_state.h"
 #include "../base/dev_settings.h"
-#include "../app/display_mode.h"
+#include "../base/display_geometry.h"
 #include "../app/startup.h"
 #include "debug_windows.h"
 #include "dev_texts.h"

@@ -12,7 +12,7 @@
 #include "../platform/plat_window.h"
 #include "../base/byte_io.h"
 #include "../base/config.h"
-#include "../app/display_mode.h"
+#include "../base/display_geometry.h"
 #include "../base/input.h"
 #include "../base/settings.h"
 #include "../base/timer.h"

@@ -20,7 +20,6 @@
 #include "../platform/plat_file.h"
 #include "../platform/plat_text.h"
 #include "../base/config.h"
-#include "../app/display_mode.h"
 #include "../base/input.h"
 #include "../base/locks.h"
 #include "../base/threads.h"

@@ -4,7 +4,6 @@
 // reason for closing. The two resets are in system_reset.cpp.
 #include "../../gfx/compositor.h"
 #include "../../platform/plat_window.h"
-#include "../../app/display_mode.h"
 #include "../../app/display_setting.h"
 #include "../../base/input.h"
 #include "../../base/locks.h"

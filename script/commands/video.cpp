@@ -6,7 +6,7 @@
 #include "../../platform/plat_movie.h"
 #include "../../platform/plat_path.h"
 #include "../../platform/plat_window.h"
-#include "../../app/display_mode.h"
+#include "../../base/display_geometry.h"
 #include "../../base/input.h"
 #include "../../media/movie_wnd.h"
 #include "../../app/window.h"
