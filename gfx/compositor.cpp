@@ -10,6 +10,10 @@
 #include "blit_clip.h"
 #include "paint.h"
 
+// Its destructor frees the tables under RenderLock, which is never destroyed
+// (base/locks.cpp); its PaintTimer stops a queue timer of the platform's
+// queue, which is never destroyed either.
+Compositor TheCompositor;
 WorkerEvent FrameEvent;
 
 namespace {
