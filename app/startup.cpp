@@ -22,6 +22,7 @@
 #include "../base/config.h"
 #include "../base/dev_settings.h"
 #include "display_mode.h"
+#include "display_setting.h"
 #include "../base/engine_constants.h"
 #include "../base/input.h"
 #include "../base/messages.h"
@@ -30,15 +31,10 @@
 #include "../base/timer.h"
 #include "window.h"
 
-std::string ExeFolder;
-std::string SaveFolder;
-std::string DebugIniPath;
 PlatNamedMutex* EngineMutex = nullptr;
 PlatNamedMutex* DirectXOnOffMutex = nullptr;
 PlatNamedMutex* TitleMutex = nullptr;
 u8 StartAborted = 0;
-u16 StartSeenNo = 0;
-u8 SoundStarted = 0;
 
 namespace {
 
@@ -146,6 +142,9 @@ bool RunSaveDeletion(const std::string& exeFolder)
 
 bool SetUpMainWindow()
 {
+    // What the script asks of the window goes through these from now on.
+    SetWindowHooks(WindowHooks{ApplyScriptDisplay, SyncSystemMenuChecks});
+
     // 12, 13. The main window, hidden until the script shows it, at the
     // outer size of the game screen.
     if (!PlatCreateMainWindow(SysConfig.GameTitle, kCreateWindowStyle, 0, 0, SysConfig.GameScreenW,

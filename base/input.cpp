@@ -24,7 +24,7 @@
 #include "display_geometry.h"
 #include "locks.h"
 #include "timer.h"
-#include "../app/window.h"
+#include "window_state.h"
 
 std::atomic<u8> KeyState[kVirtualKeyCount];
 std::atomic<u8> KeyRoles[kVirtualKeyCount];

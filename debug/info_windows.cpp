@@ -13,7 +13,7 @@
 #include "../script/script_state.h"
 #include "../base/dev_settings.h"
 #include "../base/display_geometry.h"
-#include "../app/startup.h"
+#include "../base/start_state.h"
 #include "debug_windows.h"
 #include "dev_texts.h"
 #include "watch.h"

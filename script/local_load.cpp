@@ -23,7 +23,7 @@
 #include "../base/input.h"
 #include "../base/locks.h"
 #include "../base/threads.h"
-#include "../app/window.h"
+#include "../base/window_state.h"
 #include "ani_start.h"
 #include "auto_mode.h"
 #include "backlog.h"

@@ -5,7 +5,7 @@
 #include "../../base/display_geometry.h"
 #include "../../base/input.h"
 #include "../../base/timer.h"
-#include "../../app/window.h"
+#include "../../base/window_state.h"
 #include "../../platform/plat_window.h"
 #include "../dispatcher.h"
 #include "../idle_wait.h"

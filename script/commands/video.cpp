@@ -9,7 +9,7 @@
 #include "../../base/display_geometry.h"
 #include "../../base/input.h"
 #include "../../media/movie_wnd.h"
-#include "../../app/window.h"
+#include "../../base/window_state.h"
 #include "../dispatcher.h"
 #include "../operands.h"
 #include "../script_context.h"
