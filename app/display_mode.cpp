@@ -1,5 +1,5 @@
-// The DisplayMode object, the letterbox and the coordinate conversions, the
-// full-screen display mode and the stretched screen.
+// The full-screen display mode, the letterbox measured from the client, the
+// window fitted to the game, and the stretched screen.
 #include "display_mode.h"
 
 #include <algorithm>
@@ -24,7 +24,6 @@ const ResolutionEntry kResolutionTable[kResolutionCount] = {
 };
 
 Guarded<Rect> ClientRect;
-Guarded<LtwhRect> GameRect;
 std::atomic<u32> WindowStyle{0};
 
 namespace {
@@ -38,8 +37,6 @@ Rect GameClient() { return Rect{0, 0, static_cast<i32>(DisplayMode.GameW), stati
 
 } // namespace
 
-DisplayModeRec::~DisplayModeRec() { DisplayModeRestore(); }
-
 void DisplayModeSetWindow(u32 gameW, u32 gameH, u32 windowedStyle, u32 fullScreenStyle)
 {
     DisplayMode.GameW = gameW;
@@ -51,11 +48,6 @@ void DisplayModeUpdateStyles(u32 windowedStyle, u32 fullScreenStyle)
 {
     DisplayMode.WindowedStyle = windowedStyle;
     DisplayMode.FullScreenStyle = fullScreenStyle;
-}
-
-void DisplayModeRestore()
-{
-    if (DisplayMode.FullScreenState.load() == 1) PlatRestoreDisplayMode();
 }
 
 void PickFullScreenSizeFor(u32 screenW, u32 screenH, u32 gameW, u32 gameH, u32* w, u32* h)
@@ -178,47 +170,6 @@ bool CalcLetterboxRect(const Rect& client, LtwhRect* out)
     return CalcLetterboxRectFor(DirectXMode.load() != 0, DisplayMode.GameW, DisplayMode.GameH, client, out);
 }
 
-namespace {
-
-bool Empty(const LtwhRect& r) { return r.Width <= 0 || r.Height <= 0; }
-
-} // namespace
-
-Point ScalePointToRect(const LtwhRect& r, u32 gameW, u32 gameH, Point p)
-{
-    if (Empty(r) || gameW == 0 || gameH == 0) return Point{kNoPosition, kNoPosition};
-    return Point{static_cast<i32>(static_cast<f64>(p.x) / gameW * r.Width + r.Left),
-                 static_cast<i32>(static_cast<f64>(p.y) / gameH * r.Height + r.Top)};
-}
-
-Rect ScaleRectToRect(const LtwhRect& r, u32 gameW, u32 gameH, const Rect& rect)
-{
-    Point a = ScalePointToRect(r, gameW, gameH, Point{rect.left, rect.top});
-    Point b = ScalePointToRect(r, gameW, gameH, Point{rect.right, rect.bottom});
-    return Rect{a.x, a.y, b.x, b.y};
-}
-
-Point UnscalePointFromRect(const LtwhRect& r, u32 gameW, u32 gameH, Point p)
-{
-    if (Empty(r)) return Point{kNoPosition, kNoPosition};
-    return Point{static_cast<i32>(static_cast<f64>(gameW) / r.Width * (p.x - r.Left)),
-                 static_cast<i32>(static_cast<f64>(gameH) / r.Height * (p.y - r.Top))};
-}
-
-Point GameToClient(Point p) { return ScalePointToRect(GameRect.Load(), DisplayMode.GameW, DisplayMode.GameH, p); }
-Point ClientToGame(Point p) { return UnscalePointFromRect(GameRect.Load(), DisplayMode.GameW, DisplayMode.GameH, p); }
-
-u32 GetWorkArea(LtwhRect* out)
-{
-    Rect w = PlatGetWorkArea(), m = PlatGetMonitorRect();
-    *out = LtwhRect{w.left, w.top, W(w), H(w)};
-    if (m.bottom != w.bottom) return 4;
-    if (m.right != w.right) return 3;
-    if (m.top != w.top) return 2;
-    if (m.left != w.left) return 1;
-    return 0;
-}
-
 void MeasureClientAndGameRect()
 {
     Rect c = PlatGetClientRect();
@@ -256,13 +207,3 @@ void SetStretchScreen(bool on)
     PlatSetWindowPos(0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
     WakeMenuBarHover();
 }
-
-void SetBgColor(u8 r, u8 g, u8 b)
-{
-    TheCompositor.BgColor = static_cast<u32>(b) | (static_cast<u32>(g) << 8) | (static_cast<u32>(r) << 16);
-    TheCompositor.BgBrushPattern = 0;
-}
-
-void SetWindowBgBrush(bool pattern) { TheCompositor.BgBrushPattern = pattern ? 1 : 0; }
-
-void ClearDirtyRect() { TheCompositor.PendingDirtyRect = Rect{}; }

@@ -23,6 +23,7 @@
 #include "../base/config.h"
 #include "../base/dev_settings.h"
 #include "display_mode.h"
+#include "display_setting.h"
 #include "input_thread.h"
 #include "../base/engine_constants.h"
 #include "../base/input.h"
@@ -33,15 +34,10 @@
 #include "window.h"
 #include "workers.h"
 
-std::string ExeFolder;
-std::string SaveFolder;
-std::string DebugIniPath;
 PlatNamedMutex* EngineMutex = nullptr;
 PlatNamedMutex* DirectXOnOffMutex = nullptr;
 PlatNamedMutex* TitleMutex = nullptr;
 u8 StartAborted = 0;
-u16 StartSeenNo = 0;
-u8 SoundStarted = 0;
 
 namespace {
 
@@ -149,6 +145,9 @@ bool RunSaveDeletion(const std::string& exeFolder)
 
 bool SetUpMainWindow()
 {
+    // What the script asks of the window goes through these from now on.
+    SetWindowHooks(WindowHooks{ApplyScriptDisplay, SyncSystemMenuChecks});
+
     // 12, 13. The main window, hidden until the script shows it, at the
     // outer size of the game screen.
     if (!PlatCreateMainWindow(SysConfig.GameTitle, kCreateWindowStyle, 0, 0, SysConfig.GameScreenW,

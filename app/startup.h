@@ -2,6 +2,7 @@
 #pragma once
 #include <string>
 
+#include "../base/start_state.h"
 #include "../platform/plat_mutex.h"
 #include "../platform/plat_types.h"
 
@@ -12,16 +13,12 @@ struct EngineArgs {
     u32 TimeoutS = 0;       // 0: none
 };
 
-// Full native paths: never cut to a fixed field.
-extern std::string ExeFolder;  // the game folder, without a trailing separator
-extern std::string SaveFolder; // local saves and the global data file
-extern std::string DebugIniPath;
+// The named mutexes of the running instance, and whether the start was
+// abandoned; the paths and the start script are in base/start_state.h.
 extern PlatNamedMutex* EngineMutex;
 extern PlatNamedMutex* DirectXOnOffMutex;
 extern PlatNamedMutex* TitleMutex;
 extern u8 StartAborted; // second instance or save deletion refused; written before any worker runs
-extern u16 StartSeenNo; // script at which the main process starts
-extern u8 SoundStarted;
 
 // The program's entry after the command line: returns the exit code.
 int WinMain(const EngineArgs& args);

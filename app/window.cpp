@@ -22,23 +22,15 @@
 #include "window_watch.h"
 #include "workers.h"
 
-std::atomic<u8> ShowState{0};
-std::atomic<u8> WindowActive{1};
-std::atomic<u8> WindowTopmost{0};
-std::atomic<u8> SysMenuOpen{0};
 std::atomic<u8> LButtonState{1}, RButtonState{1}, MButtonState{1};
 std::atomic<u8> NcClickFlag{0};
 std::atomic<u8> MenuCloseClick{0};
-std::atomic<u8> MouseCaptureCount{0};
-std::atomic<u8> GameEndMode{0};
 std::atomic<u8> DisplayChanged{0};
 std::atomic<u16> DisplayChangeWidth{0}, DisplayChangeHeight{0};
 std::atomic<u8> RefitAfterRestore{0};
 std::atomic<u8> DisplayChangeResetPending{0};
 std::atomic<u8> WindowPosAdjusting{0};
 std::atomic<i32> DesktopChangeCount{0};
-std::atomic<u8> AutoEnterMode{0};
-std::atomic<u8> LoadKeyLock{0};
 std::atomic<u32> SizingLockUntil{0};
 std::atomic<u32> RepaintDueTime{0};
 std::atomic<u8> WindowRefitPending{0};

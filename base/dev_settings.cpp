@@ -12,8 +12,8 @@
 #include "config.h"
 #include "engine_constants.h"
 #include "messages.h"
-#include "../app/startup.h"
-#include "../app/window.h"
+#include "start_state.h"
+#include "window_state.h"
 
 std::string DebugFolder;
 u8 TraceLogOn = 0;

@@ -1,6 +1,18 @@
 // CsLock on std::recursive_mutex.
 #include "locks.h"
 
+#include <type_traits>
+
+// The four global locks. No global object's constructor takes a lock, and a
+// CsLock has no destructor, so the destructors that run at exit (the
+// compositor's frees its tables under RenderLock) find every lock whole,
+// whichever file's globals are destroyed first.
+static_assert(std::is_trivially_destructible_v<CsLock>);
+CsLock SoundLock;
+CsLock RenderLock;
+CsLock PaintLock;
+CsLock InputLock;
+
 void CsLockEnter(CsLock& lock)
 {
     // InputLock comes before RenderLock: a thread that holds RenderLock

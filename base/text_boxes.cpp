@@ -10,6 +10,11 @@
 #include "../platform/plat_text.h"
 #include "../platform/plat_textbox.h"
 
+// Their destructors close what is still open through the platform; each
+// touches only its own record.
+TextBoxTableRec TextBoxTable;
+FontSelectWndRec FontSelectWnd;
+
 namespace {
 
 // Sizes at 96 dots per inch: a point is 4/3 pixel, a twip 1/15 pixel.

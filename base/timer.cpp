@@ -10,6 +10,17 @@ u32 TimerPeriod = 10;
 u32 TimerPeriodRefs = 0;
 u32 TimerResolution = 1;
 
+// The input clocks and the master clock. A Timer's constructor and
+// destructor touch only the Timer itself, TimerObjCount (a constant, set
+// before any constructor runs) and the platform's timer queue (never
+// destroyed), so the global Timers of every file may be built and destroyed
+// in any order.
+Timer LClickTimer;
+Timer RClickTimer;
+Timer MClickTimer;
+Timer MouseSpeedTimer;
+Timer MasterClock;
+
 namespace {
 
 constexpr u32 kMaxGapMs = 1000;

@@ -59,7 +59,8 @@ void TimerCopyState(Timer& dest, Timer& src);
 // The clock settings (system menu, global data file). Written by the UI and
 // script threads, read by every Timer reader and the callbacks.
 extern std::atomic<u8> UseWindowsTimer;
-extern std::atomic<u32> GameSpeedLevel; // 0..5: clocks run level + 1 times as fast
+extern std::atomic<u32> GameSpeedLevel; // 0..kGameSpeedLevelMax: clocks run level + 1 times as fast
+constexpr u32 kGameSpeedLevelMax = 5;
 void SetUseWindowsTimer(u8 on);
 
 // The timer resolution bookkeeping. The Linux scheduler needs no resolution
@@ -72,5 +73,6 @@ void TimerPeriodBegin();
 void TimerPeriodEnd();
 bool SetTimerResolution(u32 ms);
 
-// Global clocks (built with the other global objects).
-extern Timer LClickTimer, RClickTimer, MClickTimer, MouseSpeedTimer, MasterClock, EffectClock;
+// Global clocks: the click and mouse-speed clocks of the input pass, and the
+// master clock. (The effect threads' clock is EffectClock, effects/effects.h.)
+extern Timer LClickTimer, RClickTimer, MClickTimer, MouseSpeedTimer, MasterClock;

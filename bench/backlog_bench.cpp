@@ -15,7 +15,7 @@
 #include "script/script_context.h"
 #include "script_asm.h"
 #include "base/config.h"
-#include "app/startup.h"
+#include "base/start_state.h"
 #include "sysdat_text.h"
 #include "tests/support/scene.h"
 

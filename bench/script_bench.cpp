@@ -22,7 +22,7 @@
 #include "script_asm.h"
 #include "base/dev_settings.h"
 #include "base/config.h"
-#include "app/startup.h"
+#include "base/start_state.h"
 #include "sysdat_text.h"
 
 namespace {

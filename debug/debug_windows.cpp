@@ -6,7 +6,7 @@
 
 #include "../platform/plat_text.h"
 #include "../platform/plat_toolwin.h"
-#include "../app/display_mode.h"
+#include "../base/display_geometry.h"
 #include "info_windows.h"
 #include "watch.h"
 

@@ -13,7 +13,7 @@
 #include "../script/script_state.h"
 #include "../script/variables.h"
 #include "../base/dev_settings.h"
-#include "../app/startup.h"
+#include "../base/start_state.h"
 #include "../base/threads.h"
 #include "debug_windows.h"
 

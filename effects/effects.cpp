@@ -3,6 +3,8 @@
 
 #include "../base/timer.h"
 
+Timer EffectClock;
+
 std::atomic<u8> ScreenEffectRunning{0};
 std::atomic<u8> ScreenEffectDone{0};
 std::atomic<u8> EffectGate{0};

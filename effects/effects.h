@@ -4,6 +4,7 @@
 #pragma once
 #include <atomic>
 
+#include "../base/timer.h"
 #include "../platform/plat_types.h"
 
 // A whole-screen effect runs (its threads set it after their start gate and
@@ -13,6 +14,10 @@ extern std::atomic<u8> ScreenEffectRunning;
 // The paint pass sets it when a whole-screen blend shows the new screen
 // fully; the running whole-screen thread then jumps to its end.
 extern std::atomic<u8> ScreenEffectDone;
+
+// The clock the effect threads, the frame clock and the script's waits time
+// themselves by.
+extern Timer EffectClock;
 
 // The start gate: 0 closed (every effect start closes it), 1 open (the
 // commits open it). Threads wait at it before their first value.

@@ -9,6 +9,7 @@
 #include "../base/settings.h"
 #include "../base/threads.h"
 #include "../base/timer.h"
+#include "effects.h"
 
 namespace {
 

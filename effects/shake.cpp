@@ -3,7 +3,6 @@
 
 #include "../gfx/compositor.h"
 #include "../gfx/present.h"
-#include "../app/display_mode.h"
 #include "../base/locks.h"
 #include "layer_tween.h"
 

@@ -15,7 +15,7 @@
 #include "base/config.h"
 #include "base/dev_settings.h"
 #include "base/engine_constants.h"
-#include "app/startup.h"
+#include "base/start_state.h"
 
 namespace {
 

@@ -7,10 +7,13 @@
 
 #include "../base/alloc.h"
 #include "../base/config.h"
-#include "../app/display_mode.h"
 #include "blit_clip.h"
 #include "paint.h"
 
+// Its destructor frees the tables under RenderLock, which is never destroyed
+// (base/locks.cpp); its PaintTimer stops a queue timer of the platform's
+// queue, which is never destroyed either.
+Compositor TheCompositor;
 WorkerEvent FrameEvent;
 
 namespace {
@@ -93,6 +96,16 @@ bool SetUpLocked(u32 width, u32 height)
 
 Compositor::Compositor() = default;
 Compositor::~Compositor() { CompositorFree(); }
+
+void SetBgColor(u8 r, u8 g, u8 b)
+{
+    TheCompositor.BgColor = static_cast<u32>(b) | (static_cast<u32>(g) << 8) | (static_cast<u32>(r) << 16);
+    TheCompositor.BgBrushPattern = 0;
+}
+
+void SetWindowBgBrush(bool pattern) { TheCompositor.BgBrushPattern = pattern ? 1 : 0; }
+
+void ClearDirtyRect() { TheCompositor.PendingDirtyRect = Rect{}; }
 
 void UpdateFrameBytes(u32 set, u32 clear)
 {

@@ -134,6 +134,12 @@ extern WorkerEvent FrameEvent;
 
 inline u32 FrameBytesNow() { return TheCompositor.FrameBytes.load(); }
 inline bool FrameFlag(u32 flag) { return (FrameBytesNow() & flag) != 0; }
+// The background colour of empty screen areas (red, green, blue in; kept
+// as blue, green, red) and the window's background: the colour, or the back
+// buffer as a pattern behind child windows.
+void SetBgColor(u8 r, u8 g, u8 b);
+void SetWindowBgBrush(bool pattern);
+void ClearDirtyRect();
 // Sets and clears frame bytes in one step (set wins over clear).
 void UpdateFrameBytes(u32 set, u32 clear);
 // Replaces the four bytes when they hold expected; true when they did.

@@ -10,7 +10,7 @@
 #include "../effects/effects.h"
 #include "../platform/plat_clock.h"
 #include "../platform/plat_thread.h"
-#include "../app/display_mode.h"
+#include "../base/display_geometry.h"
 #include "../base/settings.h"
 #include "blit.h"
 #include "blit_clip.h"

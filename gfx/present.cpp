@@ -9,6 +9,8 @@
 #include "../base/settings.h"
 #include "compositor.h"
 
+D3dPresenterRec D3dPresenter;
+
 namespace {
 
 constexpr u32 kTextureSides[] = {128, 256, 512, 1024, 2048, 4096};

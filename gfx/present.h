@@ -8,7 +8,7 @@
 #include <atomic>
 
 #include "../platform/plat_types.h"
-#include "../app/display_mode.h"
+#include "../base/display_geometry.h"
 #include "../base/locks.h"
 
 struct D3dPresenterRec {

@@ -5,6 +5,8 @@
 
 #include "../platform/plat_movie.h"
 
+MovieWndRec MovieWnd;
+
 namespace {
 
 f32 Gain(i32 volume) { return std::clamp(f32(volume) / f32(kMovieVolumeFull), 0.0f, 1.0f); }

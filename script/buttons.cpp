@@ -13,7 +13,7 @@
 #include "../base/input.h"
 #include "../base/locks.h"
 #include "../base/timer.h"
-#include "../app/window.h"
+#include "../base/window_state.h"
 #include "choice.h"
 #include "jumps.h"
 #include "processes.h"

@@ -12,11 +12,11 @@
 #include "../platform/plat_window.h"
 #include "../base/byte_io.h"
 #include "../base/config.h"
-#include "../app/display_mode.h"
+#include "../base/display_geometry.h"
 #include "../base/input.h"
 #include "../base/settings.h"
 #include "../base/timer.h"
-#include "../app/window.h"
+#include "../base/window_state.h"
 #include "local_save_image.h"
 
 std::atomic<u8> AutoVoiceWait{1};
@@ -55,7 +55,6 @@ GlobalHead CurrentHead()
 // the default, so that no file can stop the clocks or the frames.
 constexpr u32 kFrameIntervalMax = 100;
 constexpr u32 kEffectStepWaitShort = 3, kEffectStepWaitLong = 35;
-constexpr u32 kGameSpeedLevelMax = kMenuSpeedLast - kMenuSpeedNormal;
 
 template <class T> void KeepWithin(T& value, T low, T high, T fallback)
 {
@@ -88,7 +87,7 @@ void ApplyHead(GlobalHead h)
     SetTimerResolution(h.TimerResolution);
     SetUseWindowsTimer(h.UseWindowsTimer);
     GameSpeedLevel = h.GameSpeedLevel;
-    if (PlatMainWindowExists()) SyncSystemMenuChecks();
+    if (PlatMainWindowExists()) CallSyncSystemMenuChecks();
 }
 
 // The bytes the read flags of the loaded scripts take.

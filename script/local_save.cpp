@@ -16,7 +16,7 @@
 #include "../base/config.h"
 #include "../base/input.h"
 #include "../base/locks.h"
-#include "../app/startup.h"
+#include "../base/start_state.h"
 #include "buttons.h"
 #include "layer_rules.h"
 #include "local_save_image.h"

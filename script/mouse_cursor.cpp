@@ -9,7 +9,7 @@
 #include "../platform/plat_path.h"
 #include "../platform/plat_text.h"
 #include "../platform/plat_window.h"
-#include "../app/startup.h"
+#include "../base/start_state.h"
 #include "script_context.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include "processes.h"
 
 #include "../base/threads.h"
-#include "../app/window.h"
+#include "../base/window_state.h"
 #include "jumps.h"
 #include "script_state.h"
 

@@ -10,7 +10,7 @@
 #include "../platform/plat_text.h"
 #include "../base/input.h"
 #include "../base/locks.h"
-#include "../app/window.h"
+#include "../base/window_state.h"
 #include "layer_rules.h"
 #include "processes.h"
 #include "script_context.h"

@@ -19,7 +19,7 @@
 #include "../base/messages.h"
 #include "../media/movie_wnd.h"
 #include "../base/random.h"
-#include "../app/startup.h"
+#include "../base/start_state.h"
 #include "../base/text_boxes.h"
 #include "../base/threads.h"
 #include "auto_mode.h"

@@ -11,7 +11,7 @@
 #include "../../base/config.h"
 #include "../../base/dev_settings.h"
 #include "../../base/input.h"
-#include "../../app/startup.h"
+#include "../../base/start_state.h"
 #include "../backlog.h"
 #include "../idle_wait.h"
 #include "../operands.h"

@@ -12,7 +12,7 @@
 #include "../../platform/plat_text.h"
 #include "../../base/config.h"
 #include "../../base/locks.h"
-#include "../../app/startup.h"
+#include "../../base/start_state.h"
 #include "../backlog.h"
 #include "../layer_rules.h"
 #include "../msg_window.h"

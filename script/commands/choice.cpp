@@ -9,7 +9,7 @@
 #include "../../base/config.h"
 #include "../../base/input.h"
 #include "../../base/locks.h"
-#include "../../app/window.h"
+#include "../../base/window_state.h"
 #include "../buttons.h"
 #include "../choice.h"
 #include "../dispatcher.h"

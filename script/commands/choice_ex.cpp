@@ -9,7 +9,7 @@
 #include "../../base/input.h"
 #include "../../base/locks.h"
 #include "../../base/threads.h"
-#include "../../app/window.h"
+#include "../../base/window_state.h"
 #include "../buttons.h"
 #include "../choice.h"
 #include "../dispatcher.h"

@@ -4,7 +4,7 @@
 
 #include "../trace.h"
 #include "../../base/input.h"
-#include "../../app/window.h"
+#include "../../base/window_state.h"
 #include "../buttons.h"
 #include "../choice.h"
 #include "../dispatcher.h"

@@ -3,7 +3,7 @@
 // counter reaches a mark. Also the auto-mode switches.
 #include "../../base/input.h"
 #include "../../base/timer.h"
-#include "../../app/window.h"
+#include "../../base/window_state.h"
 #include "../auto_mode.h"
 #include "../dispatcher.h"
 #include "../global_data.h"

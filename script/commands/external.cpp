@@ -15,8 +15,8 @@
 #include "../../platform/plat_text.h"
 #include "../../platform/plat_window.h"
 #include "../../base/input.h"
-#include "../../app/startup.h"
-#include "../../app/window.h"
+#include "../../base/start_state.h"
+#include "../../base/window_state.h"
 #include "../operands.h"
 #include "commands.h"
 

@@ -16,7 +16,7 @@
 #include "../../base/input.h"
 #include "../../base/threads.h"
 #include "../../base/locks.h"
-#include "../../app/window.h"
+#include "../../base/window_state.h"
 #include "../auto_mode.h"
 #include "../buttons.h"
 #include "../dispatcher.h"

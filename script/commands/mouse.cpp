@@ -2,10 +2,10 @@
 // shape, the buttons and positions in game coordinates, the wheel, and the
 // click and movement statistics of the window procedure and the input
 // thread.
-#include "../../app/display_mode.h"
+#include "../../base/display_geometry.h"
 #include "../../base/input.h"
 #include "../../base/timer.h"
-#include "../../app/window.h"
+#include "../../base/window_state.h"
 #include "../../platform/plat_window.h"
 #include "../dispatcher.h"
 #include "../idle_wait.h"

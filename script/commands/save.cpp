@@ -10,7 +10,7 @@
 #include "../../platform/plat_file.h"
 #include "../../platform/plat_path.h"
 #include "../../platform/plat_text.h"
-#include "../../app/startup.h"
+#include "../../base/start_state.h"
 #include "../global_data.h"
 #include "../layer_rules.h"
 #include "../local_save.h"

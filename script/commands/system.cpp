@@ -4,11 +4,9 @@
 // reason for closing. The two resets are in system_reset.cpp.
 #include "../../gfx/compositor.h"
 #include "../../platform/plat_window.h"
-#include "../../app/display_mode.h"
-#include "../../app/display_setting.h"
 #include "../../base/input.h"
 #include "../../base/locks.h"
-#include "../../app/window.h"
+#include "../../base/window_state.h"
 #include "../choice.h"
 #include "../dispatcher.h"
 #include "../layer_rules.h"
@@ -28,7 +26,7 @@ void CmdSetDisplay(ScriptContext& ctx)
 {
     i32 mode = ReadArgInt(ctx);
     if (ArgsBad(ctx)) return;
-    if (PlatMainWindowExists()) PlatRunOnMainThread([mode] { ApplyScriptDisplay(mode); });
+    if (PlatMainWindowExists()) PlatRunOnMainThread([mode] { CallApplyScriptDisplay(mode); });
 }
 
 void CmdGameEnd(ScriptContext& ctx)

@@ -17,7 +17,6 @@
 #include "../../base/input.h"
 #include "../../base/locks.h"
 #include "../../base/threads.h"
-#include "../../app/window.h"
 #include "../auto_mode.h"
 #include "../backlog.h"
 #include "../buttons.h"

@@ -5,7 +5,7 @@
 #include "../../platform/plat_window.h"
 #include "../../base/config.h"
 #include "../../base/text_boxes.h"
-#include "../../app/window.h"
+#include "../../base/window_state.h"
 #include "../dispatcher.h"
 #include "../operands.h"
 #include "../script_context.h"

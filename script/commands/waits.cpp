@@ -5,7 +5,7 @@
 #include "../../effects/effects.h"
 #include "../../base/input.h"
 #include "../../base/timer.h"
-#include "../../app/window.h"
+#include "../../base/window_state.h"
 #include "../auto_mode.h"
 #include "../dispatcher.h"
 #include "../idle_wait.h"

@@ -9,7 +9,7 @@
 #include "platform/plat_text.h"
 #include "base/config.h"
 #include "base/dev_settings.h"
-#include "app/startup.h"
+#include "base/start_state.h"
 #include "sysdat_text.h"
 #include "tests/support/run_engine.h"
 #include "tests/support/test_game.h"

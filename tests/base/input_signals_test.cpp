@@ -10,7 +10,7 @@
 #include "app/display_mode.h"
 #include "base/input.h"
 #include "base/timer.h"
-#include "app/window.h"
+#include "base/window_state.h"
 #include "tests/support/paint_runner.h"
 #include "tests/support/test_window.h"
 

@@ -12,7 +12,7 @@
 #include "script/sound_defaults.h"
 #include "base/dev_settings.h"
 #include "base/input.h"
-#include "app/startup.h"
+#include "base/start_state.h"
 #include "tests/support/fake_sound.h"
 #include "tests/support/script_stepper.h"
 

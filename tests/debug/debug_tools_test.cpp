@@ -23,7 +23,7 @@
 #include "base/config.h"
 #include "base/dev_settings.h"
 #include "base/input.h"
-#include "app/startup.h"
+#include "base/start_state.h"
 #include "sysdat_text.h"
 #include "tests/support/picture_fixtures.h"
 #include "tests/support/run_engine.h"

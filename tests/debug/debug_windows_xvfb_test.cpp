@@ -23,7 +23,7 @@
 #include "script/variables.h"
 #include "base/config.h"
 #include "base/dev_settings.h"
-#include "app/startup.h"
+#include "base/start_state.h"
 #include "sysdat_text.h"
 #include "tests/support/test_game.h"
 #include "tests/support/test_window.h"

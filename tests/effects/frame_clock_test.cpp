@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "effects/frame_clock.h"
+#include "effects/effects.h"
 #include "gfx/compositor.h"
 #include "base/settings.h"
 #include "base/timer.h"

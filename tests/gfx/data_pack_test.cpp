@@ -9,7 +9,7 @@
 #include "picture_tools.h"
 #include "platform/plat_file.h"
 #include "base/config.h"
-#include "app/startup.h"
+#include "base/start_state.h"
 #include "tests/support/test_game.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "script/variables.h"
 #include "base/input.h"
 #include "base/timer.h"
-#include "app/window.h"
+#include "base/window_state.h"
 #include "tests/support/scene.h"
 #include "tests/support/script_stepper.h"
 

@@ -11,7 +11,7 @@
 #include "base/engine_constants.h"
 #include "base/input.h"
 #include "base/threads.h"
-#include "app/window.h"
+#include "base/window_state.h"
 #include "tests/support/script_stepper.h"
 #include "tests/support/unwritten_command.h"
 

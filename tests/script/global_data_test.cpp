@@ -13,7 +13,7 @@
 #include "script/variables.h"
 #include "base/input.h"
 #include "base/settings.h"
-#include "app/startup.h"
+#include "base/start_state.h"
 #include "base/timer.h"
 #include "tests/support/script_stepper.h"
 

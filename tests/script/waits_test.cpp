@@ -13,7 +13,7 @@
 #include "script/script_thread.h"
 #include "script/variables.h"
 #include "base/input.h"
-#include "app/window.h"
+#include "base/window_state.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/script_stepper.h"
 

@@ -8,7 +8,7 @@
 #include "script/local_save.h"
 #include "script/scenario_loader.h"
 #include "base/config.h"
-#include "app/startup.h"
+#include "base/start_state.h"
 #include "tools/picture_tools.h"
 
 const char* const kSaveGameLines = "ObjKazu = 8\nObjStockB = 4\nObjStockC = 8\nMskKazu = 2\nCgbKazu = 2\n"

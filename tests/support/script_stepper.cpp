@@ -16,9 +16,9 @@
 #include "base/dev_settings.h"
 #include "base/engine_constants.h"
 #include "base/input.h"
-#include "app/startup.h"
+#include "base/start_state.h"
 #include "base/threads.h"
-#include "app/window.h"
+#include "base/window_state.h"
 #include "sysdat_text.h"
 
 void ResetScriptGlobals()
