@@ -21,6 +21,8 @@
 #include "../script/global_data.h"
 #include "../base/config.h"
 #include "../base/dev_settings.h"
+#include "../debug/watch.h"
+#include "../script/commands/command_table.h"
 #include "display_mode.h"
 #include "../base/engine_constants.h"
 #include "../base/input.h"
@@ -291,7 +293,10 @@ int WinMain(const EngineArgs& args)
     StartMouseSampling();
     TimerStart(MasterClock, 1);
 
-    // 27. The workers; 28. the message loop.
+    // 27. The workers, the interpreter given the command table and the debug
+    // windows' calls first; 28. the message loop.
+    RegisterCommandIndex();
+    RegisterDebugHooks();
     StartWorkerThreads();
     WindowPosAdjusting = 0;
     RepaintDueTime = 0;

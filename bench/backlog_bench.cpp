@@ -10,6 +10,7 @@
 #include <string>
 
 #include "gfx/compositor.h"
+#include "script/commands/command_table.h"
 #include "script/dispatcher.h"
 #include "script/scenario_loader.h"
 #include "script/script_context.h"
@@ -52,6 +53,7 @@ void BacklogScreen(benchmark::State& state)
     SysConfig = game;
     ExeFolder = folder;
     StartSeenNo = 0;
+    RegisterCommandIndex(); // as start-up does
 
     // The recorded pages stand after the loop, which never runs them.
     std::string script = ".seen 0\n@top:\n"

@@ -14,6 +14,7 @@
 #include "debug/dev_texts.h"
 #include "debug/watch.h"
 #include "platform/plat_file.h"
+#include "script/commands/command_table.h"
 #include "script/scenario_loader.h"
 #include "script/script_context.h"
 #include "script/script_thread.h"
@@ -40,6 +41,9 @@ std::string MakeGameFolder(const std::string& extra)
     SysConfig = parsed.Config;
     ExeFolder = tmpl;
     StartSeenNo = 0;
+    // What start-up hands the interpreter.
+    RegisterCommandIndex();
+    RegisterDebugHooks();
     return tmpl;
 }
 

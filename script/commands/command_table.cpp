@@ -492,20 +492,29 @@ bool NameShared(const CommandRow& row)
 
 } // namespace
 
-CommandIndex::CommandIndex()
-{
-    for (u32 op = 0; op < 65536; ++op) {
-        Rows[op] = nullptr;
-        Handlers[op] = CmdUnassigned;
-    }
-    for (const CommandRow& r : kRows) {
-        Rows[r.Opcode] = &r;
-        Handlers[r.Opcode] = r.Handler ? r.Handler : CmdUnwritten;
-    }
-}
+namespace {
 
-// Filled before the program's entry runs.
-const CommandIndex TheCommandIndex;
+struct TableIndex : CommandIndex {
+    TableIndex()
+    {
+        for (u32 op = 0; op < 65536; ++op) {
+            Rows[op] = nullptr;
+            Handlers[op] = CmdUnassigned;
+        }
+        for (const CommandRow& r : kRows) {
+            Rows[r.Opcode] = &r;
+            Handlers[r.Opcode] = r.Handler ? r.Handler : CmdUnwritten;
+        }
+    }
+};
+
+const TableIndex Index;
+
+} // namespace
+
+const CommandIndex& TheCommandIndex = Index;
+
+void RegisterCommandIndex() { DispatchIndex = &TheCommandIndex; }
 
 const CommandRow* CommandRows() { return kRows; }
 size_t CommandRowCount() { return kRowCount; }

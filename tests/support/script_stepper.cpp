@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "debug/watch.h"
 #include "gfx/compositor.h"
 #include "run_engine.h"
 #include "script/buttons.h"
+#include "script/commands/command_table.h"
 #include "script/dispatcher.h"
 #include "script/save_state.h"
 #include "script/scenario_loader.h"
@@ -21,6 +23,11 @@
 
 void ResetScriptGlobals()
 {
+    // What the program's start-up hands the interpreter: the command table's
+    // index and the debug windows' calls (once; threads of an earlier
+    // stepper may still read them).
+    static const bool registered = (RegisterCommandIndex(), RegisterDebugHooks(), true);
+    (void)registered;
     EngineExitStatus = kExitNormal;
     ExitStage = 0;
     PendingKeyJump = 0;
