@@ -206,6 +206,7 @@ int WinMain(const EngineArgs& args)
 
     // 2. The program folder.
     ExeFolder = FolderOf(args.GameFolder);
+    SetDataGameFolder(ExeFolder);
 
     // 3. The debug gate.
     InitDebugGate();

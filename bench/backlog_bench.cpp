@@ -10,6 +10,7 @@
 #include <string>
 
 #include "gfx/compositor.h"
+#include "gfx/data_pack.h"
 #include "script/commands/command_table.h"
 #include "script/dispatcher.h"
 #include "script/scenario_loader.h"
@@ -52,6 +53,7 @@ void BacklogScreen(benchmark::State& state)
     auto scene = std::make_unique<TestScene>(sc);
     SysConfig = game;
     ExeFolder = folder;
+    SetDataGameFolder(folder);
     StartSeenNo = 0;
     RegisterCommandIndex(); // as start-up does
 

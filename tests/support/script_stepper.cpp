@@ -5,6 +5,7 @@
 
 #include "debug/watch.h"
 #include "gfx/compositor.h"
+#include "gfx/data_pack.h"
 #include "run_engine.h"
 #include "script/buttons.h"
 #include "script/commands/command_table.h"
@@ -66,6 +67,7 @@ ScriptStepper::ScriptStepper(const std::string& extraSysDat)
     EXPECT_TRUE(ParseSysDatText(text, parsed, error)) << error;
     SysConfig = parsed.Config;
     ExeFolder = Game.Path;
+    SetDataGameFolder(Game.Path);
     testing::internal::CaptureStderr();
     Capturing = true;
 }
