@@ -25,10 +25,8 @@ constexpr u32 kWatchKindCount = 6;      // DG, DI, DT, SG, SI, ST, the radio but
 
 // The debug layer's start-up step: hands the interpreter its calls into the
 // watch and information windows (DebugHooks). Before the script threads start.
+// The window's step mode holds the script through StepPause (script/debug_hooks.h).
 void RegisterDebugHooks();
-
-// StepPause (script/debug_hooks.h) is set by the watch window while it holds
-// the script in step mode.
 
 // Whether the watch window is open (WatchWnd exists).
 bool WatchWndOpen();

@@ -490,10 +490,6 @@ bool NameShared(const CommandRow& row)
     return false;
 }
 
-} // namespace
-
-namespace {
-
 struct TableIndex : CommandIndex {
     TableIndex()
     {
@@ -508,6 +504,7 @@ struct TableIndex : CommandIndex {
     }
 };
 
+// Filled before the program's entry runs.
 const TableIndex Index;
 
 } // namespace
