@@ -22,6 +22,8 @@
 #include "../script/trace.h"
 #include "../base/config.h"
 #include "../base/dev_settings.h"
+#include "../debug/watch.h"
+#include "../script/commands/command_table.h"
 #include "display_mode.h"
 #include "display_setting.h"
 #include "input_thread.h"
@@ -206,6 +208,7 @@ int WinMain(const EngineArgs& args)
 
     // 2. The program folder.
     ExeFolder = FolderOf(args.GameFolder);
+    SetDataGameFolder(ExeFolder);
 
     // 3. The debug gate, with the command trace it resets and whose log the
     // developer settings open.
@@ -295,7 +298,10 @@ int WinMain(const EngineArgs& args)
     StartMouseSampling();
     TimerStart(MasterClock, 1);
 
-    // 27. The workers; 28. the message loop.
+    // 27. The workers, the interpreter given the command table and the debug
+    // windows' calls first; 28. the message loop.
+    RegisterCommandIndex();
+    RegisterDebugHooks();
     StartWorkerThreads();
     WindowPosAdjusting = 0;
     RepaintDueTime = 0;

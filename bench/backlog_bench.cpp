@@ -10,6 +10,8 @@
 #include <string>
 
 #include "gfx/compositor.h"
+#include "gfx/data_pack.h"
+#include "script/commands/command_table.h"
 #include "script/dispatcher.h"
 #include "script/scenario_loader.h"
 #include "script/script_context.h"
@@ -51,7 +53,9 @@ void BacklogScreen(benchmark::State& state)
     auto scene = std::make_unique<TestScene>(sc);
     SysConfig = game;
     ExeFolder = folder;
+    SetDataGameFolder(folder);
     StartSeenNo = 0;
+    RegisterCommandIndex(); // as start-up does
 
     // The recorded pages stand after the loop, which never runs them.
     std::string script = ".seen 0\n@top:\n"

@@ -13,7 +13,9 @@
 
 #include "debug/dev_texts.h"
 #include "debug/watch.h"
+#include "gfx/data_pack.h"
 #include "platform/plat_file.h"
+#include "script/commands/command_table.h"
 #include "script/scenario_loader.h"
 #include "script/script_context.h"
 #include "script/script_thread.h"
@@ -40,7 +42,11 @@ std::string MakeGameFolder(const std::string& extra)
                     parsed, error);
     SysConfig = parsed.Config;
     ExeFolder = tmpl;
+    SetDataGameFolder(tmpl);
     StartSeenNo = 0;
+    // What start-up hands the interpreter.
+    RegisterCommandIndex();
+    RegisterDebugHooks();
     return tmpl;
 }
 

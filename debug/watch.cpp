@@ -17,8 +17,6 @@
 #include "../base/threads.h"
 #include "debug_windows.h"
 
-std::atomic<u8> StepPause{0};
-
 namespace {
 
 constexpr const char* kWatchSection = "DebugWindow";

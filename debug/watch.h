@@ -14,17 +14,19 @@
 #include <vector>
 
 #include "../platform/plat_types.h"
+#include "../script/debug_hooks.h"
 
 struct ScriptContext;
 
-constexpr u32 kWatchCommandStep = 9000; // WM_COMMAND to the watch window after a command
 constexpr u32 kWatchMax = 100;
 constexpr size_t kWatchLineMax = 259;   // characters of a list line
 constexpr size_t kWatchLabelSize = 12;
 constexpr u32 kWatchKindCount = 6;      // DG, DI, DT, SG, SI, ST, the radio buttons' order
 
-// Set by the watch window while it holds the script in step mode.
-extern std::atomic<u8> StepPause;
+// The debug layer's start-up step: hands the interpreter its calls into the
+// watch and information windows (DebugHooks). Before the script threads start.
+// The window's step mode holds the script through StepPause (script/debug_hooks.h).
+void RegisterDebugHooks();
 
 // Whether the watch window is open (WatchWnd exists).
 bool WatchWndOpen();
@@ -36,6 +38,8 @@ void WatchWndCommand(u32 id, intptr_t lParam);
 // Rebuilds the texts of the open information windows (text log, system
 // information, flags) and shows those that changed.
 void RefreshInfoWindows(ScriptContext& context);
+// The text-skip search window is open (debug/info_windows.cpp).
+bool SkipSearchWndOpen();
 
 // What the window shows.
 struct WatchView {

@@ -6,14 +6,11 @@
 Timer EffectClock;
 
 std::atomic<u8> ScreenEffectRunning{0};
-std::atomic<u8> ScreenEffectDone{0};
 std::atomic<u8> EffectGate{0};
 std::atomic<u32> EffectStartTime{0};
 std::atomic<u32> EffectGateCommits{0};
 std::atomic<u8> TextInstant{0};
-std::atomic<u32> EffectGateWaiters{0};
 std::atomic<u32> EffectCount[kProcessCount];
-std::atomic<u32> EffectCountAll{0};
 std::atomic<u8> EffectStopFlags[kProcessCount];
 std::atomic<u32> EffectStopCount[kProcessCount];
 

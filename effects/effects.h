@@ -1,19 +1,18 @@
 // What the effect threads share with the rest of the engine: the start gate
 // every effect waits at until the drawing batch is committed, the common
-// start time, and the counts of threads at the gate and running.
+// start time, and the counts of threads at the gate and running (those the
+// paint pass reads are in gfx/screen_effect_state.h).
 #pragma once
 #include <atomic>
 
 #include "../base/timer.h"
+#include "../gfx/screen_effect_state.h"
 #include "../platform/plat_types.h"
 
 // A whole-screen effect runs (its threads set it after their start gate and
 // clear it at their end); the input and button hover threads hold back.
 // Writers wake the input thread (WakeInputThread).
 extern std::atomic<u8> ScreenEffectRunning;
-// The paint pass sets it when a whole-screen blend shows the new screen
-// fully; the running whole-screen thread then jumps to its end.
-extern std::atomic<u8> ScreenEffectDone;
 
 // The clock the effect threads, the frame clock and the script's waits time
 // themselves by.
@@ -30,15 +29,11 @@ extern std::atomic<u32> EffectStartTime;
 // new start that closed the gate again before a waiting thread looked does
 // not keep it (and all painting) waiting.
 extern std::atomic<u32> EffectGateCommits;
-// Threads started but not yet past the gate (or superseded there); the
-// paint pass starts no frame while it is above 0.
-extern std::atomic<u32> EffectGateWaiters;
 
-// Effect threads running per process and in all (raised after the start
-// gate, lowered at the end).
+// Effect threads running per process and in all (EffectCountAll; raised
+// after the start gate, lowered at the end).
 constexpr u32 kProcessCount = 256;
 extern std::atomic<u32> EffectCount[kProcessCount];
-extern std::atomic<u32> EffectCountAll;
 
 // Per process: set to end that process's effects at once (EffectEnd, the end
 // of D_WaitEffectInput); a new effect clears its process's flag at its start.

@@ -196,6 +196,15 @@ u32 TweenSegmentMs(f64 owed, f64 factor)
     return static_cast<u32>(d);
 }
 
+f64 RebaseTweenClock(f64& factor, f64& consumed, u32& baseTime, u32 now, u32 startTime, u32 time, f64 newFactor)
+{
+    consumed += f64(now - baseTime) * (factor - 1.0);
+    f64 owed = f64(time) - (f64(now - startTime) + consumed);
+    baseTime = now;
+    factor = newFactor;
+    return owed;
+}
+
 bool FollowTweenHalf(const ObjLayer& l, int& bound, u8& track)
 {
     bool second = HalfHasPicture(l.Half[1]);
@@ -390,10 +399,7 @@ private:
     // covered is the clock time plus what earlier segments gained or lost.
     void Rebase(f64 factor)
     {
-        Consumed += f64(Now - BaseTime) * (Factor - 1.0);
-        f64 owed = f64(Params.Time) - (f64(Now - StartTime) + Consumed);
-        BaseTime = Now;
-        Factor = factor;
+        f64 owed = RebaseTweenClock(Factor, Consumed, BaseTime, Now, StartTime, Params.Time, factor);
         CsHold render(RenderLock);
         StartSegment(owed);
     }

@@ -49,6 +49,12 @@ Rect TurnRect(const Rect& r, i32 degrees, i32 cx, i32 cy);
 // factor, NaN) is 0, which puts the target at the next step; a time past
 // the u32 range is held at its end instead of converted.
 u32 TweenSegmentMs(f64 owed, f64 factor);
+// A speed factor changed at `now`: the tween time covered so far (the clock
+// time since startTime plus what earlier segments gained or lost at their
+// factors, kept in consumed) is kept, a new segment begins at now
+// (baseTime) at the new factor; returns the tween time still owed of the
+// tween's `time` ms.
+f64 RebaseTweenClock(f64& factor, f64& consumed, u32& baseTime, u32 now, u32 startTime, u32 time, f64 newFactor);
 
 // The tracking rule ahead of a tween's write. bound is the half the tween
 // works on; track 1 bound to Half[1], 0 to Half[0] alone, 2 to Half[0]

@@ -256,10 +256,7 @@ private:
 
     void Rebase(f64 factor)
     {
-        Consumed += f64(Now - BaseTime) * (Factor - 1.0);
-        f64 owed = f64(Params.Time) - (f64(Now - StartTime) + Consumed);
-        BaseTime = Now;
-        Factor = factor;
+        f64 owed = RebaseTweenClock(Factor, Consumed, BaseTime, Now, StartTime, Params.Time, factor);
         CsHold render(RenderLock);
         StartSegment(owed);
     }

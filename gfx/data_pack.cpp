@@ -15,13 +15,15 @@
 #include "../platform/plat_text.h"
 #include "../base/byte_io.h"
 #include "../base/config.h"
-#include "../app/startup.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr const char* kPackExtension = ".dat";
+
+// The game folder, without a trailing separator (SetDataGameFolder).
+std::string DataGameFolder;
 
 // Splits a folder name into the folder that holds its packs and the name
 // prefix of the packs ("data\bg": packs data\bg*.dat).
@@ -32,7 +34,7 @@ bool PackLocation(const char* folder, std::string& dir, std::string& prefix)
     std::vector<std::string> parts;
     if (!SplitGameName(name, parts)) return false;
     prefix = parts.back();
-    dir = ExeFolder;
+    dir = DataGameFolder;
     for (size_t i = 0; i + 1 < parts.size(); ++i) {
         std::string d;
         if (!ResolveGamePath(dir, parts[i], d)) return false;
@@ -206,19 +208,22 @@ void ResolveDataPathInBase(bool packFlag, const char* folder, const char* file, 
     *outSize = 0;
     std::string name = DataName(folder, file);
     if (packFlag && FindPackMember(name.c_str(), outPath, outOffset, outSize, true)) return;
-    if (!ResolveGamePath(ExeFolder, name, outPath, true, DataIndex)) ResolveGamePath(ExeFolder, name, outPath, false);
+    if (!ResolveGamePath(DataGameFolder, name, outPath, true, DataIndex))
+        ResolveGamePath(DataGameFolder, name, outPath, false);
 }
+
+void SetDataGameFolder(const std::string& folder) { DataGameFolder = folder; }
 
 void BuildDataFolderIndex()
 {
     FreeDataFolderIndex();
     DataIndex = NewGameFolderIndex();
-    IndexGameFolder(*DataIndex, ExeFolder, false);
+    IndexGameFolder(*DataIndex, DataGameFolder, false);
     const char* folders[] = {SysConfig.ScenarioFolder, SysConfig.CgFolder, SysConfig.MskFolder, SysConfig.BgmFolder,
                              SysConfig.KoeFolder,      SysConfig.SeFolder, SysConfig.AniFolder};
     for (const char* f : folders) {
         std::string path;
-        if (f[0] && ResolveGamePath(ExeFolder, f, path) && PlatFolderExists(path)) IndexGameFolder(*DataIndex, path, true);
+        if (f[0] && ResolveGamePath(DataGameFolder, f, path) && PlatFolderExists(path)) IndexGameFolder(*DataIndex, path, true);
     }
 }
 

@@ -18,7 +18,11 @@ struct PackMember {
     char Name[kNameField] = {};
 };
 
-// Folder names are CP932 game names relative to the game folder (ExeFolder).
+// The game folder (the start-up's ExeFolder) that the packs and the loose
+// data files resolve in: passed in by start-up before the first lookup.
+void SetDataGameFolder(const std::string& folder);
+
+// Folder names are CP932 game names relative to the game folder.
 bool PackExists(const char* folder);
 // name is "folder\file"; false when no pack of the folder holds file.
 bool FindPackMember(const char* name, std::string& outPath, u32* outOffset, u32* outSize, bool fullPath);

@@ -1,21 +1,15 @@
 // Widening of message-window and choice frames to the width of their text.
-#include "../platform/plat_text.h"
-#include "../script/script_error.h"
 #include "transform.h"
 
-namespace {
-
-const CpText MsgFrameStretchLimit("ウインドウの引き延ばし限界値をオーバーしました");
-
-} // namespace
-
-i32 StretchWindowFrame(ScriptContext* context, CgBuffer* dest, const CgBuffer* src, u16 k, i32 n, u8 centreMode)
+bool FrameStretchFits(const CgBuffer* dest, const CgBuffer* src, i32 n)
 {
+    return dest->Block && src->Block && i64(CgWidth(*dest)) >= i64(CgWidth(*src)) + n;
+}
+
+i32 StretchWindowFrame(CgBuffer* dest, const CgBuffer* src, u16 k, i32 n, u8 centreMode)
+{
+    if (!FrameStretchFits(dest, src, n)) return 0;
     i64 sw = CgWidth(*src), dw = CgWidth(*dest);
-    if (!dest->Block || !src->Block || dw < sw + n) {
-        ScriptErrorBox(context, MsgFrameStretchLimit.Cp());
-        return 0;
-    }
     i64 m = centreMode ? k + n / 2 : k + n;
     u32 rows = CgHeight(*dest) < CgHeight(*src) ? CgHeight(*dest) : CgHeight(*src);
     auto copy = [&](u32 dc, u32 sc, u32 y) {

@@ -7,7 +7,6 @@
 
 #include <utility>
 
-#include "../effects/effects.h"
 #include "../platform/plat_clock.h"
 #include "../platform/plat_thread.h"
 #include "../base/display_geometry.h"
@@ -17,6 +16,7 @@
 #include "compositor.h"
 #include "paint_bands.h"
 #include "present.h"
+#include "screen_effect_state.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 
 #include "cg_buffer.h"
 
-struct ScriptContext;
 struct ObjHalf;
 
 // The angle turns the picture: its whole degrees are not a multiple of 360
@@ -43,7 +42,10 @@ bool BltGdipRotate(CgBuffer* dest, const CgBuffer* src, i32 dx, i32 dy, i32 dw, 
 // The same from a block-backed source; only the image is drawn.
 bool BltGdipRotateFromDib(CgBuffer* dest, const CgBuffer* src, i32 dx, i32 dy, i32 dw, i32 dh, i32 sx, i32 sy,
                           i32 sw, i32 sh, f64 angle, u8 smoothing);
+// Both pictures are there and dest is wide enough for src widened by n
+// columns.
+bool FrameStretchFits(const CgBuffer* dest, const CgBuffer* src, i32 n);
 // Widens (n > 0: repeats column k n more times) or narrows (n < 0) a frame
-// picture into dest; returns dest width + n, or 0 after a script error when
-// dest is too narrow.
-i32 StretchWindowFrame(ScriptContext* context, CgBuffer* dest, const CgBuffer* src, u16 k, i32 n, u8 centreMode);
+// picture into dest; returns dest width + n, or 0 (nothing drawn) when the
+// frame does not fit (FrameStretchFits): the caller reports that.
+i32 StretchWindowFrame(CgBuffer* dest, const CgBuffer* src, u16 k, i32 n, u8 centreMode);

@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "trace.h"
-#include "../debug/watch.h"
 #include "../effects/effects.h"
 #include "../gfx/compositor.h"
 #include "../platform/plat_window.h"
@@ -22,7 +21,8 @@
 #include "backlog.h"
 #include "buttons.h"
 #include "choice.h"
-#include "commands/command_table.h"
+#include "command_index.h"
+#include "debug_hooks.h"
 #include "idle_wait.h"
 #include "jumps.h"
 #include "processes.h"
@@ -30,6 +30,7 @@
 #include "script_messages.h"
 #include "script_thread.h"
 
+const CommandIndex* DispatchIndex = nullptr;
 KeyJumpTableRec KeyJumpTable;
 u16 LastPassProc = 0;
 u32 KeyPressTime = 0;
@@ -271,8 +272,8 @@ inline bool Interrupts(ScriptContext& ctx)
         TraceLogWrite(false, ctx.CurProc);
         return;
     }
-    if (!slot.Rec || !WatchWndOpen()) return;
-    WatchWndCommand(kWatchCommandStep, static_cast<intptr_t>(u32(ctx.CurProc) << 16 | slot.Rec->Seen));
+    if (!slot.Rec || !HookWatchWndOpen()) return;
+    HookWatchWndCommand(kWatchCommandStep, static_cast<intptr_t>(u32(ctx.CurProc) << 16 | slot.Rec->Seen));
     if (!StepPause.load()) return;
     bool released = ScriptStateRelease();
     WorkerAwait(ScriptWake, [] { return StepPause.load() == 0 || QuitThreads.load() != 0; }, 0);
@@ -291,11 +292,12 @@ inline void Epilogue(ScriptContext& ctx)
 
 inline __attribute__((always_inline)) void Dispatch(ScriptContext& ctx, u16 opcode)
 {
+    const CommandIndex& index = *DispatchIndex;
     if (ctx.DebugOn) {
-        const CommandRow* row = FindCommandRow(opcode);
+        const CommandRow* row = index.Rows[opcode];
         if (row && !(row->Flags & kCmdNoTrace)) TraceCommand(&ctx, row->Name);
     }
-    TheCommandIndex.Handlers[opcode](ctx);
+    index.Handlers[opcode](ctx);
 }
 
 } // namespace

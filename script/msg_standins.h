@@ -1,6 +1,6 @@
 // Calls of the message and choice commands into other subsystems: the
 // click-wait icon and the voice-repeat button (wait_icons.h) and the debug
-// text log.
+// text log (the text-skip search window: debug_hooks.h).
 #pragma once
 #include "../platform/plat_types.h"
 #include "wait_icons.h"
@@ -11,5 +11,3 @@ struct ScriptContext;
 // text (null empties the current one), and a further text of the page.
 void TextLogAdd(ScriptContext& context, const char* text);
 void TextLogAppend(const char* text);
-// The debug text-skip search window is open (debug/info_windows.cpp).
-bool SkipSearchWndOpen();

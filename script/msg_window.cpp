@@ -34,6 +34,7 @@ namespace {
 const CpText MsgFrameLoadFailed("メッセージウインドウ枠画像の読み込みに失敗しました");
 const CpText MsgNameFrameLoadFailed("メッセージウインドウ名前枠画像の読み込みに失敗しました");
 const CpText MsgNameOverflow("メッセージウインドウキャラ名の文字が溢れました");
+const CpText MsgFrameStretchLimit("ウインドウの引き延ばし限界値をオーバーしました");
 
 // The window's layer numbers, each inside the message-window range and the
 // layer array, or -1.
@@ -312,7 +313,7 @@ bool DrawNameLayers(ScriptContext& ctx, int half)
         if (HalfHasPicture(h) && m.NameFrameCg.Block) {
             i32 fw = i32(CgWidth(m.NameFrameCg));
             // The widened frame is the frame's width and the name's.
-            i32 wide = StretchWindowFrame(&ctx, &h.Cg, &m.NameFrameCg, m.NameStretchCol, w, 0) != 0 ? fw + w : 0;
+            i32 wide = StretchFrameOrReport(ctx, &h.Cg, &m.NameFrameCg, m.NameStretchCol, w, 0) != 0 ? fw + w : 0;
             h.DestRect.right = h.DestRect.left + wide;
             h.SrcRect.right = h.SrcRect.left + wide;
         }
@@ -404,6 +405,15 @@ void BuildMsgWndStyle(ScriptContext& ctx, u16 oldW, u16 oldH)
 }
 
 void ReportNameOverflow(ScriptContext& ctx) { ScriptErrorBox(&ctx, MsgNameOverflow.Cp()); }
+
+i32 StretchFrameOrReport(ScriptContext& ctx, CgBuffer* dest, const CgBuffer* src, u16 k, i32 n, u8 centreMode)
+{
+    if (!FrameStretchFits(dest, src, n)) {
+        ScriptErrorBox(&ctx, MsgFrameStretchLimit.Cp());
+        return 0;
+    }
+    return StretchWindowFrame(dest, src, k, n, centreMode);
+}
 
 void MsgWndVisibilityPass(ScriptContext& ctx, bool koeRule)
 {

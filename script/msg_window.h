@@ -113,3 +113,7 @@ void RequestPageFrame();
 void CommitPendingBatch(ScriptContext& context, const CpText& message, bool expire);
 // "メッセージウインドウキャラ名の文字が溢れました". RenderLock not held.
 void ReportNameOverflow(ScriptContext& context);
+// A name or choice frame widened by StretchWindowFrame; one that does not
+// fit its picture is reported ("ウインドウの引き延ばし限界値をオーバーしました")
+// and gives 0.
+i32 StretchFrameOrReport(ScriptContext& context, CgBuffer* dest, const CgBuffer* src, u16 k, i32 n, u8 centreMode);

@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "../debug/watch.h"
 #include "../effects/effects.h"
 #include "../gfx/compositor.h"
 #include "../platform/plat_clock.h"
@@ -16,6 +15,7 @@
 #include "auto_mode.h"
 #include "backlog.h"
 #include "choice.h"
+#include "debug_hooks.h"
 #include "dispatcher.h"
 #include "idle_wait.h"
 #include "msg_window.h"
@@ -226,7 +226,7 @@ void ScriptThread()
         ScriptPassCount.fetch_add(1, std::memory_order_relaxed);
         if (ctx->DebugOn && MasterNow() - lastRefresh >= kInfoRefreshMs) {
             lastRefresh = MasterNow();
-            RefreshInfoWindows(*ctx);
+            HookRefreshInfoWindows(*ctx);
         }
         u32 idleCap = kNoIdleCap;
         if (ctx->DebugOn) {

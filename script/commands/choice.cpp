@@ -61,7 +61,7 @@ void FitRowFrame(ScriptContext& ctx, const SelWndRec& s, u32 row, const CgBuffer
     h.CgSlotNo = kSlotRendered;
     i32 fw = i32(CgWidth(frame)), fh = i32(CgHeight(frame));
     i32 extra = WidensFrames(s.LayoutMode) ? ctx.SelRowWiden[row] : 0;
-    i32 w = StretchWindowFrame(&ctx, &h.Cg, &frame, s.StretchCol, extra, 1) != 0 ? fw + extra : 0;
+    i32 w = StretchFrameOrReport(ctx, &h.Cg, &frame, s.StretchCol, extra, 1) != 0 ? fw + extra : 0;
     h.SrcRect = Rect{0, 0, w, fh};
     h.DestRect = Rect{at.left, at.top, at.left + w, at.top + fh};
 }

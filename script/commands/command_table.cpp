@@ -490,22 +490,28 @@ bool NameShared(const CommandRow& row)
     return false;
 }
 
-} // namespace
-
-CommandIndex::CommandIndex()
-{
-    for (u32 op = 0; op < 65536; ++op) {
-        Rows[op] = nullptr;
-        Handlers[op] = CmdUnassigned;
+struct TableIndex : CommandIndex {
+    TableIndex()
+    {
+        for (u32 op = 0; op < 65536; ++op) {
+            Rows[op] = nullptr;
+            Handlers[op] = CmdUnassigned;
+        }
+        for (const CommandRow& r : kRows) {
+            Rows[r.Opcode] = &r;
+            Handlers[r.Opcode] = r.Handler ? r.Handler : CmdUnwritten;
+        }
     }
-    for (const CommandRow& r : kRows) {
-        Rows[r.Opcode] = &r;
-        Handlers[r.Opcode] = r.Handler ? r.Handler : CmdUnwritten;
-    }
-}
+};
 
 // Filled before the program's entry runs.
-const CommandIndex TheCommandIndex;
+const TableIndex Index;
+
+} // namespace
+
+const CommandIndex& TheCommandIndex = Index;
+
+void RegisterCommandIndex() { DispatchIndex = &TheCommandIndex; }
 
 const CommandRow* CommandRows() { return kRows; }
 size_t CommandRowCount() { return kRowCount; }

@@ -21,37 +21,17 @@
 #include <string>
 
 #include "../../platform/plat_types.h"
+#include "../command_index.h"
 
-struct ScriptContext;
-
-using CommandHandler = void (*)(ScriptContext& context);
-
-constexpr u8 kCmdNoTrace = 1; // the end marker: no trace name
-
-struct CommandRow {
-    u16 Opcode;
-    const char* Name;     // the trace name
-    const char* Operands; // signature, as above
-    CommandHandler Handler; // null: not written yet
-    u8 Flags;
-};
-
-// Per opcode its row (null for an opcode no command has) and the handler the
-// dispatcher calls: the row's, CmdUnassigned for an opcode no command has,
-// CmdUnwritten for a command whose handler is not written yet.
-struct CommandIndex {
-    CommandIndex();
-    const CommandRow* Rows[65536];
-    CommandHandler Handlers[65536];
-};
-extern const CommandIndex TheCommandIndex;
+// The index of the table's rows, filled before the program's entry runs.
+extern const CommandIndex& TheCommandIndex;
 
 inline const CommandRow* FindCommandRow(u16 opcode) { return TheCommandIndex.Rows[opcode]; }
 
-// Does nothing: an unassigned opcode is passed over.
-void CmdUnassigned(ScriptContext& context);
-// Reports the command as not written and ends the engine.
-void CmdUnwritten(ScriptContext& context);
+// Hands the index over to the dispatcher (DispatchIndex); at start-up,
+// before any script runs.
+void RegisterCommandIndex();
+
 const CommandRow* CommandRows();
 size_t CommandRowCount();
 

@@ -19,6 +19,7 @@
 #include "../../base/window_state.h"
 #include "../auto_mode.h"
 #include "../buttons.h"
+#include "../debug_hooks.h"
 #include "../dispatcher.h"
 #include "../idle_wait.h"
 #include "../layer_rules.h"
@@ -183,7 +184,7 @@ bool StartText(ScriptContext& ctx)
         AppendBounded(ctx.MsgPageText, sizeof ctx.MsgPageText, t.MsgTypeText);
     }
     bool skipping = SkipActive.load() || SkipRequest.load();
-    if (skipping && ctx.DebugOn && SkipSearchWndOpen() && SkipSearchFound(ctx.MsgPageText)) {
+    if (skipping && ctx.DebugOn && HookSkipSearchWndOpen() && SkipSearchFound(ctx.MsgPageText)) {
         StopSkip();
         t.MsgTypeFast = 0;
     }

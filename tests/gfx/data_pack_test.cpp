@@ -28,11 +28,16 @@ struct GameFolder {
     TempDir Dir;
     std::string SavedExe = ExeFolder;
     SysConfigRec SavedConfig = SysConfig;
-    GameFolder() { ExeFolder = Dir.Path; }
+    GameFolder()
+    {
+        ExeFolder = Dir.Path;
+        SetDataGameFolder(Dir.Path);
+    }
     ~GameFolder()
     {
         FreeDataFolderIndex();
         ExeFolder = SavedExe;
+        SetDataGameFolder(SavedExe);
         SysConfig = SavedConfig;
     }
 };

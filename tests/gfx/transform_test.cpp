@@ -186,7 +186,7 @@ TEST(StretchWindowFrame, WidensAndNarrows)
         CgHolder src, dst;
         MakeCg(src.get(), 30, 2, Coded, [](u32, u32) { return u8(200); });
         MakeCg(dst.get(), c.DestW, 2, [](u32, u32) { return 0u; }, [](u32, u32) { return u8(1); });
-        EXPECT_EQ(StretchWindowFrame(nullptr, dst.get(), src.get(), c.K, c.N, c.Centre), c.Result) << c.Name;
+        EXPECT_EQ(StretchWindowFrame(dst.get(), src.get(), c.K, c.N, c.Centre), c.Result) << c.Name;
         for (auto [d, s] : c.Columns) {
             EXPECT_EQ(PixelAt(dst.Cg, d, 1), Coded(s, 1)) << c.Name << " column " << d;
             EXPECT_EQ(CgGetMask(dst.get(), d, 1), 200) << c.Name << " column " << d;
@@ -200,6 +200,6 @@ TEST(StretchWindowFrame, TooNarrowIsAScriptError)
     CgHolder src, dst;
     MakeCg(src.get(), 30, 2, Coded);
     MakeCg(dst.get(), 34, 2, [](u32, u32) { return 0u; });
-    EXPECT_EQ(StretchWindowFrame(nullptr, dst.get(), src.get(), 10, 5, 0), 0);
+    EXPECT_EQ(StretchWindowFrame(dst.get(), src.get(), 10, 5, 0), 0);
     EXPECT_EQ(PixelAt(dst.Cg, 0, 0), 0u);
 }

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "debug/watch.h"
 #include "gfx/compositor.h"
+#include "gfx/data_pack.h"
 #include "run_engine.h"
 #include "script/buttons.h"
+#include "script/commands/command_table.h"
 #include "script/dispatcher.h"
 #include "script/save_state.h"
 #include "script/scenario_loader.h"
@@ -23,6 +26,11 @@
 
 void ResetScriptGlobals()
 {
+    // What the program's start-up hands the interpreter: the command table's
+    // index and the debug windows' calls (once; threads of an earlier
+    // stepper may still read them).
+    static const bool registered = (RegisterCommandIndex(), RegisterDebugHooks(), true);
+    (void)registered;
     EngineExitStatus = kExitNormal;
     ExitStage = 0;
     PendingKeyJump = 0;
@@ -62,6 +70,7 @@ ScriptStepper::ScriptStepper(const std::string& extraSysDat)
     EXPECT_TRUE(ParseSysDatText(text, parsed, error)) << error;
     SysConfig = parsed.Config;
     ExeFolder = Game.Path;
+    SetDataGameFolder(Game.Path);
     testing::internal::CaptureStderr();
     Capturing = true;
 }

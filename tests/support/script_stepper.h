@@ -48,5 +48,6 @@ struct ScriptStepper {
 // after its opcode.
 std::vector<u8> OperandBytes(const std::string& commandLine);
 
-// Resets the engine-wide flags the script core reads and writes.
+// Resets the engine-wide flags the script core reads and writes; the first
+// call also registers what start-up registers for the interpreter.
 void ResetScriptGlobals();

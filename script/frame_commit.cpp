@@ -1,0 +1,51 @@
+// The commit of the drawing batch (frame_commit.h), shared by Disp and
+// DispWait, the message window and the choice commands.
+#include "frame_commit.h"
+
+#include "../effects/effects.h"
+#include "../gfx/compositor.h"
+#include "../base/locks.h"
+#include "script_context.h"
+#include "script_state.h"
+
+void CommitLayerState(ScriptContext& ctx, bool resetTimers)
+{
+    CsHold render(RenderLock);
+    Compositor& c = TheCompositor;
+    u32 top = 0;
+    for (u32 i = 0; i < c.LayerCount; ++i) {
+        ObjLayer& l = c.LayerArray[i];
+        if (l.ShownNext != l.Shown) {
+            l.ShownBefore = l.Shown;
+            l.Shown = l.ShownNext;
+        }
+        if (resetTimers && l.TimerReset) {
+            l.TimerReset = 0;
+            TimerReset(l.LayerTimer);
+        }
+        if (l.Shown || l.ShownBefore) top = i;
+    }
+    c.TopLayer = top;
+    if (ctx.ScreenEffectPending == kScreenEffectPlain && c.BackBufferCg) {
+        // The presenters read the back buffer under PaintLock.
+        CsHold paint(PaintLock);
+        if (c.ScreenEffectOn.load()) CopyCgPixels(c.BackBufferCg, c.WorkCg);
+        CopyCgPixels(&c.ScreenSnapshotCg, c.BackBufferCg);
+    }
+    RunOn = 0;
+    c.ScreenEffectOn = ctx.ScreenEffectPending;
+    ctx.ScreenEffectPending = 0;
+    c.LayersComposedForEffect = 0;
+    c.DispDone = 1;
+    OpenEffectGate();
+}
+
+void CommitFrame(ScriptContext& ctx, bool resetTimers)
+{
+    {
+        CsHold render(RenderLock);
+        CommitLayerState(ctx, resetTimers);
+        UpdateFrameBytes(kFrameOpen | kFrameCommit, 0);
+    }
+    WaitFrameCommit();
+}
