@@ -9,6 +9,7 @@
 #include "../../gfx/compositor.h"
 #include "../../gfx/text_fade.h"
 #include "../../media/sound_manager.h"
+#include "../../platform/plat_clock.h"
 #include "../../platform/plat_window.h"
 #include "../../shell/byte_io.h"
 #include "../../shell/config.h"
@@ -27,6 +28,7 @@
 #include "../msg_window.h"
 #include "../operands.h"
 #include "../script_error.h"
+#include "../save_state.h"
 #include "../script_state.h"
 #include "commands.h"
 
@@ -238,6 +240,7 @@ void TypingStep(ScriptContext& ctx)
     const MsgWndRec& m = CurMsgWnd(ctx);
     const GameFontRec* font = GameFontAt(ctx.MsgFontNo);
     bool framed = false;
+    bool firstGlyph = false;
     {
         CsHold render(RenderLock);
         ObjLayer* layer = MsgWndLayer(kWndText);
@@ -248,6 +251,7 @@ void TypingStep(ScriptContext& ctx)
             if (TimerGetMs(t.MsgTypeTimer) != 0 || ctx.MsgInstant) {
                 TimerSetMs(t.MsgTypeTimer, 0);
                 if (text[t.MsgTypeIndex]) {
+                    firstGlyph = firstGlyph || t.MsgTypeIndex == 0;
                     char unit[kEscapeUnitBytes + 1];
                     t.MsgTypeIndex += u32(NextTextUnit(text + t.MsgTypeIndex, unit));
                     AppendBounded(ctx.MsgText, sizeof ctx.MsgText, unit);
@@ -276,6 +280,7 @@ void TypingStep(ScriptContext& ctx)
         }
     }
     if (framed && !ctx.MsgInstant) WaitFrameCommit();
+    if (firstGlyph) FirstGlyphClockMs.store(PlatClockMs());
     TurnAgain(ctx);
 }
 
