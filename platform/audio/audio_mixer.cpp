@@ -43,6 +43,7 @@ struct PlatAudioPlayer {
     std::atomic<u8> State{kSilent};
     std::atomic<bool> DecodeDone{false};
     std::atomic<bool> PlayCalled{false};
+    std::atomic<bool> Counted{false}; // in g_Playing
     std::atomic<u32> Repeat{0};
     std::atomic<f32> TargetGain{0};
     // The callback's own.
@@ -92,13 +93,17 @@ void WakeIdle()
     g_IdleCv.notify_all();
 }
 
-bool AnyPlaying()
+// The players that play, counted as they start and as they end (a stop, the
+// pull reading a finished ring, a release), so that no thread but the pull
+// reads the player array: a player let go is freed once the pulls that may
+// see it have ended.
+std::atomic<i32> g_Playing{0};
+
+bool AnyPlaying() { return g_Playing.load() > 0; }
+
+void Uncount(PlatAudioPlayer& p)
 {
-    for (auto& slot : g_Slots) {
-        PlatAudioPlayer* p = slot.load();
-        if (p && p->State.load() == kPlaying) return true;
-    }
-    return false;
+    if (p.Counted.exchange(false)) g_Playing.fetch_sub(1);
 }
 
 // The capture ring (test and autoplay tooling only). The device pull and the
@@ -279,7 +284,10 @@ void Pull(f32* out, u32 frames)
             out[2 * f + 1] += p->Ring[at + 1] * p->Gain;
         }
         p->ReadPos.store(r + n);
-        if (done && r + n == p->WritePos.load()) p->State.store(kEnded);
+        if (done && r + n == p->WritePos.load()) {
+            p->State.store(kEnded);
+            Uncount(*p);
+        }
     }
     for (u32 i = 0; i < frames * 2; ++i) out[i] = out[i] > 1.0f ? 1.0f : out[i] < -1.0f ? -1.0f : out[i];
     if (g_CaptureOn.load()) {
@@ -383,6 +391,7 @@ void PlatAudioShutdown()
     g_Live.clear();
     g_Released.clear();
     g_ReleasedLeft.store(0);
+    g_Playing.store(0);
 }
 
 bool PlatAudioStarted()
@@ -413,14 +422,19 @@ void PlatAudioPlay(PlatAudioPlayer* p, u32 repeat)
     p->Repeat.store(repeat);
     p->PlayCalled.store(true);
     u8 silent = kSilent;
-    p->State.compare_exchange_strong(silent, kPlaying);
+    if (p->State.compare_exchange_strong(silent, kPlaying)) {
+        p->Counted.store(true);
+        g_Playing.fetch_add(1);
+    }
     g_Plays.fetch_add(1);
     WakeIdle();
 }
 
 void PlatAudioStop(PlatAudioPlayer* p)
 {
-    if (p) p->State.store(kEnded);
+    if (!p) return;
+    p->State.store(kEnded);
+    Uncount(*p);
 }
 
 void PlatAudioSetVolume(PlatAudioPlayer* p, f32 level)
@@ -440,6 +454,7 @@ u64 PlatAudioFramesPlayed(PlatAudioPlayer* p) { return p ? p->ReadPos.load() : 0
 void PlatAudioRelease(PlatAudioPlayer* p)
 {
     if (!p) return;
+    Uncount(*p);
     std::lock_guard<std::mutex> lock(g_Lock);
     g_Slots[p->Slot].store(nullptr);
     p->FreeAfter = g_CallbacksStarted.load();
