@@ -84,6 +84,17 @@ struct ScriptGame {
     }
 };
 
+// Runs the game to its end with the autoplay lines, its files in work.
+void RunPaced(const ScriptGame& g, const std::string& autoplay, bool pollPacing, const TempDir& work)
+{
+    EngineRunOptions o;
+    if (pollPacing) o.Args.push_back("--poll-pacing");
+    o.Args.push_back(g.Game.Path);
+    o.WorkDir = work.Path;
+    o.Autoplay = autoplay;
+    RunEngine(o);
+}
+
 // The demo on its first page, waiting for a click.
 void BM_IdleDemoFirstPage(benchmark::State& state) { Report(state, VANU_DEMO_GAME_DIR, "wait-input\n"); }
 BENCHMARK(BM_IdleDemoFirstPage)->Iterations(1)->Unit(benchmark::kSecond);
@@ -135,12 +146,7 @@ double ClickToWaitEndMedianMs(const std::string& sysdat, bool pollPacing)
     script += "@done:\nStopInput\nGOTO @done\n@end:\nGameEnd 0\nGOTO @end\n";
     ScriptGame g(sysdat, script);
     TempDir work;
-    EngineRunOptions o;
-    if (pollPacing) o.Args.push_back("--poll-pacing");
-    o.Args.push_back(g.Game.Path);
-    o.WorkDir = work.Path;
-    o.Autoplay = autoplay + "wait-input\nsave-state s.txt\nquit\nquit\n";
-    RunEngine(o);
+    RunPaced(g, autoplay + "wait-input\nsave-state s.txt\nquit\nquit\n", pollPacing, work);
     std::map<std::string, std::string> ends = StateLines(ReadTextFile(work / "s.txt"));
     std::vector<double> ms;
     for (int i = 0; i < kClicks; ++i) {
@@ -183,12 +189,7 @@ double ClickToFirstGlyphMedianMs(bool pollPacing)
     script += "@park:\nGOTO @park\n@end:\nGameEnd 0\nGOTO @end\n";
     ScriptGame g("GameTitle = Glyph Trip\n" + WindowGameLines(), script);
     TempDir work;
-    EngineRunOptions o;
-    if (pollPacing) o.Args.push_back("--poll-pacing");
-    o.Args.push_back(g.Game.Path);
-    o.WorkDir = work.Path;
-    o.Autoplay = autoplay + "quit\nquit\n";
-    RunEngine(o);
+    RunPaced(g, autoplay + "quit\nquit\n", pollPacing, work);
     std::vector<double> ms;
     for (int i = 0; i < kClicks; ++i) {
         auto before = StateLines(ReadTextFile(work / ("r" + std::to_string(i) + ".txt")));
