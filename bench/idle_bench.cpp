@@ -1,7 +1,8 @@
 // What a waiting game costs: process CPU over 10 s of a scene that waits for
 // the player, headless, as a share of one core, with idle passes and with
-// the millisecond pacing switched back (--poll-pacing) in the same run; and
-// the time from a click to the end of the wait it ends.
+// the millisecond pacing switched back (--poll-pacing) in the same run; the
+// time from a click to the end of the wait it ends, and to the next page's
+// first glyph on screen.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -83,6 +84,17 @@ struct ScriptGame {
     }
 };
 
+// Runs the game to its end with the autoplay lines, its files in work.
+void RunPaced(const ScriptGame& g, const std::string& autoplay, bool pollPacing, const TempDir& work)
+{
+    EngineRunOptions o;
+    if (pollPacing) o.Args.push_back("--poll-pacing");
+    o.Args.push_back(g.Game.Path);
+    o.WorkDir = work.Path;
+    o.Autoplay = autoplay;
+    RunEngine(o);
+}
+
 // The demo on its first page, waiting for a click.
 void BM_IdleDemoFirstPage(benchmark::State& state) { Report(state, VANU_DEMO_GAME_DIR, "wait-input\n"); }
 BENCHMARK(BM_IdleDemoFirstPage)->Iterations(1)->Unit(benchmark::kSecond);
@@ -134,12 +146,7 @@ double ClickToWaitEndMedianMs(const std::string& sysdat, bool pollPacing)
     script += "@done:\nStopInput\nGOTO @done\n@end:\nGameEnd 0\nGOTO @end\n";
     ScriptGame g(sysdat, script);
     TempDir work;
-    EngineRunOptions o;
-    if (pollPacing) o.Args.push_back("--poll-pacing");
-    o.Args.push_back(g.Game.Path);
-    o.WorkDir = work.Path;
-    o.Autoplay = autoplay + "wait-input\nsave-state s.txt\nquit\nquit\n";
-    RunEngine(o);
+    RunPaced(g, autoplay + "wait-input\nsave-state s.txt\nquit\nquit\n", pollPacing, work);
     std::map<std::string, std::string> ends = StateLines(ReadTextFile(work / "s.txt"));
     std::vector<double> ms;
     for (int i = 0; i < kClicks; ++i) {
@@ -163,5 +170,48 @@ void BM_ClickToWaitEnd(benchmark::State& state)
     state.counters["median_ms_ms_pacing"] = polled;
 }
 BENCHMARK(BM_ClickToWaitEnd)->Iterations(1)->Unit(benchmark::kSecond);
+
+// From a click at a page's end to the first glyph of the next page on
+// screen (its frame taken by the paint), the median of 50: the runner's
+// state before each click holds the platform clock 100 ms before it, and
+// the state at the next page's wait holds when that page's first glyph was
+// shown.
+double ClickToFirstGlyphMedianMs(bool pollPacing)
+{
+    constexpr int kClicks = 50;
+    std::string script = ".seen 0\nMsgWndShow 2\nDisp\nSetTextSpeed 20\n";
+    std::string autoplay;
+    for (int i = 0; i <= kClicks; ++i) {
+        script += "MSGWNDTEXT " + std::to_string(i + 1) + ", \"abc\"\nR\n";
+        autoplay += "wait-input\nsave-state r" + std::to_string(i) + ".txt\n";
+        if (i < kClicks) autoplay += "wait 100\nclick\n";
+    }
+    script += "@park:\nGOTO @park\n@end:\nGameEnd 0\nGOTO @end\n";
+    ScriptGame g("GameTitle = Glyph Trip\n" + WindowGameLines(), script);
+    TempDir work;
+    RunPaced(g, autoplay + "quit\nquit\n", pollPacing, work);
+    std::vector<double> ms;
+    for (int i = 0; i < kClicks; ++i) {
+        auto before = StateLines(ReadTextFile(work / ("r" + std::to_string(i) + ".txt")));
+        auto after = StateLines(ReadTextFile(work / ("r" + std::to_string(i + 1) + ".txt")));
+        if (before["ClockMs"].empty() || after["FirstGlyphClockMs"].empty()) continue;
+        ms.push_back(std::atof(after["FirstGlyphClockMs"].c_str()) - std::atof(before["ClockMs"].c_str()) - 100);
+    }
+    if (ms.empty()) return -1;
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+void BM_ClickToFirstGlyph(benchmark::State& state)
+{
+    double idle = 0, polled = 0;
+    for (auto _ : state) {
+        idle = ClickToFirstGlyphMedianMs(false);
+        polled = ClickToFirstGlyphMedianMs(true);
+    }
+    state.counters["median_ms_idle_passes"] = idle;
+    state.counters["median_ms_ms_pacing"] = polled;
+}
+BENCHMARK(BM_ClickToFirstGlyph)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

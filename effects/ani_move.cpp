@@ -72,6 +72,7 @@ void AniMovePlayer::Start()
     if (File.File.empty() || !AnimFileReadIndex(File.File, File.Offset, Index)) {
         // Nothing to play: the half stops, so that a wait on it ends.
         h.AniMoveMode = 0;
+        WakeScript();
         return;
     }
     Next = h.AniMoveFrame + 1;
@@ -228,6 +229,7 @@ void AniMovePlayer::EndOfFile()
         } else if (i >= last) {
             Plays = 0;
             h.AniMoveMode = 0;
+            WakeScript(); // an AniMoveWait on the layer ends
         } else {
             Plays = 0;
             OpenEntry(u8(i + 1));
@@ -241,6 +243,7 @@ void AniMovePlayer::EndOfFile()
     }
     Plays = 0;
     h.AniMoveMode = 0;
+    WakeScript(); // an AniMoveWait on the layer ends
 }
 
 bool AniMovePlayer::Step(u32 now)
@@ -316,6 +319,7 @@ void AniMovePlayer::End()
     // reporting a loop.
     ObjHalf& h = Half();
     if (Index.Count < 2 && Gate.Current(h) && h.AniMoveMode != 2) h.AniMoveMode = 0;
+    WakeScript();
     Rect all{0, 0, i32(SysConfig.GameScreenW), i32(SysConfig.GameScreenH)};
     AddDirtyRect(&all);
 }

@@ -97,6 +97,7 @@ void ProgEffectTween::End()
     CsHold render(RenderLock);
     u32& c = L().ProgEFCount;
     if (c > 0) --c;
+    WakeScript(); // a ProgEFWait on the layer may end
 }
 
 namespace {

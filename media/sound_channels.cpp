@@ -88,6 +88,7 @@ bool PlayRecorded(u32 ch, const char* displayName, const char* file, u32 offset,
 {
     std::string path;
     if (!SoundPath(file, path)) return false;
+    SoundFadeWakeOnReturn wake;
     CsHold sound(SoundLock);
     if (!Valid(ch)) return false;
     SoundChannel& c = M().Channels[ch];
@@ -159,6 +160,7 @@ bool PlayChannelFile(u32 ch, const char* file, u8 sameFileCheck, u8 fixedFade)
 
 bool ReplayChannel(u32 ch, u8 fixedFade)
 {
+    SoundFadeWakeOnReturn wake;
     CsHold sound(SoundLock);
     if (!Valid(ch)) return false;
     SoundChannel& c = M().Channels[ch];
@@ -173,6 +175,7 @@ bool ReplayChannel(u32 ch, u8 fixedFade)
 
 bool StopChannel(u32 ch, u8 fixedFade)
 {
+    SoundFadeWakeOnReturn wake;
     CsHold sound(SoundLock);
     if (!Valid(ch)) return false;
     SoundChannel& c = M().Channels[ch];
@@ -206,6 +209,7 @@ void ApplyChannelVolume(u32 ch)
 
 void SetChannelVolume(u32 ch, f32 volume)
 {
+    SoundFadeWakeOnReturn wake;
     CsHold sound(SoundLock);
     if (!Valid(ch)) return;
     M().Volumes[ch] = Clamp(volume, 0.0f, 100.0f);
@@ -214,6 +218,7 @@ void SetChannelVolume(u32 ch, f32 volume)
 
 void SetMasterVolume(f32 volume)
 {
+    SoundFadeWakeOnReturn wake;
     CsHold sound(SoundLock);
     M().MasterVolume = Clamp(volume, 0.0f, 100.0f);
     for (u32 ch = 0; ch < M().ChannelCount; ++ch) ApplyChannelVolume(ch);

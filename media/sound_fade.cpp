@@ -114,8 +114,9 @@ bool Linked(u32 ch)
 
 } // namespace
 
-void SoundFadePass()
+bool SoundFadePass()
 {
+    bool more = false;
     SoundManagerRec& m = TheSoundManager;
     bool voicePlaying;
     {
@@ -131,5 +132,8 @@ void SoundFadePass()
         if (voicePlaying && Linked(ch)) VoiceLinkRule(c, eff);
         else FadeRule(c, eff);
         EndCheck(c, eff);
+        for (const PlayerSlot* s : {&c.SlotA, &c.SlotB}) more = more || s->Instance || s->Current != s->Target;
+        more = more || c.Playing.load() != 0;
     }
+    return more;
 }

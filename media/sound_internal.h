@@ -1,5 +1,6 @@
 // Shared by the sound manager's files.
 #pragma once
+#include "../shell/threads.h"
 #include "sound_manager.h"
 
 extern const SoundPlayerApi* SoundPlayer;
@@ -12,3 +13,13 @@ void ReleaseSlot(PlayerSlot& slot);
 void ClearChannel(SoundChannel& c);
 // Starts the sound that waits in Cur, from level 20.
 void DelayedStart(SoundChannel& c, f32 eff);
+
+// The fade thread rests on this event while its passes have nothing to do;
+// every channel operation that gives a pass work (a player made, a stop
+// asked, a level changed) signals it once SoundLock is let go.
+extern WorkerEvent SoundFadeWake;
+// Declared before a function's CsHold: signals SoundFadeWake as the function
+// returns, after the lock was let go.
+struct SoundFadeWakeOnReturn {
+    ~SoundFadeWakeOnReturn() { WorkerSignal(SoundFadeWake); }
+};

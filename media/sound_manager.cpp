@@ -11,6 +11,7 @@
 #include "sound_internal.h"
 
 SoundManagerRec TheSoundManager;
+WorkerEvent SoundFadeWake;
 std::atomic<u8> InstanceSetupFlag{1};
 std::atomic<u16> VoiceChannel{0};
 std::unique_ptr<u16[]> VoiceLinkList;
@@ -40,8 +41,10 @@ void SoundFadeThread()
 {
     SoundManagerRec& m = TheSoundManager;
     while (m.Running.load() != 0 && !QuitThreads.load()) {
-        SoundFadePass();
-        WorkerSleep(kSoundPassMs);
+        // A signal given from here on (during the pass too) wakes the rest.
+        u64 seen = WorkerGeneration(SoundFadeWake);
+        if (SoundFadePass()) WorkerSleep(kSoundPassMs);
+        else WorkerWait(SoundFadeWake, seen, 0);
     }
     // The device is given time to play out; at the final close there is
     // nothing to wait for.
@@ -87,8 +90,10 @@ void SoundManagerShutdown()
     // A fade thread that already ended on QuitThreads has marked itself
     // stopped: only a running one is asked to stop and waited for.
     u8 running = 1;
-    if (m.Running.compare_exchange_strong(running, 0))
+    if (m.Running.compare_exchange_strong(running, 0)) {
+        WorkerSignal(SoundFadeWake);
         while (m.Running.load() != kSoundThreadStopped) PlatSleepMs(1);
+    }
     m.Running.store(0);
     CsHold sound(SoundLock);
     for (u32 i = 0; i < m.ChannelCount; ++i)

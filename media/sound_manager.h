@@ -122,8 +122,11 @@ bool AddVoiceLink(u16 ch);
 void ClearVoiceLinks();
 void SetVoiceLinkVolume(i32 volume);
 
-// One pass of the fade thread over every channel.
-void SoundFadePass();
+// One pass of the fade thread over every channel; false when it left
+// nothing for a next pass to do (no player in any slot, no level on its way,
+// no channel marked playing), so that the thread can rest until a channel
+// operation wakes it.
+bool SoundFadePass();
 
 // A channel's record as the local save stores it.
 struct SoundChannelSave {

@@ -3,6 +3,7 @@
 // means the platform's own stand-in: the headless backend leaves the display
 // to the virtual display and presents into memory.
 #pragma once
+#include <atomic>
 #include <vector>
 
 #include "plat_audio.h"
@@ -90,6 +91,14 @@ const PlatVideoDriver* PlatSdlDriver();
 // platform clock, so that sounds last their length without a device.
 bool PlatNullAudioOpen(PlatAudioPull pull);
 void PlatNullAudioClose();
+// The mixer's side of the null device's rest while nothing plays: whether
+// some player plays; a wait until one does or `stop` is set (the closer
+// sets it, then calls PlatAudioWakeDevice); and the frames that passed
+// meanwhile, silence in the capture.
+bool PlatAudioPlaying();
+void PlatAudioAwaitPlay(const std::atomic<bool>& stop);
+void PlatAudioWakeDevice();
+void PlatAudioSilencePassed(u64 frames);
 
 // Platform-internal: the window model and the overlays, shared by the
 // platform's own files.

@@ -53,29 +53,52 @@ const u8* PictureTexel(u32 x, u32 y, u32 srcH)
     return &g_Mem.Texture[(size_t(row) * g_Mem.TexW + x) * 3];
 }
 
+// The client image: the border where the picture does not reach (tiled from
+// the picture with BorderPattern), the picture scaled to the target. Each
+// client pixel is written once; rows of an unscaled picture are copied whole.
 void MemoryPresent(const PlatPresentParams& p)
 {
     i32 cw, ch;
     PlatClientSize(&cw, &ch);
+    cw = std::max(cw, 0);
+    ch = std::max(ch, 0);
     g_Mem.ClientW = cw;
     g_Mem.ClientH = ch;
-    g_Mem.Client.assign(size_t(std::max(cw, 0)) * std::max(ch, 0) * 3, 0);
+    g_Mem.Client.resize(size_t(cw) * ch * 3);
     u32 sw = std::min(p.SourceW, g_Mem.TexW), sh = std::min(p.SourceH, g_Mem.TexH);
-    for (i32 y = 0; y < ch; ++y)
-        for (i32 x = 0; x < cw; ++x) {
-            u8* d = &g_Mem.Client[(size_t(y) * cw + x) * 3];
-            if (p.BorderPattern && sw && sh) std::memcpy(d, PictureTexel(u32(x) % sw, u32(y) % sh, sh), 3);
-            else std::memcpy(d, p.Border, 3);
-        }
-    if (p.SkipDrawing || sw == 0 || sh == 0) return;
     i32 tw = p.Target.right - p.Target.left, th = p.Target.bottom - p.Target.top;
-    if (tw <= 0 || th <= 0) return;
-    for (i32 y = std::max(0, p.Target.top); y < std::min(ch, p.Target.bottom); ++y) {
-        u32 sy = static_cast<u32>(i64(y - p.Target.top) * sh / th);
-        for (i32 x = std::max(0, p.Target.left); x < std::min(cw, p.Target.right); ++x) {
-            u32 sx = static_cast<u32>(i64(x - p.Target.left) * sw / tw);
-            std::memcpy(&g_Mem.Client[(size_t(y) * cw + x) * 3], PictureTexel(sx, sy, sh), 3);
+    bool draws = !p.SkipDrawing && sw && sh && tw > 0 && th > 0;
+    // The drawn part of the client; empty when nothing is drawn.
+    i32 x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    if (draws) {
+        x0 = std::max(0, p.Target.left);
+        x1 = std::max(x0, std::min(cw, p.Target.right));
+        y0 = std::max(0, p.Target.top);
+        y1 = std::max(y0, std::min(ch, p.Target.bottom));
+    }
+    bool pattern = p.BorderPattern && sw && sh;
+    auto border = [&](i32 y, i32 from, i32 to) {
+        u8* d = &g_Mem.Client[(size_t(y) * cw + from) * 3];
+        for (i32 x = from; x < to; ++x, d += 3)
+            std::memcpy(d, pattern ? PictureTexel(u32(x) % sw, u32(y) % sh, sh) : p.Border, 3);
+    };
+    std::vector<u32> sxOf(size_t(x1 - x0));
+    for (i32 x = x0; x < x1; ++x) sxOf[size_t(x - x0)] = static_cast<u32>(i64(x - p.Target.left) * sw / tw);
+    bool unscaled = u32(tw) == sw;
+    for (i32 y = 0; y < ch; ++y) {
+        if (y < y0 || y >= y1) {
+            border(y, 0, cw);
+            continue;
         }
+        border(y, 0, x0);
+        border(y, x1, cw);
+        u32 sy = static_cast<u32>(i64(y - p.Target.top) * sh / th);
+        u8* d = &g_Mem.Client[(size_t(y) * cw + x0) * 3];
+        if (unscaled) {
+            std::memcpy(d, PictureTexel(sxOf.empty() ? 0 : sxOf[0], sy, sh), size_t(x1 - x0) * 3);
+            continue;
+        }
+        for (size_t i = 0; i < sxOf.size(); ++i, d += 3) std::memcpy(d, PictureTexel(sxOf[i], sy, sh), 3);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "../gfx/compositor.h"
+#include "../platform/plat_clock.h"
 #include "../platform/plat_file.h"
 #include "../platform/plat_text.h"
 #include "../base/input.h"
@@ -104,6 +105,11 @@ std::string SaveStateText(const ScriptContext* ctx)
     // advances the clock, under the Timer's own lock.
     if (ctx && TimerRunning(ctx->AllCountTimer))
         Line(out, "AllCountTime=%u", u32(TimerGetValue(const_cast<Timer&>(ctx->AllCountTimer))));
+    // Once a page was typed: when its first glyph was shown, and the clock now.
+    if (u64 ms = FirstGlyphClockMs.load()) {
+        Line(out, "FirstGlyphClockMs=%llu", static_cast<unsigned long long>(ms));
+        Line(out, "ClockMs=%llu", static_cast<unsigned long long>(PlatClockMs()));
+    }
     // The read flags and the choice marks that are set, per script.
     for (const SeenNode* n = ctx ? ctx->SeenList : nullptr; n; n = n->Next) {
         for (size_t i = 0; i < n->KidokuTable.size(); ++i)
@@ -119,6 +125,8 @@ std::string SaveStateText(const ScriptContext* ctx)
     LayerLines(out);
     return out;
 }
+
+std::atomic<u64> FirstGlyphClockMs{0};
 
 bool WriteSaveState(const char* path)
 {

@@ -43,6 +43,7 @@ struct PlatAudioPlayer {
     std::atomic<u8> State{kSilent};
     std::atomic<bool> DecodeDone{false};
     std::atomic<bool> PlayCalled{false};
+    std::atomic<bool> Counted{false}; // in g_Playing
     std::atomic<u32> Repeat{0};
     std::atomic<f32> TargetGain{0};
     // The callback's own.
@@ -67,13 +68,43 @@ std::atomic<PlatAudioPlayer*> g_Slots[kMaxPlayers];
 std::atomic<u64> g_CallbacksStarted{0}, g_CallbacksEnded{0};
 
 std::mutex g_Lock; // the player lists; never taken by the callback
-std::condition_variable g_Cv;
 std::vector<PlatAudioPlayer*> g_Live;
 std::vector<PlatAudioPlayer*> g_Released;
 bool g_Started = false;
 bool g_DecoderStop = false;
 std::atomic<bool> g_DecoderRunning{false};
 std::atomic<bool> g_NullDevice{false};
+
+// The decoding thread waits here until its next fill is due, and without a
+// bound while no ring is to be filled; the null device waits here while no
+// player plays. A writer that gives either work (a play, a stop asked, a
+// player let go while a pull ran) changes its state first and then notifies
+// under g_IdleLock, so that a waiter, which tests its predicate under that
+// lock, cannot miss it.
+std::mutex g_IdleLock;
+std::condition_variable g_IdleCv;
+std::atomic<bool> g_DecoderStopAsked{false};
+std::atomic<u64> g_Plays{0};        // PlatAudioPlay calls
+std::atomic<u32> g_ReleasedLeft{0}; // players let go, not freed yet
+
+void WakeIdle()
+{
+    std::lock_guard<std::mutex> hold(g_IdleLock);
+    g_IdleCv.notify_all();
+}
+
+// The players that play, counted as they start and as they end (a stop, the
+// pull reading a finished ring, a release), so that no thread but the pull
+// reads the player array: a player let go is freed once the pulls that may
+// see it have ended.
+std::atomic<i32> g_Playing{0};
+
+bool AnyPlaying() { return g_Playing.load() > 0; }
+
+void Uncount(PlatAudioPlayer& p)
+{
+    if (p.Counted.exchange(false)) g_Playing.fetch_sub(1);
+}
 
 // The capture ring (test and autoplay tooling only). The device pull and the
 // taker share it under g_CaptureLock: a taker descheduled in the middle of
@@ -179,15 +210,46 @@ void FreeLetGo()
             ++i;
         }
     }
+    g_ReleasedLeft.store(u32(g_Released.size()));
+}
+
+// The ms until the decoding thread has work again, 0 when only a play can
+// give it some: a player let go is freed once the pull that may still read
+// it has ended; a playing ring is filled once the device has read room for
+// a chunk out of it (the ring still holds over 300 ms then). g_Lock held.
+u32 NextFillMs()
+{
+    if (!g_Released.empty()) return kDecodeWaitMs;
+    u64 frames = ~u64(0);
+    for (PlatAudioPlayer* p : g_Live) {
+        if (p->State.load() != kPlaying || p->DecodeDone.load()) continue;
+        u64 room = kRingFrames - (p->WritePos.load() - p->ReadPos.load());
+        frames = std::min<u64>(frames, room >= kDecodeChunk ? 0 : kDecodeChunk - room);
+    }
+    if (frames == ~u64(0)) return 0;
+    return std::max<u32>(kDecodeWaitMs, u32(frames * 1000 / kAudioRate));
 }
 
 void DecoderThread()
 {
     std::unique_lock<std::mutex> lock(g_Lock);
     while (!g_DecoderStop) {
+        u64 plays = g_Plays.load();
         for (PlatAudioPlayer* p : g_Live) Fill(*p);
         FreeLetGo();
-        g_Cv.wait_for(lock, std::chrono::milliseconds(kDecodeWaitMs));
+        u32 ms = NextFillMs();
+        lock.unlock();
+        {
+            std::unique_lock<std::mutex> idle(g_IdleLock);
+            auto woken = [plays] {
+                return g_DecoderStopAsked.load() || g_Plays.load() != plays || g_ReleasedLeft.load() != 0;
+            };
+            if (ms) g_IdleCv.wait_for(idle, std::chrono::milliseconds(ms), [plays] {
+                return g_DecoderStopAsked.load() || g_Plays.load() != plays;
+            });
+            else g_IdleCv.wait(idle, woken);
+        }
+        lock.lock();
     }
     lock.unlock();
     g_DecoderRunning.store(false);
@@ -222,7 +284,10 @@ void Pull(f32* out, u32 frames)
             out[2 * f + 1] += p->Ring[at + 1] * p->Gain;
         }
         p->ReadPos.store(r + n);
-        if (done && r + n == p->WritePos.load()) p->State.store(kEnded);
+        if (done && r + n == p->WritePos.load()) {
+            p->State.store(kEnded);
+            Uncount(*p);
+        }
     }
     for (u32 i = 0; i < frames * 2; ++i) out[i] = out[i] > 1.0f ? 1.0f : out[i] < -1.0f ? -1.0f : out[i];
     if (g_CaptureOn.load()) {
@@ -294,6 +359,7 @@ bool PlatAudioInit(bool nullOnFail)
     if (!opened) return false;
     lock.lock();
     g_DecoderStop = false;
+    g_DecoderStopAsked.store(false);
     g_DecoderRunning.store(true);
     lock.unlock();
     if (!PlatStartThread("AudioDecoder", DecoderThread)) {
@@ -313,8 +379,9 @@ void PlatAudioShutdown()
         if (!g_Started) return;
         g_Started = false;
         g_DecoderStop = true;
-        g_Cv.notify_all();
+        g_DecoderStopAsked.store(true);
     }
+    WakeIdle();
     CloseDevice();
     while (g_DecoderRunning.load()) PlatSleepMs(1);
     std::lock_guard<std::mutex> lock(g_Lock);
@@ -323,6 +390,8 @@ void PlatAudioShutdown()
     for (PlatAudioPlayer* p : g_Released) delete p;
     g_Live.clear();
     g_Released.clear();
+    g_ReleasedLeft.store(0);
+    g_Playing.store(0);
 }
 
 bool PlatAudioStarted()
@@ -353,13 +422,19 @@ void PlatAudioPlay(PlatAudioPlayer* p, u32 repeat)
     p->Repeat.store(repeat);
     p->PlayCalled.store(true);
     u8 silent = kSilent;
-    p->State.compare_exchange_strong(silent, kPlaying);
-    g_Cv.notify_all();
+    if (p->State.compare_exchange_strong(silent, kPlaying)) {
+        p->Counted.store(true);
+        g_Playing.fetch_add(1);
+    }
+    g_Plays.fetch_add(1);
+    WakeIdle();
 }
 
 void PlatAudioStop(PlatAudioPlayer* p)
 {
-    if (p) p->State.store(kEnded);
+    if (!p) return;
+    p->State.store(kEnded);
+    Uncount(*p);
 }
 
 void PlatAudioSetVolume(PlatAudioPlayer* p, f32 level)
@@ -379,6 +454,7 @@ u64 PlatAudioFramesPlayed(PlatAudioPlayer* p) { return p ? p->ReadPos.load() : 0
 void PlatAudioRelease(PlatAudioPlayer* p)
 {
     if (!p) return;
+    Uncount(*p);
     std::lock_guard<std::mutex> lock(g_Lock);
     g_Slots[p->Slot].store(nullptr);
     p->FreeAfter = g_CallbacksStarted.load();
@@ -390,6 +466,34 @@ void PlatAudioRelease(PlatAudioPlayer* p)
         }
     g_Released.push_back(p);
     FreeLetGo();
+    if (!g_Released.empty()) WakeIdle();
+}
+
+bool PlatAudioPlaying() { return AnyPlaying(); }
+
+void PlatAudioAwaitPlay(const std::atomic<bool>& stop)
+{
+    std::unique_lock<std::mutex> idle(g_IdleLock);
+    g_IdleCv.wait(idle, [&stop] { return stop.load() || AnyPlaying(); });
+}
+
+void PlatAudioWakeDevice() { WakeIdle(); }
+
+void PlatAudioSilencePassed(u64 frames)
+{
+    if (!g_CaptureOn.load() || frames == 0) return;
+    std::lock_guard<std::mutex> hold(g_CaptureLock);
+    u64 cap = g_Capture.size() / 2;
+    u64 w = g_CaptureWrite;
+    if (frames >= cap) {
+        std::fill(g_Capture.begin(), g_Capture.end(), i16(0));
+    } else {
+        for (u64 f = 0; f < frames; ++f) {
+            size_t at = size_t((w + f) % cap) * 2;
+            g_Capture[at] = g_Capture[at + 1] = 0;
+        }
+    }
+    g_CaptureWrite = w + frames;
 }
 
 void PlatAudioDeviceLost()

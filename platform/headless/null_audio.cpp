@@ -1,5 +1,6 @@
 // The null audio device: pulls the mixer's output as fast as the platform
-// clock runs (an injected clock in tests), and drops it.
+// clock runs (an injected clock in tests), and drops it; while no player
+// plays it rests without waking.
 #include <atomic>
 #include <vector>
 
@@ -27,7 +28,18 @@ void NullDeviceThread(PlatAudioPull pull)
             pull(buf.data(), n);
             pulled += n;
         }
-        PlatSleepMs(kPollMs);
+        if (PlatAudioPlaying()) {
+            PlatSleepMs(kPollMs);
+            continue;
+        }
+        // Nothing plays: the device rests until a play, and the time it
+        // rested passes as silence.
+        PlatAudioAwaitPlay(g_Stop);
+        u64 now = (PlatClockMs() - startMs) * kAudioRate / 1000;
+        if (now > pulled) {
+            PlatAudioSilencePassed(now - pulled);
+            pulled = now;
+        }
     }
     g_Running.store(false);
 }
@@ -49,5 +61,6 @@ bool PlatNullAudioOpen(PlatAudioPull pull)
 void PlatNullAudioClose()
 {
     g_Stop.store(true);
+    PlatAudioWakeDevice();
     while (g_Running.load()) PlatSleepMs(1);
 }

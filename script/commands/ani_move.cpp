@@ -14,6 +14,7 @@
 #include "../ani_start.h"
 #include "../cg_links.h"
 #include "../dispatcher.h"
+#include "../idle_wait.h"
 #include "../layer_rules.h"
 #include "../layer_trans.h"
 #include "../operands.h"
@@ -125,6 +126,10 @@ void AniWaitCommon(ScriptContext& ctx, bool endsOnSkip, bool endsOnClick)
         return;
     }
     CmdWaitAgain(ctx);
+    // Wakes: the animation-file player's end or its last play (its thread);
+    // click and skip (input thread); a stop or a new play of the layer runs
+    // in a script pass.
+    IdleUntilWoken();
 }
 
 } // namespace

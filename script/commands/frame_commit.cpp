@@ -8,6 +8,7 @@
 #include "../../effects/effects.h"
 #include "../../gfx/compositor.h"
 #include "../dispatcher.h"
+#include "../idle_wait.h"
 #include "../operands.h"
 #include "../script_state.h"
 #include "../script_thread.h"
@@ -34,6 +35,8 @@ void CmdDispWait(ScriptContext& ctx)
     if (EffectCount[ctx.CurProc].load() != 0) {
         if (main) DispWaitActive = 1;
         CmdWaitAgain(ctx);
+        // Wakes: an effect's end (effect threads).
+        IdleUntilWoken();
         return;
     }
     WaitFrameCommit();

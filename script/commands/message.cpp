@@ -9,6 +9,7 @@
 #include "../../gfx/compositor.h"
 #include "../../gfx/text_fade.h"
 #include "../../media/sound_manager.h"
+#include "../../platform/plat_clock.h"
 #include "../../platform/plat_window.h"
 #include "../../base/byte_io.h"
 #include "../../base/config.h"
@@ -28,6 +29,7 @@
 #include "../msg_window.h"
 #include "../operands.h"
 #include "../script_error.h"
+#include "../save_state.h"
 #include "../script_state.h"
 #include "commands.h"
 
@@ -239,6 +241,7 @@ void TypingStep(ScriptContext& ctx)
     const MsgWndRec& m = CurMsgWnd(ctx);
     const GameFontRec* font = GameFontAt(ctx.MsgFontNo);
     bool framed = false;
+    bool firstGlyph = false;
     {
         CsHold render(RenderLock);
         ObjLayer* layer = MsgWndLayer(kWndText);
@@ -249,6 +252,7 @@ void TypingStep(ScriptContext& ctx)
             if (TimerGetMs(t.MsgTypeTimer) != 0 || ctx.MsgInstant) {
                 TimerSetMs(t.MsgTypeTimer, 0);
                 if (text[t.MsgTypeIndex]) {
+                    firstGlyph = firstGlyph || t.MsgTypeIndex == 0;
                     char unit[kEscapeUnitBytes + 1];
                     t.MsgTypeIndex += u32(NextTextUnit(text + t.MsgTypeIndex, unit));
                     AppendBounded(ctx.MsgText, sizeof ctx.MsgText, unit);
@@ -277,6 +281,7 @@ void TypingStep(ScriptContext& ctx)
         }
     }
     if (framed && !ctx.MsgInstant) WaitFrameCommit();
+    if (firstGlyph) FirstGlyphClockMs.store(PlatClockMs());
     TurnAgain(ctx);
 }
 

@@ -16,6 +16,7 @@
 #include "../../base/locks.h"
 #include "../../base/timer.h"
 #include "../dispatcher.h"
+#include "../idle_wait.h"
 #include "../layer_rules.h"
 #include "../operands.h"
 #include "../script_error.h"
@@ -345,6 +346,9 @@ void CmdProgEFWait(ScriptContext& ctx)
     }
     if (running > 0) {
         WaitOn(ctx);
+        // Wakes: a mask move's or fade's end (its thread); a switch or a
+        // layer copy that drops the count runs in a script pass.
+        IdleUntilWoken();
         return;
     }
     WaitDone(ctx);

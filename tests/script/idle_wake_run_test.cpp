@@ -5,9 +5,10 @@
 // shared counter: the autoplay runner's source comes 700 ms after the
 // runner saw the wait (the state file it writes then holds the counter), a
 // source the game times itself 900 ms after the counter started (a
-// sub-process's Wait, an effect's or a sound's length; a wait the runner
-// cannot see begins with a click on a StopInput before it). A counter that
-// nobody reads for more than a second starts again: both stay below that.
+// sub-process's Wait; an effect's, a sound's, an animation file's or a
+// program fade's length; a wait the runner cannot see begins with a click
+// on a StopInput before it). A counter that nobody reads for more than a
+// second starts again: both stay below that.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -84,10 +85,27 @@ std::string ScriptOf(const WakeCase& c)
            c.Labels;
 }
 
-void WriteGreenPicture(const std::string& path)
+std::vector<u8> PlainPicture(u32 bgr)
 {
     std::vector<u8> file;
-    BuildCg00(MakeImage(64, 48, [](u32, u32) { return 0x00FF00u; }), nullptr, 0, 0, file);
+    BuildCg00(MakeImage(64, 48, [bgr](u32, u32) { return bgr; }), nullptr, 0, 0, file);
+    return file;
+}
+
+void WriteGreenPicture(const std::string& path) { WriteBytesFile(path, PlainPicture(0x00FF00u)); }
+
+// Three frames: frame 1 follows the play's frame 0 at once and stands its
+// delay, the game's source time; played once, the file ends as frame 2 is
+// shown, at the source's moment.
+void WriteAnimation(const std::string& path)
+{
+    std::vector<AnimFrameIn> frames(3);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        frames[i].Picture = PlainPicture(0x00FF00u >> (8 * i));
+        frames[i].Delay = kGameSourceMs;
+    }
+    std::vector<u8> file;
+    BuildAnim(frames, 0, file);
     WriteBytesFile(path, file);
 }
 
@@ -103,6 +121,8 @@ WakeRun RunWakeCase(const WakeCase& c, bool pollPacing)
     TempDir game, work;
     WriteSystemDat(game.Path, MinimalSysDatText("Idle Wake") + "DIKazu = 4\n" + c.SysDat);
     WriteGreenPicture(game / "green.cg");
+    fs::create_directories(game / "ani");
+    WriteAnimation(game / "ani/ball.ani");
     fs::create_directories(game / "se");
     ToneSpec tone;
     tone.Seconds = kGameSourceMs / 1000.0f;
@@ -161,6 +181,10 @@ TEST(IdleWakeRun, EachSourceEndsItsWaitWithinABoundOfItsMoment)
         {"effect end", "ObjKazu = 4\n", true, "LoadOBJ 0, \"green.cg\"\nShowOBJ 0, 1\nDisp\n", "",
          "EFSObjAlpha 0, " + kGameAt + ", 0\nDisp\nWaitEffect", "", ""},
         {"sound end", sound, true, "", "", "AudioPlay 1, 1, 0, \"tone.wav\"\nAudioWaitNotSkip 1", "", ""},
+        {"animation end", "ObjKazu = 4\nAniFolder = ani\n", true, "", "",
+         "AniMovePlay 1, \"ball.ani\", 1\nShowOBJ 1, 1\nDisp\nAniMoveWaitNotSkip 1", "", ""},
+        {"program effect end", "ObjKazu = 4\n", true, "LoadOBJ 0, \"green.cg\"\nShowOBJ 0, 1\nDisp\nProgEFON 0\nDisp\n", "",
+         "ProgEFSetAlphaFade 0, " + kGameAt + ", 255\nProgEFWait 0", "", ""},
         {"window request (close)", "", false, "", "", "StopInput", "", "quit\n"},
     };
     for (const WakeCase& c : cases) {
