@@ -36,6 +36,10 @@ BandJob g_Jobs[2];
 // never waits for a thread that only looked.
 std::atomic<u64> g_State{0};
 std::atomic<u32> g_Done{0};
+// Band threads that have stopped spinning and may sleep on the event: a job
+// signals it only then (a thread counts itself before its last look for a
+// job, so the job is either seen or signalled).
+std::atomic<u32> g_Sleepers{0};
 u8 g_Results[kMaxBands];
 // Never destroyed: a band thread may still wait on it while the process
 // ends (a condition variable's destruction waits for its waiters).
@@ -94,7 +98,10 @@ void PaintBandThread()
             worked = HelpWithJob();
             CpuPause();
         }
-        if (!worked) WorkerWait(g_BandEvent, seen, 0);
+        if (worked) continue;
+        g_Sleepers.fetch_add(1);
+        if (!HelpWithJob()) WorkerWait(g_BandEvent, seen, 0);
+        g_Sleepers.fetch_sub(1);
     }
 }
 
@@ -132,7 +139,7 @@ u8 RunBands(i32 top, i32 bottom, u32 n, BandBody body, void* context)
     j.Count = n;
     g_Done = 0;
     g_State = gen << 32;
-    WorkerSignal(g_BandEvent);
+    if (g_Sleepers.load()) WorkerSignal(g_BandEvent);
     HelpWithJob();
     while (g_Done.load() < n) CpuPause();
     u8 acc = 0;

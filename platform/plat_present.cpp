@@ -15,6 +15,7 @@ struct MemoryRenderer {
     std::vector<u8> Texture; // rows as uploaded (bottom-up pictures stay bottom-up)
     std::vector<u8> Client;  // top-down
     i32 ClientW = 0, ClientH = 0;
+    std::vector<u32> Columns; // the stretch's source column of each drawn client column
 };
 
 PlatPresenterKind g_Kind = PlatPresenterKind::None;
@@ -53,52 +54,83 @@ const u8* PictureTexel(u32 x, u32 y, u32 srcH)
     return &g_Mem.Texture[(size_t(row) * g_Mem.TexW + x) * 3];
 }
 
-// The client image: the border where the picture does not reach (tiled from
-// the picture with BorderPattern), the picture scaled to the target. Each
-// client pixel is written once; rows of an unscaled picture are copied whole.
+// Columns [a, b) of client row y outside the picture: the background colour,
+// or the picture tiled from the client's corner (a pattern brush).
+void FillBorder(u8* row, i32 y, i32 a, i32 b, const PlatPresentParams& p, u32 sw, u32 sh)
+{
+    if (a >= b) return;
+    if (p.BorderPattern && sw && sh) {
+        const u8* tile = PictureTexel(0, u32(y) % sh, sh);
+        for (i32 x = a; x < b;) {
+            u32 col = u32(x) % sw;
+            i32 run = std::min(b - x, i32(sw - col));
+            std::memcpy(row + size_t(x) * 3, tile + size_t(col) * 3, size_t(run) * 3);
+            x += run;
+        }
+        return;
+    }
+    u8* d = row + size_t(a) * 3;
+    size_t bytes = size_t(b - a) * 3, done = std::min<size_t>(bytes, 3);
+    std::memcpy(d, p.Border, done);
+    while (done < bytes) { // doubling copies of the colour already written
+        size_t n = std::min(done, bytes - done);
+        std::memcpy(d + done, d, n);
+        done += n;
+    }
+}
+
+// The client drawn row by row: the borders around the target, and in it the
+// picture stretched by nearest samples (client column x shows source column
+// (x - left) * sw / tw, row likewise), a plain copy of the row when the
+// target is as wide as the picture.
 void MemoryPresent(const PlatPresentParams& p)
 {
     i32 cw, ch;
     PlatClientSize(&cw, &ch);
-    cw = std::max(cw, 0);
-    ch = std::max(ch, 0);
     g_Mem.ClientW = cw;
     g_Mem.ClientH = ch;
-    g_Mem.Client.resize(size_t(cw) * ch * 3);
+    cw = std::max(cw, 0);
+    ch = std::max(ch, 0);
+    g_Mem.Client.resize(size_t(cw) * ch * 3); // every byte is written below
     u32 sw = std::min(p.SourceW, g_Mem.TexW), sh = std::min(p.SourceH, g_Mem.TexH);
     i32 tw = p.Target.right - p.Target.left, th = p.Target.bottom - p.Target.top;
-    bool draws = !p.SkipDrawing && sw && sh && tw > 0 && th > 0;
-    // The drawn part of the client; empty when nothing is drawn.
-    i32 x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-    if (draws) {
-        x0 = std::max(0, p.Target.left);
-        x1 = std::max(x0, std::min(cw, p.Target.right));
-        y0 = std::max(0, p.Target.top);
-        y1 = std::max(y0, std::min(ch, p.Target.bottom));
-    }
-    bool pattern = p.BorderPattern && sw && sh;
-    auto border = [&](i32 y, i32 from, i32 to) {
-        u8* d = &g_Mem.Client[(size_t(y) * cw + from) * 3];
-        for (i32 x = from; x < to; ++x, d += 3)
-            std::memcpy(d, pattern ? PictureTexel(u32(x) % sw, u32(y) % sh, sh) : p.Border, 3);
-    };
-    std::vector<u32> sxOf(size_t(x1 - x0));
-    for (i32 x = x0; x < x1; ++x) sxOf[size_t(x - x0)] = static_cast<u32>(i64(x - p.Target.left) * sw / tw);
+    bool draw = !p.SkipDrawing && sw && sh && tw > 0 && th > 0;
+    i32 x0 = draw ? std::max(0, p.Target.left) : 0, x1 = draw ? std::min(cw, p.Target.right) : 0;
+    i32 y0 = draw ? std::max(0, p.Target.top) : 0, y1 = draw ? std::min(ch, p.Target.bottom) : 0;
+    if (x0 >= x1 || y0 >= y1) x0 = x1 = y0 = y1 = 0;
     bool unscaled = u32(tw) == sw;
+    std::vector<u32>& columns = g_Mem.Columns;
+    columns.clear();
+    if (!unscaled)
+        for (i32 x = x0; x < x1; ++x) columns.push_back(static_cast<u32>(i64(x - p.Target.left) * sw / tw));
+    u32 lastSy = 0; // the source row of the client row above, once one is drawn
     for (i32 y = 0; y < ch; ++y) {
+        u8* row = &g_Mem.Client[size_t(y) * cw * 3];
         if (y < y0 || y >= y1) {
-            border(y, 0, cw);
+            FillBorder(row, y, 0, cw, p, sw, sh);
             continue;
         }
-        border(y, 0, x0);
-        border(y, x1, cw);
+        FillBorder(row, y, 0, x0, p, sw, sh);
+        FillBorder(row, y, x1, cw, p, sw, sh);
         u32 sy = static_cast<u32>(i64(y - p.Target.top) * sh / th);
-        u8* d = &g_Mem.Client[(size_t(y) * cw + x0) * 3];
+        const u8* src = PictureTexel(0, sy, sh);
+        u8* d = row + size_t(x0) * 3;
         if (unscaled) {
-            std::memcpy(d, PictureTexel(sxOf.empty() ? 0 : sxOf[0], sy, sh), size_t(x1 - x0) * 3);
+            std::memcpy(d, src + size_t(x0 - p.Target.left) * 3, size_t(x1 - x0) * 3);
             continue;
         }
-        for (size_t i = 0; i < sxOf.size(); ++i, d += 3) std::memcpy(d, PictureTexel(sxOf[i], sy, sh), 3);
+        if (y > y0 && sy == lastSy) { // stretched down: the row above shows the same source row
+            std::memcpy(d, d - size_t(cw) * 3, size_t(x1 - x0) * 3);
+            continue;
+        }
+        lastSy = sy;
+        for (u32 sx : columns) {
+            const u8* s = src + size_t(sx) * 3;
+            d[0] = s[0];
+            d[1] = s[1];
+            d[2] = s[2];
+            d += 3;
+        }
     }
 }
 
