@@ -16,6 +16,7 @@ build() {
 
 echo "== release build and tests"
 build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+tools/check-layers.sh build/release
 ctest --test-dir build/release -j"$jobs" --output-on-failure --timeout 300
 
 echo "== install into a temporary prefix and play the demo with the installed engine"
