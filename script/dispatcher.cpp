@@ -408,9 +408,9 @@ bool AskExitQuestion(ScriptContext& ctx, bool clearSkip)
     char text[kNameField + 64];
     std::snprintf(text, sizeof text, LangText(MsgExitAskJa, MsgExitAskEn), SysConfig.GameTitle);
     PlatShowMainWindow(PlatShow::Show);
-    SendWindowCommand(kRequestCursorShow);
+    SendWindowCommand(kReqShowCursor);
     if (AskScriptQuestion(ctx, text, PlatBoxKind::YesNo, IDNO) == IDYES) return true;
-    SendWindowCommand(kRequestCursorHide);
+    SendWindowCommand(kReqHideCursor);
     bool released = ScriptStateRelease();
     WorkerSleep(kExitNoPauseMs);
     ScriptStateReacquire(released);

@@ -5,6 +5,7 @@
 // window's notice and the end-of-script check), and the conventions the
 // commands follow to block, to report and to end the engine.
 #pragma once
+#include "../base/window_state.h"
 #include "../platform/plat_msgbox.h"
 #include "script_context.h"
 #include "script_state.h"
@@ -22,9 +23,6 @@ extern KeyJumpTableRec KeyJumpTable;
 // Dispatcher bookkeeping (script threads).
 extern u16 LastPassProc; // process of the previous input step
 extern u32 KeyPressTime; // EffectClock ms of the latest key-press edge
-
-// Window requests of the script side.
-constexpr u32 kRequestCursorHide = 9010, kRequestCursorShow = 9011;
 
 u16 RunScriptCommand(ScriptContext& context, u16 process);
 

@@ -226,11 +226,11 @@ void RestoreInputFlags(const SavedInputFlags& in, LoadRequests& req)
         if (in.MouseOn) {
             MouseOn = 1;
             if (MouseCaptured.load() == 0) req.Add(kMouseRelease);
-            req.Add(kRequestCursorShow);
+            req.Add(kReqShowCursor);
         } else {
             MouseOn = 0;
             if (MouseCaptured.load() == 1) req.Add(kMouseCapture);
-            req.Add(kRequestCursorHide);
+            req.Add(kReqHideCursor);
         }
     }
     if (in.SkipOff) {

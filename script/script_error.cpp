@@ -29,7 +29,7 @@ void ScriptErrorBox(ScriptContext* context, const char* textCp932)
     // is open; a drawing command that reports keeps its batch open meanwhile.
     u32 renderHeld = CsLockLeaveAll(RenderLock);
     PlatShowMainWindow(PlatShow::Show);
-    SendWindowCommand(kRequestCursorShow);
+    SendWindowCommand(kReqShowCursor);
     bool debug = context && context->DebugOn;
     char shown[kNameField] = {};
     const char* text = textCp932;
@@ -44,7 +44,7 @@ void ScriptErrorBox(ScriptContext* context, const char* textCp932)
     }
     while (ScriptModalBox(text, PlatBoxKind::RetryCancel, IDCANCEL) == IDRETRY)
         if (debug) CopyDebugMessage(textCp932);
-    SendWindowCommand(kRequestCursorHide);
+    SendWindowCommand(kReqHideCursor);
     // Esc held as the box closes turns any error into a forced exit.
     if (KeyState[VK_ESCAPE].load() == 1) {
         ExitStage = 3;

@@ -40,9 +40,9 @@ void CmdDebugMessage(ScriptContext& ctx)
     if (ArgsBad(ctx) || !ctx.DebugOn) return;
     CopyDebugMessage(nullptr);
     PlatShowMainWindow(PlatShow::Show);
-    SendWindowCommand(kRequestCursorShow);
+    SendWindowCommand(kReqShowCursor);
     ScriptModalBox(text, PlatBoxKind::Ok, IDOK, kDebugMessageCaption);
-    SendWindowCommand(kRequestCursorHide);
+    SendWindowCommand(kReqHideCursor);
     // Nothing pressed while the box was open acts on the script.
     ClearKeysAndClicks(true);
 }

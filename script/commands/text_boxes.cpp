@@ -19,7 +19,7 @@ namespace {
 void SendOpen(uintptr_t id, const void* block)
 {
     if (PlatMainWindowExists()) PlatSendMessage(WM_COMMAND, id, reinterpret_cast<intptr_t>(block));
-    SendWindowCommand(kRequestCursorShow);
+    SendWindowCommand(kReqShowCursor);
 }
 
 // The place (left, top, right, bottom), the size and the bold flag every
@@ -85,7 +85,7 @@ void CmdReleaseTextBox(ScriptContext& ctx)
     i32 box = ReadArgInt(ctx);
     if (ArgsBad(ctx) || !BoxInRange(ctx, box)) return;
     if (PlatMainWindowExists()) PlatSendMessage(WM_COMMAND, kReqCloseTextBox, box);
-    SendWindowCommand(kRequestCursorHide);
+    SendWindowCommand(kReqHideCursor);
 }
 
 void CmdSetFontBox(ScriptContext& ctx)
@@ -101,5 +101,5 @@ void CmdSetFontBox(ScriptContext& ctx)
 void CmdReleaseFontBox(ScriptContext&)
 {
     SendWindowCommand(kReqCloseFontList);
-    SendWindowCommand(kRequestCursorHide);
+    SendWindowCommand(kReqHideCursor);
 }
