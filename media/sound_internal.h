@@ -1,6 +1,6 @@
 // Shared by the sound manager's files.
 #pragma once
-#include "../shell/threads.h"
+#include "../base/threads.h"
 #include "sound_manager.h"
 
 extern const SoundPlayerApi* SoundPlayer;
