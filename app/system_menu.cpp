@@ -26,6 +26,7 @@
 #include "../base/timer.h"
 #include "window.h"
 #include "window_watch.h"
+#include "../base/threads.h"
 
 namespace {
 
@@ -249,6 +250,7 @@ intptr_t OnSysCommand(uintptr_t wParam, intptr_t lParam)
     }
     if (id >= kMenuSpeedNormal && id <= kMenuSpeedLast) {
         GameSpeedLevel = id - kMenuSpeedNormal;
+        WakeAniPlayers(); // a player sleeping until its entry is due at the old speed
         for (u32 i = kMenuSpeedNormal; i <= kMenuSpeedLast; ++i) PlatMenuCheck(i, i == id);
         return 0;
     }

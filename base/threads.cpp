@@ -16,6 +16,7 @@ std::atomic<u8> ExitStage{0};
 std::atomic<u8> AppAlive{1};
 std::atomic<int> EngineExitStatus{kExitNormal};
 WorkerEvent& ScriptWake = *new WorkerEvent;
+WorkerEvent& AniPlayWake = *new WorkerEvent;
 
 namespace {
 
@@ -55,6 +56,8 @@ u64 WorkerGeneration(WorkerEvent& event)
 }
 
 void WakeScript() { WorkerSignal(ScriptWake); }
+
+void WakeAniPlayers() { WorkerSignal(AniPlayWake); }
 
 namespace {
 

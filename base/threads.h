@@ -47,6 +47,16 @@ u64 WorkerGeneration(WorkerEvent& event);
 extern WorkerEvent& ScriptWake;
 void WakeScript();
 
+// The animation players' wake event. A frame-sequence player sleeps until
+// its entry on screen is due; every writer of what its pass reads outside
+// its own thread signals this: each script pass (show flags, frame tables,
+// play modes, pictures, clocks), a player's start (the state's player
+// generation), the paint (ShownBefore, a transition's end moving the second
+// state), a screen transition's start and end (ScreenEffectRunning), a
+// game-speed change. QuitThreads reaches it like every registered event.
+extern WorkerEvent& AniPlayWake;
+void WakeAniPlayers();
+
 // Waits until done() holds, tested again at every signal of the event (the
 // writer of what done() reads signals it after the write); boundMs (0: none)
 // bounds the whole wait. Returns done(). QuitThreads wakes it too: done()

@@ -244,3 +244,9 @@ bool SetTimerResolution(u32 ms)
     TimerPeriod = ms < kDevicePeriodMin ? kDevicePeriodMin : ms;
     return true;
 }
+
+u32 GameSpeedRealMs(u32 clockMs)
+{
+    u32 real = clockMs / SpeedFactor();
+    return real > 0 ? real : 1;
+}

@@ -61,6 +61,9 @@ void TimerCopyState(Timer& dest, Timer& src);
 extern std::atomic<u8> UseWindowsTimer;
 extern std::atomic<u32> GameSpeedLevel; // 0..kGameSpeedLevelMax: clocks run level + 1 times as fast
 constexpr u32 kGameSpeedLevelMax = 5;
+// The real ms in which a clock at the game speed advances clockMs, rounded
+// down, never below 1 (a wait for a known moment on such a clock).
+u32 GameSpeedRealMs(u32 clockMs);
 void SetUseWindowsTimer(u8 on);
 
 // The timer resolution bookkeeping. The Linux scheduler needs no resolution

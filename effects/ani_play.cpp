@@ -5,6 +5,7 @@
 #include "../gfx/transform.h"
 #include "../base/locks.h"
 #include "../base/threads.h"
+#include "../base/timer.h"
 #include "effects.h"
 #include "player_run.h"
 
@@ -100,9 +101,29 @@ void AniPlayPlayer::Show(u16 entry)
     UpdateFrameBytes(kFrameOpen | kFrameCommit, kFrameDirty);
 }
 
+namespace {
+
+// The longest sleep between two passes: the EffectClock, read by each pass,
+// drops a gap of more than a second between two reads as a suspend.
+constexpr u32 kMaxPassGapMs = 500;
+
+// Real ms until `elapsed` EffectClock ms exceed `duration`, at most the gap
+// above; 1 (the ordinary period) when the clock does not run at the game
+// speed alone.
+u32 MsUntilDue(u32 elapsed, u32 duration)
+{
+    u64 left = u64(duration) - elapsed + 1;
+    if (TimerGetRate(EffectClock) != 1.0) return 1;
+    u32 real = GameSpeedRealMs(left < kMaxPassGapMs ? u32(left) : kMaxPassGapMs);
+    return real < kMaxPassGapMs ? real : kMaxPassGapMs;
+}
+
+} // namespace
+
 bool AniPlayPlayer::Step(u32 now)
 {
     if (!Running) return false;
+    Wait = 1;
     CsHold render(RenderLock);
     if (!FollowHalf()) return Running = false;
     ObjHalf& h = Half();
@@ -116,11 +137,23 @@ bool AniPlayPlayer::Step(u32 now)
     const ObjLayer& l = *Layer;
     if ((!l.Shown && !l.ShownNext && !l.ShownBefore) || ScreenEffectRunning.load()) {
         // Held: the entry on screen starts its full time again afterwards.
+        // The thread sleeps until the hold may have ended.
         T0 = now;
+        Held = true;
+        Wait = kMaxPassGapMs;
         return true;
     }
+    Held = false;
     u16 count = EntryCount(h);
-    if (h.AniFrame < count && u32(now - T0) <= h.FrameTable[h.AniFrame].Duration) return true;
+    if (h.AniFrame < count && u32(now - T0) <= h.FrameTable[h.AniFrame].Duration) {
+        // Not due: the thread sleeps until it is. Wakes (AniPlayWake): a
+        // script pass (show flags, the frame table, the play mode, the
+        // pictures, a newer player, the clocks), the paint (ShownBefore, the
+        // second state moved into the first), a screen transition's start
+        // and end (ScreenEffectRunning), a game-speed change, QuitThreads.
+        Wait = MsUntilDue(u32(now - T0), h.FrameTable[h.AniFrame].Duration);
+        return true;
+    }
     if (!FrameWritable()) return true;
     for (u32 k = 0; k <= count; ++k) {
         // The entry left behind takes its time; a left-out one takes none.
@@ -145,6 +178,14 @@ bool AniPlayPlayer::Step(u32 now)
     }
     Show(h.AniFrame);
     return true;
+}
+
+bool AniPlayPlayer::StepAfterSleep(u32 now)
+{
+    // The thread slept through the hold (its end woke it): the last held
+    // pass is now.
+    if (Held) T0 = now;
+    return Step(now);
 }
 
 u32 AniPlayThread(ObjLayer* layer)

@@ -32,6 +32,13 @@ public:
     // Takes RenderLock.
     bool Step(u32 now);
 
+    // The thread's pass after a sleep: Step, a hold it slept through
+    // counted up to now (each held pass restarts the entry's time).
+    bool StepAfterSleep(u32 now);
+    // How long the thread may sleep after the last Step before the next
+    // one (real ms; AniPlayWake ends it early).
+    u32 NextPassMs() const { return Wait; }
+
     // The state the player works on now (tests).
     ObjHalf& Half() { return Layer->Half[Bound == 1 ? 1 : 0]; }
     // The moment the entry on screen started (tests).
@@ -46,9 +53,11 @@ private:
     u8 Bound = 0; // 0 first state, 1 second, 2 first while the second is in use
     PlayerGate Gate;
     u32 T0 = 0;
+    u32 Wait = 1;
+    bool Held = false; // the last pass was held
     bool Running = false;
 };
 
-// The player's thread: Start, the gate, the passes 1 ms apart at idle
-// priority. Returns 1.
+// The player's thread: Start, the gate, the passes at idle priority, each
+// when the entry on screen is due or something it reads changed. Returns 1.
 u32 AniPlayThread(ObjLayer* layer);

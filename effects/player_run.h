@@ -1,7 +1,8 @@
 // What both animation players share: their place at the start gate, and the
 // thread body (the start, the wait at the gate 1 ms at a time, left when
 // superseded or when the engine quits, the entry at the gate's moment, and
-// the passes 1 ms apart at idle priority).
+// the passes at idle priority: 1 ms apart, or as far apart as a player's
+// NextPassMs says, woken early by AniPlayWake).
 #pragma once
 #include "../gfx/layer.h"
 #include "../platform/plat_thread.h"
@@ -26,6 +27,8 @@ struct PlayerGate {
         Commits = EffectGateCommits.load();
         Gen = u8(h.Gen[kGenAniPlayers].load() + 1);
         h.Gen[kGenAniPlayers] = Gen;
+        // A sleeping older player on the state sees that it was superseded.
+        WakeAniPlayers();
     }
     // No newer player took the state.
     bool Current(const ObjHalf& h) const { return h.Gen[kGenAniPlayers].load() == Gen; }
@@ -61,6 +64,18 @@ template <class Player> bool RunAnimationPlayer(Player& p)
     }
     if (!p.Enter(EffectClockMs())) return false;
     PlatSetThreadPriority(PlatPriority::Idle);
-    while (p.Step(EffectClockMs())) WorkerSleep(1);
+    for (;;) {
+        // Taken before the pass: a write after its reads signals after this.
+        u64 seen = WorkerGeneration(AniPlayWake);
+        u32 ms = 1;
+        if constexpr (requires { p.NextPassMs(); }) {
+            if (!p.StepAfterSleep(EffectClockMs())) break;
+            ms = p.NextPassMs();
+        } else if (!p.Step(EffectClockMs())) {
+            break;
+        }
+        if (ms <= 1) WorkerSleep(1);
+        else WorkerWait(AniPlayWake, seen, ms);
+    }
     return true;
 }

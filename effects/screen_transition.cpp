@@ -7,6 +7,7 @@
 #include "../gfx/compositor.h"
 #include "../base/input.h"
 #include "../base/locks.h"
+#include "../base/threads.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ protected:
         ++TransitionsRunning;
         ScreenEffectRunning = 1;
         WakeInputThread();
+        WakeAniPlayers();
     }
     void Leave() override
     {
@@ -49,6 +51,7 @@ protected:
         if (--TransitionsRunning == 0) {
             ScreenEffectRunning = 0;
             WakeInputThread();
+            WakeAniPlayers();
         }
     }
     // The finished state with its full repaint; the caller asks for the paint.

@@ -9,6 +9,7 @@
 #include "../base/input.h"
 #include "compositor.h"
 #include "wait_icon.h"
+#include "../base/threads.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ void MsgWndToggleLayerFlags(u8 hideState)
             if (n > c.TopLayer) c.TopLayer = n;
         }
     }
+    WakeAniPlayers(); // a player held by a hidden layer, or one just hidden
 }
 
 void MsgWndToggleLayers(u8 hideState)

@@ -9,6 +9,7 @@
 #include "blit_clip.h"
 #include "compositor.h"
 #include "paint.h"
+#include "../base/threads.h"
 
 namespace {
 
@@ -344,4 +345,7 @@ void ComposeLayers(u32 n)
         }
         if (blended && layers[last].EFCount == 0) layers[last].ShownBefore = layers[last].Shown;
     }
+    // ShownBefore and the states a transition's end moved reach the
+    // animation players that sleep until their entry is due.
+    WakeAniPlayers();
 }

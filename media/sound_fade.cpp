@@ -137,3 +137,22 @@ bool SoundFadePass()
     }
     return more;
 }
+
+bool SoundFadeOnlyWatches()
+{
+    SoundManagerRec& m = TheSoundManager;
+    CsHold sound(SoundLock);
+    u16 voice = VoiceChannel.load();
+    bool voicePlaying = voice < m.ChannelCount && m.Channels[voice].Playing.load() != 0;
+    for (u32 ch = 0; ch < m.ChannelCount; ++ch) {
+        const SoundChannel& c = m.Channels[ch];
+        if (c.Playing.load() != 0 && BothEmpty(c)) return false;
+        bool linked = voicePlaying && Linked(ch);
+        for (const PlayerSlot* s : {&c.SlotA, &c.SlotB}) {
+            f32 level = linked && s->Instance ? VoiceLinkVolume : s->Target;
+            if (s->Current != level) return false;
+            if (s->Instance && (s->StopRequested || s->WaitingStart || !s->SeenPlaying)) return false;
+        }
+    }
+    return true;
+}

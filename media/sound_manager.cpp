@@ -43,8 +43,13 @@ void SoundFadeThread()
     while (m.Running.load() != 0 && !QuitThreads.load()) {
         // A signal given from here on (during the pass too) wakes the rest.
         u64 seen = WorkerGeneration(SoundFadeWake);
-        if (SoundFadePass()) WorkerSleep(kSoundPassMs);
-        else WorkerWait(SoundFadeWake, seen, 0);
+        // While the sounds only play on, the pass waits for one to end (the
+        // player layer signals each end) or for a channel operation (play,
+        // replay, stop, channel and master volume signal); a missed signal
+        // costs at most kSoundWatchBoundMs.
+        if (!SoundFadePass()) WorkerWait(SoundFadeWake, seen, 0);
+        else if (SoundPlayer == &kPlayerLayer && SoundFadeOnlyWatches()) WorkerWait(SoundFadeWake, seen, kSoundWatchBoundMs);
+        else WorkerSleep(kSoundPassMs);
     }
     // The device is given time to play out; at the final close there is
     // nothing to wait for.
@@ -73,6 +78,7 @@ bool SoundManagerStart(u32 count, const std::string& folder)
     m.MasterVolume = 100.0f;
     if (!SoundPlayer->Initialize()) return false;
     g_Initialized = true;
+    PlatAudioSetEndSignal([] { WorkerSignal(SoundFadeWake); });
     if (!SoundFadeThreadOff) {
         m.Running.store(1);
         if (!PlatStartThread("SoundFade", SoundFadeThread, &ThreadCount)) m.Running.store(0);
@@ -95,6 +101,7 @@ void SoundManagerShutdown()
         while (m.Running.load() != kSoundThreadStopped) PlatSleepMs(1);
     }
     m.Running.store(0);
+    PlatAudioSetEndSignal(nullptr);
     CsHold sound(SoundLock);
     for (u32 i = 0; i < m.ChannelCount; ++i)
         for (PlayerSlot* s : {&m.Channels[i].SlotA, &m.Channels[i].SlotB})

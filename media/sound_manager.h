@@ -19,6 +19,8 @@ constexpr f32 kSoundFloorLevel = 20.0f;     // where fades start and end
 constexpr i32 kSoundFixedFadePasses = 150;
 constexpr i32 kSoundDefaultFadePasses = 50; // a negative fade time
 constexpr u32 kSoundPassMs = 10;
+// The longest wait of the fade thread while sounds only play on.
+constexpr u32 kSoundWatchBoundMs = 500;
 constexpr u32 kSoundThreadFinalWaitMs = 500;
 constexpr u8 kSoundThreadStopped = 0xFF;
 
@@ -127,6 +129,10 @@ void SetVoiceLinkVolume(i32 volume);
 // no channel marked playing), so that the thread can rest until a channel
 // operation wakes it.
 bool SoundFadePass();
+// A next pass would only look for a sound's end: every slot in use has
+// been seen playing and stands at its level (the voice-link level while
+// the voice ducks it), with no stop or delayed start pending.
+bool SoundFadeOnlyWatches();
 
 // A channel's record as the local save stores it.
 struct SoundChannelSave {

@@ -38,6 +38,9 @@ void PlatAudioStop(PlatAudioPlayer* player);
 // A level of 0 to 100, reached within 5 ms; also before Play.
 void PlatAudioSetVolume(PlatAudioPlayer* player, f32 level);
 bool PlatAudioIsPlaying(PlatAudioPlayer* player);
+// Called (on the device's thread or the stopper's) each time a player stops
+// playing, right after PlatAudioIsPlaying turned false; null for none.
+void PlatAudioSetEndSignal(void (*signal)());
 // A linear gain (clamped to 0..1) in place of a level, as SetVolume reaches it.
 void PlatAudioSetGain(PlatAudioPlayer* player, f32 gain);
 // The frames the device has taken of the player so far (its play position).

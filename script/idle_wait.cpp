@@ -41,10 +41,8 @@ void IdleUntilWoken() { t_Pass.Declared = true; }
 void IdleUntilWokenOr(u32 msLeft)
 {
     t_Pass.Declared = true;
-    // The clock runs speed + 1 times as fast as real time; never less than
-    // the ordinary period.
-    u32 real = msLeft / (GameSpeedLevel.load(std::memory_order_relaxed) + 1);
-    Bound(real > 0 ? real : 1);
+    // Never less than the ordinary period.
+    Bound(GameSpeedRealMs(msLeft));
 }
 
 void IdlePassBegin()

@@ -75,6 +75,11 @@ bool RunnerAskedToStop() { return SubProcTurn.load() != 1 || QuitThreads.load();
 // Visits the processes from first on; a runner's pass ends when it is asked to stop.
 void Pass(ScriptContext& ctx, u32 first, bool runner)
 {
+    // What the pass wrote (show flags, frame tables, play modes, pictures)
+    // reaches the animation players that sleep until their entry is due.
+    struct WakePlayers {
+        ~WakePlayers() { WakeAniPlayers(); }
+    } wakePlayers;
     IdlePassBegin();
     for (u32 p = first; p < kProcCount; ++p) {
         while (Runnable(ctx, p)) {

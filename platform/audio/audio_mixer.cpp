@@ -106,6 +106,17 @@ void Uncount(PlatAudioPlayer& p)
     if (p.Counted.exchange(false)) g_Playing.fetch_sub(1);
 }
 
+std::atomic<void (*)()> g_EndSignal{nullptr};
+
+// The player's end: it no longer plays, and the one who watches for ends
+// hears of it.
+void MarkEnded(PlatAudioPlayer& p)
+{
+    p.State.store(kEnded);
+    Uncount(p);
+    if (void (*signal)() = g_EndSignal.load()) signal();
+}
+
 // The capture ring (test and autoplay tooling only). The device pull and the
 // taker share it under g_CaptureLock: a taker descheduled in the middle of
 // its copy on a loaded machine let the pull come round and overwrite frames
@@ -284,10 +295,7 @@ void Pull(f32* out, u32 frames)
             out[2 * f + 1] += p->Ring[at + 1] * p->Gain;
         }
         p->ReadPos.store(r + n);
-        if (done && r + n == p->WritePos.load()) {
-            p->State.store(kEnded);
-            Uncount(*p);
-        }
+        if (done && r + n == p->WritePos.load()) MarkEnded(*p);
     }
     for (u32 i = 0; i < frames * 2; ++i) out[i] = out[i] > 1.0f ? 1.0f : out[i] < -1.0f ? -1.0f : out[i];
     if (g_CaptureOn.load()) {
@@ -433,9 +441,10 @@ void PlatAudioPlay(PlatAudioPlayer* p, u32 repeat)
 void PlatAudioStop(PlatAudioPlayer* p)
 {
     if (!p) return;
-    p->State.store(kEnded);
-    Uncount(*p);
+    MarkEnded(*p);
 }
+
+void PlatAudioSetEndSignal(void (*signal)()) { g_EndSignal.store(signal); }
 
 void PlatAudioSetVolume(PlatAudioPlayer* p, f32 level)
 {

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr u32 kPullFrames = 512;
-constexpr u32 kPollMs = 2;
+constexpr u32 kPollMs = 10; // a device takes 10-20 ms of sound at a time
 
 std::atomic<bool> g_Stop{false};
 std::atomic<bool> g_Running{false};

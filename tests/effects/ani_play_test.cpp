@@ -9,6 +9,7 @@
 #include "effects/effects.h"
 #include "gfx/compositor.h"
 #include "base/threads.h"
+#include "base/timer.h"
 #include "tests/support/picture_fixtures.h"
 #include "tests/support/scene.h"
 
@@ -83,6 +84,7 @@ protected:
         EffectGateWaiters = 0;
         ScreenEffectRunning = 0;
         QuitThreads = 0;
+        GameSpeedLevel = 0;
         TheCompositor.FrameBytes = 0;
     }
 };
@@ -301,3 +303,59 @@ TEST_F(AniPlay, AnEmptiedSlotLeavesTheStateWithoutPicture)
 }
 
 } // namespace
+
+// The thread's sleep after a pass ends exactly where the next step is due
+// (a frame shown late by a sleep that overshoots is the fault), shortened
+// by the game speed, bounded so that the EffectClock never sees a gap it
+// takes for a suspend; a hold is slept through until a wake, and the entry
+// starts its full time at the wake.
+TEST_F(AniPlay, TheSleepEndsWhereTheNextEntryIsDue)
+{
+    struct Case {
+        const char* Name;
+        u32 EntryMs;
+        u32 StepAt; // ms past the gate
+        u32 Speed;  // GameSpeedLevel
+        u32 SleepMs;
+    };
+    const Case cases[] = {
+        {"start of the entry", 100, 0, 0, 101},
+        {"part way", 100, 30, 0, 71},
+        {"the last ms before due", 100, 100, 0, 1},
+        {"double speed rounds down", 100, 30, 1, 35},
+        {"a long entry is bounded", 5000, 10, 0, 500},
+    };
+    for (const Case& k : cases) {
+        SequenceScene s({{k.EntryMs, 0}, {10, 0}}, 2);
+        GameSpeedLevel = k.Speed; // after the scene, which starts at the normal speed
+        AniPlayPlayer p(&s.Layer());
+        Enter(p);
+        ASSERT_TRUE(StepPainted(p, kGate + k.StepAt));
+        EXPECT_EQ(s.Layer().Half[1].AniFrame, 0) << k.Name;
+        EXPECT_EQ(p.NextPassMs(), k.SleepMs) << k.Name;
+        // Woken at the end of the sleep, the entry is due exactly then.
+        if (k.Speed == 0 && k.SleepMs < 500) {
+            ASSERT_TRUE(StepPainted(p, kGate + k.StepAt + k.SleepMs - 1));
+            EXPECT_EQ(s.Layer().Half[1].AniFrame, 0) << k.Name;
+            ASSERT_TRUE(StepPainted(p, kGate + k.StepAt + k.SleepMs));
+            EXPECT_EQ(s.Layer().Half[1].AniFrame, 1) << k.Name;
+        }
+    }
+    GameSpeedLevel = 0;
+
+    SequenceScene s({{100, 0}, {50, 0}}, 2);
+    AniPlayPlayer p(&s.Layer());
+    Enter(p);
+    ObjLayer& l = s.Layer();
+    ASSERT_TRUE(StepPainted(p, kGate + 20));
+    ScreenEffectRunning = 1;
+    ASSERT_TRUE(p.StepAfterSleep(kGate + 30));
+    EXPECT_EQ(p.NextPassMs(), 500u);
+    ScreenEffectRunning = 0;
+    // The hold's end woke the thread 300 ms later: entry 0 runs 100 ms from then.
+    ASSERT_TRUE(p.StepAfterSleep(kGate + 330));
+    EXPECT_EQ(p.EntryStart(), kGate + 330);
+    EXPECT_EQ(p.NextPassMs(), 101u);
+    ASSERT_TRUE(p.StepAfterSleep(kGate + 431));
+    EXPECT_EQ(l.Half[1].AniFrame, 1);
+}
