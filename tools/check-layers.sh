@@ -42,13 +42,28 @@ fi
 # fuzzers, the demo) have none and are not checked.
 layers='platform:0 base:1 gfx:2 media:2 effects:3 script:4 script/commands:5 debug:6 app:7'
 
+# The awk both checks share: the ranks from $layers, and the layer a file
+# belongs to (the longest layer folder that holds it).
+layer_awk='
+  BEGIN {
+    n = split(layers, l, " ")
+    for (i = 1; i <= n; i++) { split(l[i], kv, ":"); rank[kv[1]] = kv[2] + 0 }
+  }
+  function layer(p,   best, name) {
+    best = ""
+    for (name in rank)
+      if (index(p, name "/") == 1 && length(name) > length(best)) best = name
+    return best
+  }
+'
+
 failed=0
 
 # Includes: every quoted include resolved as the compiler does (beside the
 # includer first, then from the source root).
 include_hits=$(
   { git ls-files; echo '--'; git ls-files '*.cpp' '*.h' | xargs grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' ; } |
-  awk -v layers="$layers" '
+  awk -v layers="$layers" "$layer_awk"'
     function norm(p,   n, i, k, parts, out) {
       n = split(p, parts, "/"); k = 0
       for (i = 1; i <= n; i++) {
@@ -61,18 +76,7 @@ include_hits=$(
       return p
     }
     function dir(p) { if (p !~ /\//) return ""; sub(/\/[^\/]*$/, "", p); return p }
-    # the layer a file belongs to: the longest layer folder that holds it
-    function layer(p,   best, name) {
-      best = ""
-      for (name in rank)
-        if (index(p, name "/") == 1 && length(name) > length(best)) best = name
-      return best
-    }
-    BEGIN {
-      n = split(layers, l, " ")
-      for (i = 1; i <= n; i++) { split(l[i], kv, ":"); rank[kv[1]] = kv[2] + 0 }
-      listing = 1
-    }
+    BEGIN { listing = 1 }
     listing && $0 == "--" { listing = 0; next }
     listing { known[$0] = 1; next }
     {
@@ -107,17 +111,7 @@ if [ $# -ge 1 ]; then
       src=${o#*.dir/}; src=${src%.o}
       nm -P "$o" 2>/dev/null | awk -v src="$src" '{ print src, $1, $2 }'
     done |
-    awk -v layers="$layers" '
-      function layer(p,   best, name) {
-        best = ""
-        for (name in rank)
-          if (index(p, name "/") == 1 && length(name) > length(best)) best = name
-        return best
-      }
-      BEGIN {
-        n = split(layers, l, " ")
-        for (i = 1; i <= n; i++) { split(l[i], kv, ":"); rank[kv[1]] = kv[2] + 0 }
-      }
+    awk -v layers="$layers" "$layer_awk"'
       {
         from = layer($1); if (from == "") next
         if ($3 == "U") { uses[++nu] = $1 " " $2; next }
