@@ -137,5 +137,7 @@ bool WriteSaveState(const char* path)
     if (!ScriptStateTryEnterFor(kSaveStateWaitMs)) return false;
     std::string text = SaveStateText(ActiveScript.load());
     ScriptStateLeave();
-    return PlatWriteFileSafe(path, text.data(), text.size());
+    // Whole or not at all for a reader, and without a sync to the disk: a
+    // test times the script by the file, and the runner goes on at once.
+    return PlatWriteFileSafe(path, text.data(), text.size(), false);
 }
