@@ -48,6 +48,7 @@ void AdvanceOnRead(Timer& t, bool floatValue)
     if (gap > kMaxGapMs) {
         t.Base = now;
         t.LastAdvance = 0;
+        ++t.DroppedGaps;
         return;
     }
     if (gap < t.Step) return;
@@ -92,6 +93,7 @@ void StartWith(Timer& t, u32 step, bool floatCallbacks)
     t.CbBase = t.Base;
     t.CbLast = t.Base;
     t.LastAdvance = 0;
+    t.DroppedGaps = 0;
     t.FloatCallbacks = floatCallbacks;
     t.QueueTimer = PlatQueueTimerCreate(step, TimerCallback, &t);
 }
@@ -159,6 +161,7 @@ void TimerReset(Timer& t)
     t.Frequency = PlatPerfFrequency();
     t.Base = PlatPerfCounter();
     t.LastAdvance = 0;
+    t.DroppedGaps = 0;
 }
 
 void TimerSetMs(Timer& t, u32 ms)
@@ -183,6 +186,12 @@ void TimerSetValue(Timer& t, f64 value)
 {
     std::lock_guard<std::mutex> lock(t.Lock);
     t.FloatValue = value;
+}
+
+u32 TimerDroppedGaps(const Timer& t)
+{
+    std::lock_guard<std::mutex> lock(t.Lock);
+    return t.DroppedGaps;
 }
 
 bool TimerRunning(const Timer& t)

@@ -23,6 +23,7 @@ struct Timer {
     i64 Base = 0;         // counter reading at the last start, reset or re-base
     i64 Now = 0;          // last counter reading
     u32 LastAdvance = 0;  // milliseconds from Base to the reading of the last advance
+    u32 DroppedGaps = 0;  // gaps of more than a second dropped since the last start or reset
     PlatQueueTimer* QueueTimer = nullptr; // running exactly while not null
     bool FloatCallbacks = false;          // started with TimerStartF
 
@@ -52,6 +53,10 @@ f64 TimerGetRate(Timer& t);
 // Sets the floating-point value (a count restored from a save).
 void TimerSetValue(Timer& t, f64 value);
 bool TimerRunning(const Timer& t);
+// How many times, since the last start or reset, a read came more than a
+// second after the one before and its gap was dropped (the value then lags
+// the real time by those gaps).
+u32 TimerDroppedGaps(const Timer& t);
 // Gives dest src's values, rate and running state; a running dest counts
 // on its own from now on.
 void TimerCopyState(Timer& dest, Timer& src);

@@ -136,18 +136,24 @@ bool BoxOpen()
 // and the next press never fall into one pass (they would count as no press
 // at all). A box the press opened ends the hold: the window takes nothing
 // while it is up.
-void HoldEvent(u64 eventSeq)
+// Holds an event until the window has taken it and the input thread has
+// made two passes since; false when a box opened or the wait ran out.
+bool HoldForInput(u64 eventSeq)
 {
     if (!WaitFor([eventSeq] { return BoxOpen() || PlatSettledEventSeq() >= eventSeq; }, kPressBoundMs) || BoxOpen())
-        return;
+        return false;
     if (!g_Hooks.InputPasses) {
         PlatSleepMs(20);
-        return;
+        return false;
     }
     u32 start = g_Hooks.InputPasses();
-    if (!WaitFor([start] { return BoxOpen() || g_Hooks.InputPasses() - start >= kPressPasses; }, kPressBoundMs) ||
-        BoxOpen() || !g_Hooks.ScriptPasses)
-        return;
+    return WaitFor([start] { return BoxOpen() || g_Hooks.InputPasses() - start >= kPressPasses; }, kPressBoundMs) &&
+           !BoxOpen();
+}
+
+void HoldEvent(u64 eventSeq)
+{
+    if (!HoldForInput(eventSeq) || !g_Hooks.ScriptPasses) return;
     // The script reads key edges once a pass: two presses inside one of its
     // passes would be one.
     u32 passes = g_Hooks.ScriptPasses();
@@ -165,6 +171,10 @@ void NotePress()
     g_PassesAtPress = g_Hooks.ScriptPasses();
     g_PressPending = true;
 }
+
+// A move since the last wait-input: that wait-input counts the script's
+// passes from its own start (asking for them wakes the script).
+bool g_MovePending = false;
 
 bool PressSeenByScript()
 {
@@ -203,8 +213,10 @@ bool ParseAnswer(const std::string& word, bool* affirmative)
 void RunLine(size_t lineNo, const std::string& cmd, const std::string& arg)
 {
     if (cmd == "wait-input") {
-        // A wait that stood before the last press counts only once the
-        // script has had its passes to take that press.
+        // A wait that stood before the last press or move counts only once
+        // the script has had its passes to take that press.
+        if (g_MovePending) NotePress();
+        g_MovePending = false;
         WaitFor([] {
             return BoxOpen() || (PressSeenByScript() && g_Hooks.InputWaiting && g_Hooks.InputWaiting());
         });
@@ -246,8 +258,15 @@ void RunLine(size_t lineNo, const std::string& cmd, const std::string& arg)
         else NotePress();
     } else if (cmd == "move") {
         int x, y;
-        if (std::sscanf(arg.c_str(), "%d %d", &x, &y) == 2) Mouse(PlatEventKind::MouseMove, 0, ToClient(x, y));
-        else Report(lineNo, "move needs X Y");
+        // The input thread has the pointer's place when the line ends, and a
+        // wait-input after it waits for the script to have seen it. The
+        // script is not woken here: a wait the move ends must end by itself.
+        if (std::sscanf(arg.c_str(), "%d %d", &x, &y) == 2) {
+            HoldForInput(Mouse(PlatEventKind::MouseMove, 0, ToClient(x, y)));
+            g_MovePending = true;
+        } else {
+            Report(lineNo, "move needs X Y");
+        }
     } else if (cmd == "type") {
         // In pieces that fit the event, never splitting a UTF-8 sequence.
         size_t i = 0;

@@ -3,7 +3,9 @@
 // move X Y, type TEXT (into the focused text box), pick FACE (in the open font
 // list), answer yes|no|retry|cancel, shot FILE, save-state FILE,
 // sound-capture FILE, menu N (system command N, as its menu item sends it),
-// quit). In headless runs and in autoplay runs message boxes are printed and
+// quit). A move ends once the input thread has the pointer's place; a
+// wait-input after a press or a move waits for the script to have seen it.
+// In headless runs and in autoplay runs message boxes are printed and
 // answered here.
 #pragma once
 #include "plat_msgbox.h"

@@ -103,8 +103,12 @@ std::string SaveStateText(const ScriptContext* ctx)
     }
     // The shared counter, when it runs: tests time the script by it. A read
     // advances the clock, under the Timer's own lock.
-    if (ctx && TimerRunning(ctx->AllCountTimer))
+    // A read more than a second after the one before drops that gap: the
+    // count then lags the real time, and a test that sees the drops knows it.
+    if (ctx && TimerRunning(ctx->AllCountTimer)) {
         Line(out, "AllCountTime=%u", u32(TimerGetValue(const_cast<Timer&>(ctx->AllCountTimer))));
+        if (u32 n = TimerDroppedGaps(ctx->AllCountTimer)) Line(out, "AllCountDroppedGaps=%u", n);
+    }
     // Once a page was typed: when its first glyph was shown, and the clock now.
     if (u64 ms = FirstGlyphClockMs.load()) {
         Line(out, "FirstGlyphClockMs=%llu", static_cast<unsigned long long>(ms));
@@ -133,5 +137,7 @@ bool WriteSaveState(const char* path)
     if (!ScriptStateTryEnterFor(kSaveStateWaitMs)) return false;
     std::string text = SaveStateText(ActiveScript.load());
     ScriptStateLeave();
-    return PlatWriteFileSafe(path, text.data(), text.size());
+    // Whole or not at all for a reader, and without a sync to the disk: a
+    // test times the script by the file, and the runner goes on at once.
+    return PlatWriteFileSafe(path, text.data(), text.size(), false);
 }

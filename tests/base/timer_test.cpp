@@ -24,13 +24,14 @@ struct TimerTest : ::testing::Test {
 
 } // namespace
 
-// Each case: a step, a game speed, and the reads (ms after the start and the
-// value expected at that read).
+// Each case: a step, a game speed, and the reads (ms after the start, the
+// value expected at that read and the gaps dropped so far).
 TEST_F(TimerTest, AdvancesWhenRead)
 {
     struct Read {
         i64 AtMs;
         u32 Expect;
+        u32 Dropped = 0;
     };
     struct Case {
         const char* Name;
@@ -39,7 +40,8 @@ TEST_F(TimerTest, AdvancesWhenRead)
         std::vector<Read> Reads;
     } cases[] = {
         {"read once after 100 ms", 1, 0, {{100, 100}}},
-        {"gap over a second dropped", 1, 0, {{1500, 0}, {1510, 10}, {1600, 100}}},
+        {"gap over a second dropped", 1, 0, {{1500, 0, 1}, {1510, 10, 1}, {1600, 100, 1}}},
+        {"each long gap dropped and counted", 1, 0, {{200, 200}, {1300, 200, 1}, {2400, 200, 2}, {2410, 210, 2}}},
         {"gap of exactly a second kept", 1, 0, {{1000, 1000}}},
         {"step 500 jumps", 500, 0, {{100, 0}, {499, 0}, {500, 500}, {700, 500}, {1001, 1001}}},
         {"game speed 2", 1, 2, {{50, 150}, {100, 300}}},
@@ -54,7 +56,11 @@ TEST_F(TimerTest, AdvancesWhenRead)
             Clock.AdvanceMs(r.AtMs - now);
             now = r.AtMs;
             EXPECT_EQ(TimerGetMs(t), r.Expect) << c.Name << " at " << r.AtMs;
+            EXPECT_EQ(TimerDroppedGaps(t), r.Dropped) << c.Name << " at " << r.AtMs;
         }
+        // A reset (a counter started again) begins a count of its own.
+        TimerReset(t);
+        EXPECT_EQ(TimerDroppedGaps(t), 0u) << c.Name;
         TimerStop(t);
     }
 }

@@ -1,7 +1,8 @@
 // The animation-file player on its own thread over a clock the test moves:
 // a once-played file runs to its last frame and stops the half (so that a
 // wait on it ends), and two players started at once on two layers each play
-// the file of their own start.
+// the file of their own start, frame by frame as the clock passes each
+// frame's delay.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -24,6 +25,11 @@
 
 namespace {
 
+constexpr u32 kFrameDelayMs = 20;
+// Only a player that hangs meets this: a loaded machine (a sanitizer build
+// beside other work) may leave a thread unscheduled for seconds.
+constexpr u32 kHangBoundMs = 60000;
+
 bool Await(const std::function<bool()>& cond, u32 boundMs = 5000)
 {
     for (u64 end = PlatRealMs() + boundMs; !cond();) {
@@ -39,7 +45,7 @@ std::string WriteAnim(TempDir& dir, const char* name, u32 frames, u32 base)
     for (u32 i = 0; i < frames; ++i) {
         std::vector<u8> pic;
         BuildCg00(MakeImage(2, 2, [=](u32, u32) { return base + i; }), nullptr, 0, 0, pic);
-        in.push_back({pic, 20});
+        in.push_back({pic, kFrameDelayMs});
     }
     std::vector<u8> file;
     BuildAnim(in, 0, file);
@@ -133,12 +139,27 @@ TEST(AniMoveThread, TwoQuickStartsPlayTheirOwnFiles)
     r.Launch(2, b);
     EXPECT_TRUE(Await([] { return EffectGateWaiters.load() == 2; }));
     EffectGate = 1;
-    ASSERT_TRUE(r.RunUntil([&] { return ha.AniMoveFrame == 2 && hb.AniMoveFrame == 2; }));
-    // Each shows a frame of its own file (which one depends on the passes
-    // the paint pass let through).
-    EXPECT_EQ(r.Locked([&] { return PixelAt(ha.Cg, 0, 0); }) & ~0xFFu, 0x100u);
-    EXPECT_EQ(r.Locked([&] { return PixelAt(hb.Cg, 0, 0); }) & ~0xFFu, 0x200u);
-    EXPECT_NE(r.Locked([&] { return PixelAt(ha.Cg, 0, 0); }), 0x100u); // the player drew
+    // Both players left the gate: each took the clock, which stands, as its
+    // start.
+    ASSERT_TRUE(Await([] { return EffectGateWaiters.load() == 0; }, kHangBoundMs));
+    // The clock passes one frame's delay at a time, and the paint pass lets a
+    // frame through once both players drew theirs: each draws the next frame
+    // of its own file, however late its thread runs.
+    for (u32 frame = 1; frame <= 2; ++frame) {
+        SCOPED_TRACE(frame);
+        r.Clock.AdvanceMs(kFrameDelayMs);
+        ASSERT_TRUE(Await([&] { return r.Locked([&] { return ha.FramePending.load() && hb.FramePending.load(); }); },
+                          kHangBoundMs));
+        r.Locked([&] {
+            EXPECT_EQ(ha.AniMoveFrame, frame);
+            EXPECT_EQ(hb.AniMoveFrame, frame);
+            EXPECT_EQ(PixelAt(ha.Cg, 0, 0), 0x100u + frame);
+            EXPECT_EQ(PixelAt(hb.Cg, 0, 0), 0x200u + frame);
+            ha.FramePending = 0;
+            hb.FramePending = 0;
+            return 0;
+        });
+    }
 }
 
 } // namespace

@@ -13,6 +13,9 @@
 namespace {
 
 constexpr u64 kBoundMs = 10000;
+// Only threads that never end meet this: a loaded machine may leave an
+// ending thread unscheduled for seconds.
+constexpr u32 kJoinBoundMs = 60000;
 
 struct Mixer {
     Mixer()
@@ -26,7 +29,8 @@ struct Mixer {
     {
         PlatAudioShutdown();
         // The decoding thread and the null device have ended; joined here.
-        EXPECT_TRUE(PlatJoinThreads(1000, nullptr));
+        std::vector<std::string> stuck;
+        EXPECT_TRUE(PlatJoinThreads(kJoinBoundMs, &stuck)) << testing::PrintToString(stuck);
     }
 };
 

@@ -202,10 +202,10 @@ TEST(ButtonRun, AClickOverAButtonIsNotThePages)
         const char* Want; // the variables the runner writes at the end
     };
     const Case cases[] = {
-        {"Return over a chained button reached along the chain", "move 4 4\nwait 400\nmove 14 4\nwait 400\n",
+        {"Return over a chained button reached along the chain", "move 4 4\nwait-input\nmove 14 4\nwait-input\n",
          "key Return\n", "DI[6]=2\n"},
-        {"a click over a button", "move 14 4\nwait 400\n", "click 14 4\n", "DI[6]=2\n"},
-        {"Return over no button", "move 40 40\nwait 400\n", "key Return\n", "DI[5]=1\n"},
+        {"a click over a button", "move 14 4\nwait-input\n", "click 14 4\n", "DI[6]=2\n"},
+        {"Return over no button", "move 40 40\nwait-input\n", "key Return\n", "DI[5]=1\n"},
     };
     for (const Case& c : cases) {
         TempDir game, out;

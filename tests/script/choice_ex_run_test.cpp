@@ -120,12 +120,12 @@ TEST(ChoiceExRun, RowsPickedByMouseAndKeysShowTheirFrames)
     EngineRunOptions o;
     o.Args = {"--timeout", "60", game.Path};
     o.Autoplay = "wait-input\nshot offered.png\n"
-                 "move 160 66\nwait 150\nshot pointed.png\nclick 160 66\n"
+                 "move 160 66\nwait-input\nshot pointed.png\nclick 160 66\n"
                  "wait-input\nshot again.png\n"
                  // Hidden by the player, the rows take no pick.
-                 "key Space\nwait 150\nclick 160 38\nwait 200\nsave-state hidden.txt\n"
-                 "key Space\nwait 150\n"
-                 "move 5 5\nwait 150\nkey Up\nwait 250\nkey Return\n"
+                 "key Space\nwait-input\nclick 160 38\nwait-input\nsave-state hidden.txt\n"
+                 "key Space\nwait-input\n"
+                 "move 5 5\nwait-input\nkey Up\nwait-input\nkey Return\n"
                  "wait-input\nshot taken.png\nclick 160 94\n"
                  "wait-input\nshot shown.png\nkey Return\n"
                  "wait-input\nshot hidden.png\nkey Return\n"

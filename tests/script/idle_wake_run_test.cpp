@@ -2,13 +2,15 @@
 // run the main process stands on the wait that source ends, the script
 // thread makes (almost) no passes while it stands there, and the wait ends
 // soon after the source's moment. The script times itself with the
-// shared counter: the autoplay runner's source comes 700 ms after the
-// runner saw the wait (the state file it writes then holds the counter), a
-// source the game times itself 900 ms after the counter started (a
-// sub-process's Wait; an effect's, a sound's, an animation file's or a
-// program fade's length; a wait the runner cannot see begins with a click
-// on a StopInput before it). A counter that nobody reads for more than a
-// second starts again: both stay below that.
+// shared counter: the autoplay runner makes its source 700 ms after it saw
+// the wait, and the state file it writes just before it makes it holds the
+// counter at that moment; a source the game times itself comes 900 ms after
+// the counter started (a sub-process's Wait; an effect's, a sound's, an
+// animation file's or a program fade's length; a wait the runner cannot see
+// begins with a click on a StopInput before it). A read of the counter more
+// than a second after the one before drops that gap, which a loaded machine
+// can bring about: the state files show the drops, and a run whose counter
+// dropped one measured nothing and is made again.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -39,6 +41,8 @@ constexpr int kWakeBoundMs = 20;
 // wait (400 ms): the millisecond pacing makes about 400, an idle thread a
 // handful.
 constexpr long kIdleSwitchesMax = 20;
+// Runs made for one measurement while the counter keeps dropping a gap.
+constexpr int kWholeCountTries = 5;
 
 // The voluntary context switches of the engine's script thread, or -1.
 long ScriptThreadSwitches(pid_t pid)
@@ -110,12 +114,13 @@ void WriteAnimation(const std::string& path)
 }
 
 struct WakeRun {
+    bool CountWhole = false;  // the counter dropped no gap: LateMs is a measurement
     bool Ended = false;
     int LateMs = 0;           // from the source's moment to the wait's end
     long SwitchesInWait = -1; // the script thread's, in the sampled stretch
 };
 
-WakeRun RunWakeCase(const WakeCase& c, bool pollPacing)
+WakeRun RunWakeCaseOnce(const WakeCase& c, bool pollPacing)
 {
     WakeRun w;
     TempDir game, work;
@@ -132,7 +137,8 @@ WakeRun RunWakeCase(const WakeCase& c, bool pollPacing)
     bool runner = !c.Source.empty();
     int sourceAt = runner ? kRunnerSourceMs : kGameSourceMs;
     std::string reach = c.SyncClick ? "wait-input\nclick\n" : "wait-input\n";
-    std::string source = runner ? "wait " + kRunnerAt + "\n" + c.Source : "wait " + kGameAt + "\n";
+    std::string source =
+        runner ? "wait " + kRunnerAt + "\nsave-state source.txt\n" + c.Source : "wait " + kGameAt + "\n";
     EngineRunOptions o;
     o.Args = {"--timeout", "60", game.Path};
     if (pollPacing) o.Args.insert(o.Args.begin(), "--poll-pacing");
@@ -153,9 +159,27 @@ WakeRun RunWakeCase(const WakeCase& c, bool pollPacing)
     if (before >= 0 && after >= 0) w.SwitchesInWait = after - before;
     std::map<std::string, std::string> s = StateLines(ReadTextFile(work / "s.txt"));
     w.Ended = s["DI[0]"] == "1";
-    // The runner's source comes 700 ms after ready.txt.
-    if (runner) sourceAt += std::atoi(StateLines(ReadTextFile(work / "ready.txt"))["AllCountTime"].c_str());
+    // The runner's source is made right after source.txt; the count only
+    // grows, so a drop before s.txt shows there.
+    if (runner) {
+        std::map<std::string, std::string> at = StateLines(ReadTextFile(work / "source.txt"));
+        EXPECT_TRUE(at.count("AllCountTime")) << "no counter when the source was made";
+        sourceAt = std::atoi(at["AllCountTime"].c_str());
+    }
+    w.CountWhole = s.count("AllCountTime") && !s.count("AllCountDroppedGaps");
     w.LateMs = std::atoi(s["DI[1]"].c_str()) - sourceAt;
+    return w;
+}
+
+// A run whose counter measured the whole of it.
+WakeRun RunWakeCase(const WakeCase& c, bool pollPacing)
+{
+    WakeRun w;
+    for (int attempt = 0; attempt < kWholeCountTries && !w.CountWhole; ++attempt) {
+        w = RunWakeCaseOnce(c, pollPacing);
+        if (!w.CountWhole) std::printf("%s: the counter dropped a gap, run again\n", c.Name);
+    }
+    EXPECT_TRUE(w.CountWhole) << "the counter dropped a gap in every run";
     return w;
 }
 

@@ -110,7 +110,7 @@ TEST(MessageRun, StoryPlaysWithNamesPagesAndAChoice)
     EngineRun r = RunStory(game, work, kStoryScript,
                            "wait-input\nshot page1.png\nsave-state s1.txt\n" RETURN_PRESS
                            "wait-input\nsave-state s2.txt\n" RETURN_PRESS
-                           "wait-input\nshot choice.png\nmove 160 66\nwait 100\nclick 160 66\n"
+                           "wait-input\nshot choice.png\nmove 160 66\nwait-input\nclick 160 66\n"
                            "wait-input\nsave-state s3.txt\nquit\n");
     EXPECT_EQ(r.Status, 0) << r.Stderr;
     EXPECT_TRUE(MessageLines(r.Stderr).empty()) << r.Stderr;
@@ -157,10 +157,10 @@ TEST(MessageRun, ChoiceByKeysAndSkipTypesAtOnce)
     script.replace(script.find("SetTextSpeed 5"), 14, "SetTextSpeed 60000");
     EngineRun r = RunStory(game, work, script,
                            "keydown Left Ctrl\nwait-input\nkeyup Left Ctrl\nsave-state s1.txt\n"
-                           // The pointer rests off the rows; presses within one pass of the
-                           // script would count once.
-                           "move 5 5\nwait 250\n"
-                           "key Up\n" "wait 250\n" "key Down\n" "wait 250\n" "key Down\n" "wait 250\n"
+                           // The pointer rests off the rows, and the script has seen each
+                           // move and press before the next comes.
+                           "move 5 5\nwait-input\n"
+                           "key Up\n" "wait-input\n" "key Down\n" "wait-input\n" "key Down\n" "wait-input\n"
                            RETURN_PRESS "wait 300\nsave-state s2.txt\nquit\n");
     EXPECT_EQ(r.Status, 0) << r.Stderr;
     std::string s1 = ReadTextFile(work / "s1.txt");
