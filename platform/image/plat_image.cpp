@@ -84,7 +84,10 @@ bool TiffSize(const u8* d, size_t n, u32& w, u32& h)
 }
 
 // The decoder makes its surface from the first image's own size, which may
-// exceed the logical screen: both are taken, the larger of each.
+// exceed the logical screen: both are taken, the larger of each. The blocks
+// up to the end of the first image's data are walked first, and a stream
+// whose blocks run past its end, or whose code size no LZW stream can have,
+// is refused before the decoder reads it.
 bool GifSize(const u8* d, size_t n, u32& w, u32& h)
 {
     if (n < 13) return false;
@@ -92,15 +95,28 @@ bool GifSize(const u8* d, size_t n, u32& w, u32& h)
     h = Le16(d + 8);
     size_t i = 13;
     if (d[10] & 0x80) i += 3u << ((d[10] & 7) + 1);
+    // A chain of sub-blocks ends with an empty one; false when it runs off the data.
+    auto skipSubBlocks = [&](size_t& at) {
+        while (at < n && d[at]) at += 1 + size_t(d[at]);
+        if (at >= n) return false;
+        ++at;
+        return true;
+    };
     while (i < n) {
         if (d[i] == 0x21) { // an extension: label, then sub-blocks
             i += 2;
-            while (i < n && d[i]) i += 1 + d[i];
-            ++i;
+            if (!skipSubBlocks(i)) return false;
             continue;
         }
         if (d[i] != 0x2C || i + 10 > n) return false;
         u32 iw = Le16(d + i + 5), ih = Le16(d + i + 7);
+        u8 flags = d[i + 9];
+        i += 10;
+        if (flags & 0x80) i += 3u << ((flags & 7) + 1);
+        // The LZW minimum code size: codes start one bit wider and grow to 12.
+        if (i >= n || d[i] < 1 || d[i] > 11) return false;
+        ++i;
+        if (!skipSubBlocks(i)) return false;
         if (iw > w) w = iw;
         if (ih > h) h = ih;
         return true;

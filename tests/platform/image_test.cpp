@@ -82,3 +82,47 @@ TEST(ImageDecode, FailedDecodeOnAnEngineThreadLeavesNoLeak)
     ASSERT_TRUE(PlatJoinThreads(10000, nullptr));
     EXPECT_TRUE(failed);
 }
+
+// GIF streams are walked up to the end of the first image's data before the
+// decoder sees them: a block chain that runs past the end, or a code size no
+// LZW stream has, is refused; a whole stream decodes.
+TEST(ImageDecode, DamagedGifStreams)
+{
+    // 2 x 1, a two-colour table, the pixels 0 and 1 as the codes clear, 0,
+    // 1, end at three bits each.
+    const std::vector<u8> head = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0,
+                                  0x30, 0x20, 0x10, 0x60, 0x50, 0x40};
+    const std::vector<u8> image = {0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0, 2, 2, 0x44, 0x0A, 0, 0x3B};
+    const std::vector<u8> comment = {0x21, 0xFE, 3, 'a', 'b', 'c', 0};
+    auto join = [](std::initializer_list<std::vector<u8>> parts) {
+        std::vector<u8> out;
+        for (const std::vector<u8>& p : parts) out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    const size_t codeSize = head.size() + 10;
+    struct Case {
+        const char* Name;
+        std::vector<u8> Gif;
+        bool Decodes;
+    } cases[] = {
+        {"whole", join({head, image}), true},
+        {"a comment before the image", join({head, comment, image}), true},
+        {"no trailer", join({head, std::vector<u8>(image.begin(), image.end() - 1)}), true},
+        {"cut inside the image data", join({head, std::vector<u8>(image.begin(), image.end() - 3)}), false},
+        {"data chain without its end", join({head, std::vector<u8>(image.begin(), image.end() - 2)}), false},
+        {"comment longer than the stream", join({head, {0x21, 0xFE, 40, 'a'}}), false},
+        {"code size 0", [&] { auto g = join({head, image}); g[codeSize] = 0; return g; }(), false},
+        {"code size 12", [&] { auto g = join({head, image}); g[codeSize] = 12; return g; }(), false},
+        {"no image", join({head, comment, {0x3B}}), false},
+    };
+    for (const Case& c : cases) {
+        PlatImage out;
+        bool ok = PlatDecodeImage(c.Gif.data(), c.Gif.size(), out, false);
+        ASSERT_EQ(ok, c.Decodes) << c.Name;
+        if (!ok) continue;
+        ASSERT_EQ(out.Width, 2u) << c.Name;
+        ASSERT_EQ(out.Height, 1u) << c.Name;
+        EXPECT_EQ(std::vector<u8>(out.Bgr.begin(), out.Bgr.begin() + 6), (std::vector<u8>{0x10, 0x20, 0x30, 0x40, 0x50, 0x60}))
+            << c.Name;
+    }
+}
