@@ -190,6 +190,10 @@ void CatchUp(u64 now)
 // before the next motion.
 bool CursorPass(u64 now)
 {
+    // The buttons' states are read before the pointer: a press that comes
+    // with a move into the game area after the pointer was read (a tap, or
+    // a move and a press inside one pass) is not cleared as a press outside.
+    u8 buttonsBefore[3] = {KeyState[VK_LBUTTON].load(), KeyState[VK_RBUTTON].load(), KeyState[VK_MBUTTON].load()};
     Point client = PlatCursorPos();
     Point origin = PlatClientOrigin();
     Point screen{client.x + origin.x, client.y + origin.y};
@@ -222,9 +226,8 @@ bool CursorPass(u64 now)
     } else if (MouseOn.load()) {
         shown = inside;
         if (!inside) {
-            KeyState[VK_LBUTTON] = 0;
-            KeyState[VK_RBUTTON] = 0;
-            KeyState[VK_MBUTTON] = 0;
+            const u32 buttons[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
+            for (int i = 0; i < 3; ++i) KeyState[buttons[i]].compare_exchange_strong(buttonsBefore[i], 0);
             release = MouseCaptureCount.load() != 0;
         }
     } else {
