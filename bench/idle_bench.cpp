@@ -2,18 +2,23 @@
 // the player, headless, as a share of one core, with idle passes and with
 // the millisecond pacing switched back (--poll-pacing) in the same run; the
 // time from a click to the end of the wait it ends, and to the next page's
-// first glyph on screen.
+// first glyph on screen. Each window begins once the scene has settled
+// (AwaitSettled).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <vector>
 #include <filesystem>
 #include <sstream>
 #include <thread>
+#include <signal.h>
 #include <unistd.h>
 
+#include "platform/audio/audio_decode.h"
+#include "platform/plat_audio.h"
 #include "tests/support/run_engine.h"
 #include "tests/support/test_game.h"
 
@@ -39,40 +44,77 @@ double ProcessCpuSeconds(pid_t pid)
     return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
 
+// The scene has settled once the process's processor time over a 500 ms
+// window stays within 1 ms and a fifth of the window before it, three
+// windows running: the page's own work (loading, typing, fades, the input
+// thread's quick passes after the click) is over and what is left is its
+// steady cost, whatever the pacing. Waits at most 20 s; false when the
+// scene never settled.
+bool AwaitSettled(pid_t pid)
+{
+    constexpr auto kStep = std::chrono::milliseconds(500);
+    constexpr int kSteadyWindows = 3;
+    constexpr int kMaxWindows = 40;
+    long long last = ProcessCpuNs(pid), lastWindow = -1;
+    int steady = 0;
+    for (int i = 0; i < kMaxWindows; ++i) {
+        std::this_thread::sleep_for(kStep);
+        long long now = ProcessCpuNs(pid);
+        long long window = now - last;
+        last = now;
+        bool same = lastWindow >= 0 && std::llabs(window - lastWindow) <= 1000000 + lastWindow / 5;
+        steady = same ? steady + 1 : 0;
+        if (steady >= kSteadyWindows) return true;
+        lastWindow = window;
+    }
+    return false;
+}
+
+struct SceneCpu {
+    double Percent = 0;
+    bool Settled = false;
+};
+
 // Starts the game, waits until the autoplay lines in reach have brought it
-// to its scene (they end with a save-state of "ready.txt"), and measures the
-// next 10 s.
-double SceneCpuPercent(const std::string& gameFolder, const std::string& reach, bool pollPacing)
+// to its scene (they end with a save-state of "ready.txt") and the scene has
+// settled, and measures the next 10 s.
+SceneCpu SceneCpuPercent(const std::string& gameFolder, const std::string& reach, bool pollPacing)
 {
     TempDir work;
     EngineRunOptions o;
     if (pollPacing) o.Args.push_back("--poll-pacing");
     o.Args.push_back(gameFolder);
     o.WorkDir = work.Path;
-    o.Autoplay = reach + "save-state ready.txt\nwait " + std::to_string(kWindowS * 1000 + 2000) + "\nquit\nquit\n";
-    o.KillAfterS = 120;
+    o.Autoplay = reach + "save-state ready.txt\nwait " + std::to_string(kWindowS * 1000 + 30000) + "\nquit\nquit\n";
+    o.KillAfterS = 150;
     EngineProcess p = StartEngine(o);
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!fs::exists(work / "ready.txt") && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    // The scene settles (typing, fades) before the window begins.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    SceneCpu r;
+    r.Settled = AwaitSettled(p.Pid);
     double before = ProcessCpuSeconds(p.Pid);
     std::this_thread::sleep_for(std::chrono::seconds(kWindowS));
     double after = ProcessCpuSeconds(p.Pid);
+    // The autoplay's wait covers the longest settle; the run is not needed
+    // past the window.
+    kill(p.Pid, SIGKILL);
     FinishEngine(p);
-    return 100.0 * (after - before) / kWindowS;
+    r.Percent = 100.0 * (after - before) / kWindowS;
+    return r;
 }
 
 void Report(benchmark::State& state, const std::string& game, const std::string& reach)
 {
-    double idle = 0, polled = 0;
+    SceneCpu idle, polled;
     for (auto _ : state) {
         idle = SceneCpuPercent(game, reach, false);
         polled = SceneCpuPercent(game, reach, true);
     }
-    state.counters["cpu_percent_idle_passes"] = idle;
-    state.counters["cpu_percent_ms_pacing"] = polled;
+    state.counters["cpu_percent_idle_passes"] = idle.Percent;
+    state.counters["cpu_percent_ms_pacing"] = polled.Percent;
+    // 1 when both runs settled before their window began.
+    state.counters["settled"] = idle.Settled && polled.Settled ? 1 : 0;
 }
 
 struct ScriptGame {
@@ -95,17 +137,53 @@ void RunPaced(const ScriptGame& g, const std::string& autoplay, bool pollPacing,
     RunEngine(o);
 }
 
+// The demo's autoplay lines to its first page (the opening movie skipped
+// with a click, as a player does) and to its choice (four pages later).
+const std::string kDemoFirstPage = "wait-input\nclick\nwait-input\n";
+std::string DemoChoiceReach()
+{
+    std::string reach = kDemoFirstPage;
+    for (int page = 0; page < 4; ++page) reach += "click\nwait-input\n";
+    return reach;
+}
+
+// A copy of the demo whose two pieces of music are sounds without frames:
+// what its pages cost without the music. (A channel at volume 0 would still
+// be decoded and mixed.)
+struct SilentDemo {
+    TempDir Game;
+    SilentDemo()
+    {
+        fs::copy(VANU_DEMO_GAME_DIR, Game.Path, fs::copy_options::recursive);
+        std::vector<u8> empty;
+        BuildWav16({}, 2, kAudioRate, empty);
+        for (const char* music : {"bgm/title.ogg", "bgm/park.ogg"}) WriteBytesFile(Game / music, empty);
+    }
+};
+
 // The demo on its first page, waiting for a click.
-void BM_IdleDemoFirstPage(benchmark::State& state) { Report(state, VANU_DEMO_GAME_DIR, "wait-input\n"); }
+void BM_IdleDemoFirstPage(benchmark::State& state) { Report(state, VANU_DEMO_GAME_DIR, kDemoFirstPage); }
 BENCHMARK(BM_IdleDemoFirstPage)->Iterations(1)->Unit(benchmark::kSecond);
 
-// The demo at its choice (SEL waits, the pointer away from the rows).
-void BM_IdleDemoChoice(benchmark::State& state)
+// The same page with the music silent.
+void BM_IdleDemoFirstPageNoMusic(benchmark::State& state)
 {
-    Report(state, VANU_DEMO_GAME_DIR,
-           "wait-input\nclick\nwait-input\nclick\nwait-input\nclick\nwait-input\nclick\nwait-input\n");
+    SilentDemo demo;
+    Report(state, demo.Game.Path, kDemoFirstPage);
 }
+BENCHMARK(BM_IdleDemoFirstPageNoMusic)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The demo at its choice (SEL waits, the pointer away from the rows).
+void BM_IdleDemoChoice(benchmark::State& state) { Report(state, VANU_DEMO_GAME_DIR, DemoChoiceReach()); }
 BENCHMARK(BM_IdleDemoChoice)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The same choice with the music silent.
+void BM_IdleDemoChoiceNoMusic(benchmark::State& state)
+{
+    SilentDemo demo;
+    Report(state, demo.Game.Path, DemoChoiceReach());
+}
+BENCHMARK(BM_IdleDemoChoiceNoMusic)->Iterations(1)->Unit(benchmark::kSecond);
 
 // StopInput with a sub-process in Wait 60000.
 void BM_IdleStopInputWithSubProcess(benchmark::State& state)

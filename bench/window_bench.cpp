@@ -34,6 +34,7 @@
 #include "base/threads.h"
 #include "base/timer.h"
 #include "sysdat_text.h"
+#include "tests/support/run_engine.h"
 
 extern char** environ;
 
@@ -160,24 +161,6 @@ void BM_KeyToClickSignal(benchmark::State& state)
 }
 BENCHMARK(BM_KeyToClickSignal)->Arg(20)->Iterations(100)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KeyToClickSignal)->Arg(1100)->Iterations(10)->UseManualTime()->Unit(benchmark::kMicrosecond);
-
-// Nanoseconds on a processor of every thread of the process.
-i64 ProcessCpuNs(pid_t pid)
-{
-    std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    std::error_code ec;
-    i64 total = 0;
-    for (const auto& t : std::filesystem::directory_iterator(tasks, ec)) {
-        // A file of /proc has no size: read what it gives.
-        int fd = ::open((t.path().string() + "/schedstat").c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) continue;
-        char buf[128] = {};
-        ssize_t n = ::read(fd, buf, sizeof buf - 1);
-        ::close(fd);
-        if (n > 0) total += std::atoll(buf);
-    }
-    return total;
-}
 
 // The whole program, headless, every worker running and nothing to do: the
 // share of one core it takes.

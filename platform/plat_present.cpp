@@ -16,6 +16,11 @@ struct MemoryRenderer {
     std::vector<u8> Client;  // top-down
     i32 ClientW = 0, ClientH = 0;
     std::vector<u32> Columns; // the stretch's source column of each drawn client column
+    // What the client shows: the present it was drawn by, and the texture
+    // rows uploaded since then ([DirtyFirst, DirtyLast), buffer rows).
+    bool Drawn = false;
+    PlatPresentParams Last;
+    u32 DirtyFirst = 0, DirtyLast = 0;
 };
 
 PlatPresenterKind g_Kind = PlatPresenterKind::None;
@@ -79,19 +84,36 @@ void FillBorder(u8* row, i32 y, i32 a, i32 b, const PlatPresentParams& p, u32 sw
     }
 }
 
+bool SamePresent(const PlatPresentParams& a, const PlatPresentParams& b)
+{
+    return a.Target.left == b.Target.left && a.Target.top == b.Target.top && a.Target.right == b.Target.right &&
+           a.Target.bottom == b.Target.bottom && a.SourceW == b.SourceW && a.SourceH == b.SourceH &&
+           std::memcmp(a.Border, b.Border, sizeof a.Border) == 0 && a.BorderPattern == b.BorderPattern &&
+           a.Smooth == b.Smooth && a.SkipDrawing == b.SkipDrawing;
+}
+
 // The client drawn row by row: the borders around the target, and in it the
 // picture stretched by nearest samples (client column x shows source column
 // (x - left) * sw / tw, row likewise), a plain copy of the row when the
-// target is as wide as the picture.
+// target is as wide as the picture. When the client was drawn by a present
+// like this one, only the rows that show texture rows uploaded since are
+// drawn again (a page waiting with an animated icon changes a few rows);
+// a tiled border shows the whole texture and is always drawn whole.
 void MemoryPresent(const PlatPresentParams& p)
 {
     i32 cw, ch;
     PlatClientSize(&cw, &ch);
+    bool partial = g_Mem.Drawn && !p.BorderPattern && SamePresent(p, g_Mem.Last) && cw == g_Mem.ClientW &&
+                   ch == g_Mem.ClientH;
+    u32 dirtyFirst = g_Mem.DirtyFirst, dirtyLast = g_Mem.DirtyLast;
+    g_Mem.Drawn = true;
+    g_Mem.Last = p;
+    g_Mem.DirtyFirst = g_Mem.DirtyLast = 0;
     g_Mem.ClientW = cw;
     g_Mem.ClientH = ch;
     cw = std::max(cw, 0);
     ch = std::max(ch, 0);
-    g_Mem.Client.resize(size_t(cw) * ch * 3); // every byte is written below
+    g_Mem.Client.resize(size_t(cw) * ch * 3); // every byte is written below (or was, by the same present)
     u32 sw = std::min(p.SourceW, g_Mem.TexW), sh = std::min(p.SourceH, g_Mem.TexH);
     i32 tw = p.Target.right - p.Target.left, th = p.Target.bottom - p.Target.top;
     bool draw = !p.SkipDrawing && sw && sh && tw > 0 && th > 0;
@@ -103,27 +125,33 @@ void MemoryPresent(const PlatPresentParams& p)
     columns.clear();
     if (!unscaled)
         for (i32 x = x0; x < x1; ++x) columns.push_back(static_cast<u32>(i64(x - p.Target.left) * sw / tw));
-    u32 lastSy = 0; // the source row of the client row above, once one is drawn
+    auto sourceRow = [&](i32 y) { return static_cast<u32>(i64(y - p.Target.top) * sh / th); };
     for (i32 y = 0; y < ch; ++y) {
         u8* row = &g_Mem.Client[size_t(y) * cw * 3];
+        if (partial) {
+            if (y < y0 || y >= y1) continue;
+            u32 buffered = sh - 1 - sourceRow(y); // the texture keeps the picture bottom-up
+            if (buffered < dirtyFirst || buffered >= dirtyLast) continue;
+        }
         if (y < y0 || y >= y1) {
             FillBorder(row, y, 0, cw, p, sw, sh);
             continue;
         }
         FillBorder(row, y, 0, x0, p, sw, sh);
         FillBorder(row, y, x1, cw, p, sw, sh);
-        u32 sy = static_cast<u32>(i64(y - p.Target.top) * sh / th);
+        u32 sy = sourceRow(y);
         const u8* src = PictureTexel(0, sy, sh);
         u8* d = row + size_t(x0) * 3;
         if (unscaled) {
             std::memcpy(d, src + size_t(x0 - p.Target.left) * 3, size_t(x1 - x0) * 3);
             continue;
         }
-        if (y > y0 && sy == lastSy) { // stretched down: the row above shows the same source row
+        // Stretched down: the row above shows the same source row (drawn
+        // just now, or unchanged since the last present).
+        if (y > y0 && sy == sourceRow(y - 1)) {
             std::memcpy(d, d - size_t(cw) * 3, size_t(x1 - x0) * 3);
             continue;
         }
-        lastSy = sy;
         for (u32 sx : columns) {
             const u8* s = src + size_t(sx) * 3;
             d[0] = s[0];
@@ -182,6 +210,8 @@ void PlatPresenterUpload(const u8* pixels, u32 stride, u32 width, u32 height, Re
         Drv()->RendererUpload(src, static_cast<i32>(stride), texRect);
         return;
     }
+    g_Mem.DirtyFirst = g_Mem.DirtyFirst == g_Mem.DirtyLast ? u32(first) : std::min(g_Mem.DirtyFirst, u32(first));
+    g_Mem.DirtyLast = std::max(g_Mem.DirtyLast, u32(last));
     for (i32 row = first; row < last; ++row)
         std::memcpy(&g_Mem.Texture[(size_t(row) * g_Mem.TexW + l) * 3], pixels + size_t(row) * stride + size_t(l) * 3,
                     size_t(r - l) * 3);

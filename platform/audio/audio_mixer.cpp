@@ -25,7 +25,12 @@
 namespace {
 
 constexpr u32 kMaxPlayers = 256;
-constexpr u32 kRingFrames = 16384;   // about 370 ms ahead
+constexpr u32 kRingFrames = 32768;   // about 740 ms ahead
+// The decoding thread fills a playing ring once the device has read this
+// much room out of it, so that it wakes a few times a second, not at every
+// chunk; the ring still holds over 370 ms then. A new player is filled this
+// far ahead by its maker, the rest by the decoding thread.
+constexpr u32 kRefillFrames = kRingFrames / 2;
 constexpr u32 kDecodeChunk = 1024;
 constexpr u32 kRampFrames = kAudioRate / 200; // 5 ms
 constexpr u32 kDecodeWaitMs = 2;
@@ -173,14 +178,17 @@ size_t Resample(PlatAudioPlayer& p, f32* out, size_t frames)
     return done;
 }
 
-// Fills the ring as far as it has room. Decoding thread, g_Lock held.
-void Fill(PlatAudioPlayer& p)
+// Fills the ring until it holds about `ahead` frames not read yet. g_Lock
+// held.
+void Fill(PlatAudioPlayer& p, u32 ahead = kRingFrames)
 {
     if (p.State.load() == kEnded || p.DecodeDone.load()) return;
     f32 chunk[kDecodeChunk * 2];
     for (;;) {
         u64 w = p.WritePos.load(std::memory_order_relaxed);
-        u64 room = kRingFrames - (w - p.ReadPos.load());
+        u64 held = w - p.ReadPos.load();
+        if (held >= ahead) return;
+        u64 room = ahead - held;
         if (room < kDecodeChunk) return;
         size_t n = Resample(p, chunk, kDecodeChunk);
         for (size_t f = 0; f < n; ++f) {
@@ -227,7 +235,7 @@ void FreeLetGo()
 // The ms until the decoding thread has work again, 0 when only a play can
 // give it some: a player let go is freed once the pull that may still read
 // it has ended; a playing ring is filled once the device has read room for
-// a chunk out of it (the ring still holds over 300 ms then). g_Lock held.
+// kRefillFrames out of it. g_Lock held.
 u32 NextFillMs()
 {
     if (!g_Released.empty()) return kDecodeWaitMs;
@@ -235,7 +243,7 @@ u32 NextFillMs()
     for (PlatAudioPlayer* p : g_Live) {
         if (p->State.load() != kPlaying || p->DecodeDone.load()) continue;
         u64 room = kRingFrames - (p->WritePos.load() - p->ReadPos.load());
-        frames = std::min<u64>(frames, room >= kDecodeChunk ? 0 : kDecodeChunk - room);
+        frames = std::min<u64>(frames, room >= kRefillFrames ? 0 : kRefillFrames - room);
     }
     if (frames == ~u64(0)) return 0;
     return std::max<u32>(kDecodeWaitMs, u32(frames * 1000 / kAudioRate));
@@ -339,7 +347,7 @@ PlatAudioPlayer* PlatAudioCreateFromDecoder(std::unique_ptr<AudioDecoder> dec)
     for (u32 i = 0; i < kMaxPlayers; ++i) {
         if (g_Slots[i].load()) continue;
         p->Slot = i;
-        Fill(*p);
+        Fill(*p, kRefillFrames);
         g_Live.push_back(p.get());
         g_Slots[i].store(p.get());
         return p.release();

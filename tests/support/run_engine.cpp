@@ -122,6 +122,16 @@ std::string ReadProcFile(const std::string& path)
     return text;
 }
 
+long long ProcessCpuNs(pid_t pid)
+{
+    std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code ec;
+    long long total = 0;
+    for (const auto& t : std::filesystem::directory_iterator(tasks, ec))
+        total += std::atoll(ReadProcFile(t.path().string() + "/schedstat").c_str());
+    return total;
+}
+
 std::vector<std::string> MessageLines(const std::string& text)
 {
     std::vector<std::string> lines;

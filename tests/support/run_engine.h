@@ -42,6 +42,9 @@ EngineRun RunEngine(const EngineRunOptions& options);
 
 // A file of /proc (whose size reads as 0), read to its end; "" when missing.
 std::string ReadProcFile(const std::string& path);
+// Nanoseconds on a processor of the threads the process has now (a thread
+// that has ended no longer counts).
+long long ProcessCpuNs(pid_t pid);
 
 // Lines of stderr that begin with "message: ", without that prefix.
 std::vector<std::string> MessageLines(const std::string& stderrText);
