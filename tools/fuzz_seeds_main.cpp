@@ -100,6 +100,21 @@ int main(int argc, char** argv)
     gigaText[33] = 0x7A;
     BuildCg01(gigaText, {}, hugeText);
     BuildCg01(jpeg, png, cg01m);
+    // TIFF payloads: the mask's levels as a grey picture, and the same
+    // followed by a directory of 4096 x 4096 (the kind of chain whose later
+    // directories were once not checked).
+    auto greyDir = [](u32 w, u32 h, std::vector<u8> strip) {
+        TiffDirIn d;
+        d.Entries = {{256, w}, {257, h}, {258, 8, true}, {259, 1, true}, {262, 1, true}, {277, 1, true}, {278, h}};
+        d.Pieces = {std::move(strip)};
+        return d;
+    };
+    std::vector<u8> tiff, tiffChain, cg01Tiff, cg01TiffChain, animTiff;
+    BuildTiff({greyDir(9, 5, mask)}, false, tiff);
+    BuildTiff({greyDir(9, 5, mask), greyDir(4096, 4096, mask)}, true, tiffChain);
+    BuildCg01(tiff, {}, cg01Tiff);
+    BuildCg01(tiffChain, {}, cg01TiffChain);
+    BuildAnim({{cg01Tiff, 30}, {cg01TiffChain, 40}}, 0, animTiff);
     BuildMsk(9, 5, mask.data(), msk);
     BuildAnim({{cg00, 30}, {cg01, 40}}, 1, anim);
     BuildPack({{"a.g00", cg00}, {"b.g01", cg01}, {"rule.msk", msk}}, pack);
@@ -111,7 +126,8 @@ int main(int argc, char** argv)
          Seed(dir, "cg01", "png", cg01) && Seed(dir, "cg01", "jpeg_png_mask", cg01m) &&
          Seed(dir, "cg01", "png_text_past_end", pastEnd) && Seed(dir, "cg01", "png_text_bad_crc", badCrc) &&
          Seed(dir, "cg01", "png_text_gigabytes", hugeText) && Seed(dir, "msk", "rule", msk) &&
-         Seed(dir, "anim", "two", anim) && Seed(dir, "pack_index", "three", pack) &&
+         Seed(dir, "cg01", "tiff", cg01Tiff) && Seed(dir, "cg01", "tiff_huge_second_directory", cg01TiffChain) &&
+         Seed(dir, "anim", "two", anim) && Seed(dir, "anim", "tiff", animTiff) && Seed(dir, "pack_index", "three", pack) &&
          Seed(dir, "local_save", "rows", LocalSaveSeed()) && Seed(dir, "global_data", "flags", GlobalDataSeed());
     // Short tones: a mono WAV at another rate, a stereo WAV, an Ogg stream.
     std::vector<u8> wavMono, wavStereo, ogg;

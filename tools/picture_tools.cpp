@@ -122,6 +122,66 @@ void InsertPngChunk(std::vector<u8>& png, const char* type, const std::vector<u8
     png.insert(png.begin() + std::ptrdiff_t(afterHeader), chunk.begin(), chunk.end());
 }
 
+void BuildTiff(const std::vector<TiffDirIn>& dirs, bool bigEndian, std::vector<u8>& out, TiffLayout* layout)
+{
+    constexpr u16 kTileWidth = 322, kStripOffsets = 273, kStripByteCounts = 279, kTileOffsets = 324,
+                  kTileByteCounts = 325;
+    auto put = [&](size_t at, u32 v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out[at + size_t(i)] = u8(v >> (8 * (bigEndian ? bytes - 1 - i : i)));
+    };
+    auto append = [&](u32 v, int bytes) {
+        out.resize(out.size() + size_t(bytes));
+        put(out.size() - size_t(bytes), v, bytes);
+    };
+    out.clear();
+    out.push_back(bigEndian ? 'M' : 'I');
+    out.push_back(bigEndian ? 'M' : 'I');
+    append(42, 2);
+    size_t link = out.size(); // where the offset of the next directory goes
+    append(0, 4);
+    if (layout) *layout = TiffLayout();
+    for (const TiffDirIn& d : dirs) {
+        std::vector<TiffEntryIn> entries = d.Entries;
+        bool tiled = std::any_of(entries.begin(), entries.end(), [](const TiffEntryIn& e) { return e.Tag == kTileWidth; });
+        // The pieces, then their offsets and byte counts (inline when there is one).
+        std::vector<u32> offsets, counts;
+        for (const std::vector<u8>& p : d.Pieces) {
+            offsets.push_back(u32(out.size()));
+            counts.push_back(u32(p.size()));
+            out.insert(out.end(), p.begin(), p.end());
+        }
+        auto table = [&](u16 tag, const std::vector<u32>& values) {
+            if (values.size() == 1) {
+                entries.push_back({tag, values[0]});
+                return;
+            }
+            entries.push_back({tag, u32(out.size()), false, u32(values.size())});
+            for (u32 v : values) append(v, 4);
+        };
+        if (!d.Pieces.empty()) {
+            table(tiled ? kTileOffsets : kStripOffsets, offsets);
+            table(tiled ? kTileByteCounts : kStripByteCounts, counts);
+        }
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const TiffEntryIn& a, const TiffEntryIn& b) { return a.Tag < b.Tag; });
+        if (out.size() % 2) out.push_back(0);
+        put(link, u32(out.size()), 4);
+        if (layout) layout->DirAt.push_back(out.size());
+        append(u32(entries.size()), 2);
+        for (const TiffEntryIn& e : entries) {
+            bool inline16 = e.Short && e.Count == 1;
+            append(e.Tag, 2);
+            append(e.Short ? 3 : 4, 2);
+            append(e.Count, 4);
+            append(e.Value, inline16 ? 2 : 4);
+            if (inline16) append(0, 2);
+        }
+        link = out.size();
+        if (layout) layout->NextAt.push_back(link);
+        append(0, 4);
+    }
+}
+
 void BuildMsk(u16 w, u16 h, const u8* levels, std::vector<u8>& out)
 {
     out.assign(kMskMagic, kMskMagic + kCgMagicSize);

@@ -23,6 +23,26 @@ void BuildCg01(const std::vector<u8>& imageFile, const std::vector<u8>& maskFile
 // Inserts a chunk of the given type and data, with its CRC, after the header
 // chunk of a PNG file (for damaged-file fixtures).
 void InsertPngChunk(std::vector<u8>& png, const char* type, const std::vector<u8>& data);
+// A TIFF file of one directory or a chain of them, "MM" (big-endian) or
+// "II". Each directory's entries are of type SHORT or LONG; the offsets and
+// byte counts of its pieces (tags 273 and 279, or 324 and 325 when a
+// TileWidth entry is given) are added, and all are written in tag order.
+// layout, when given, gets where each directory and its next-directory
+// offset stand (for damaged-chain fixtures).
+struct TiffEntryIn {
+    u16 Tag = 0;
+    u32 Value = 0; // the value, or where the values stand when Count is more than one
+    bool Short = false;
+    u32 Count = 1;
+};
+struct TiffDirIn {
+    std::vector<TiffEntryIn> Entries;
+    std::vector<std::vector<u8>> Pieces; // the strips, or the tiles
+};
+struct TiffLayout {
+    std::vector<size_t> DirAt, NextAt;
+};
+void BuildTiff(const std::vector<TiffDirIn>& dirs, bool bigEndian, std::vector<u8>& out, TiffLayout* layout = nullptr);
 // A VANUMSK0 file from w*h levels, bottom row first.
 void BuildMsk(u16 w, u16 h, const u8* levels, std::vector<u8>& out);
 

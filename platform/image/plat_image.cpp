@@ -62,25 +62,201 @@ bool JpegSize(const u8* d, size_t n, u32& w, u32& h)
     return false;
 }
 
-bool TiffSize(const u8* d, size_t n, u32& w, u32& h)
+// a * b, or cap + 1 once it passes cap (cap well below 2^63).
+u64 MulCapped(u64 a, u64 b, u64 cap)
 {
-    bool le = d[0] == 'I';
-    auto u16at = [&](size_t o) { return le ? Le16(d + o) : Be16(d + o); };
-    auto u32at = [&](size_t o) { return le ? Le32(d + o) : Be32(d + o); };
-    if (n < 8) return false;
-    u64 ifd = u32at(4);
-    if (ifd + 2 > n) return false;
-    u32 count = u16at(ifd);
-    bool gotW = false, gotH = false;
-    for (u32 k = 0; k < count; ++k) {
-        u64 e = ifd + 2 + u64(k) * 12;
-        if (e + 12 > n) return false;
-        u32 tag = u16at(e), type = u16at(e + 2);
-        u32 v = type == 3 ? u16at(e + 8) : u32at(e + 8);
-        if (tag == 256) w = v, gotW = true;
-        if (tag == 257) h = v, gotH = true;
+    if (a > cap) a = cap + 1;
+    if (b > cap) b = cap + 1;
+    return a && b > cap / a ? cap + 1 : a * b;
+}
+
+// The cap products of sizes are taken to: the byte limit, or 2^56 beyond it.
+u64 ByteCap(u64 maxBytes) { return maxBytes < (u64(1) << 56) ? maxBytes : u64(1) << 56; }
+
+// Whether a picture of w x h is within the side and byte limits.
+bool SizeWithin(u64 w, u64 h, u32 maxSide, u64 maxBytes)
+{
+    u64 cap = ByteCap(maxBytes);
+    return w <= maxSide && h <= maxSide && MulCapped(MulCapped(w, h, cap), 4, cap) <= maxBytes;
+}
+
+// A TIFF stream: the header, then a chain of directories of 12-byte entries
+// (tag, type, count, value or offset of the values), each ending with the
+// offset of the next (0: the last).
+constexpr size_t kTiffHeader = 8, kTiffEntry = 12;
+constexpr u32 kMaxTiffDirectories = 64;
+
+enum TiffTag : u32 {
+    kTiffImageWidth = 256,
+    kTiffImageLength = 257,
+    kTiffBitsPerSample = 258,
+    kTiffSamplesPerPixel = 277,
+    kTiffRowsPerStrip = 278,
+    kTiffPlanarConfig = 284,
+    kTiffTileWidth = 322,
+    kTiffTileLength = 323,
+    kTiffImageDepth = 32997,
+    kTiffTileDepth = 32998,
+};
+constexpr u64 kTiffPlanarSeparate = 2;
+// Each strip or tile has an offset and a byte count, 8 bytes each in the
+// decoder's tables.
+constexpr u64 kTiffTableBytesPerPiece = 16;
+// The least samples a pixel the decoder's strip and tile buffers are
+// reckoned with: a picture in separate planes reads up to four planes at once.
+constexpr u64 kTiffBufferSamples = 4;
+
+enum TiffType : u32 {
+    kTiffByte = 1,
+    kTiffShort = 3,
+    kTiffLong = 4,
+    kTiffSByte = 6,
+    kTiffSShort = 8,
+    kTiffSLong = 9,
+    kTiffIfd = 13,
+    kTiffLong8 = 16,
+    kTiffSLong8 = 17,
+    kTiffIfd8 = 18,
+};
+
+// One directory: the fields that set what the decoder allocates (0: not
+// given) and the offset of the next directory.
+struct TiffDir {
+    u64 Width = 0, Height = 0, Bits = 0, Samples = 0, RowsPerStrip = 0, Planar = 0;
+    u64 TileWidth = 0, TileLength = 0, TileDepth = 0, Depth = 0;
+    u64 Next = 0;
+};
+
+// Reads TIFF data in its byte order ("II" little-endian, "MM" big-endian).
+struct TiffData {
+    const u8* D;
+    size_t N;
+    bool Le;
+    u32 U16(u64 o) const { return Le ? Le16(D + o) : Be16(D + o); }
+    u32 U32(u64 o) const { return Le ? Le32(D + o) : Be32(D + o); }
+    u64 U64(u64 o) const { return Le ? u64(U32(o + 4)) << 32 | U32(o) : u64(U32(o)) << 32 | U32(o + 4); }
+};
+
+// The first value of the integer entry at e; false when the entry has
+// another type or no value, or its value lies past the end. Signed values
+// are taken as unsigned: a negative size reads as a huge one.
+bool TiffEntryValue(const TiffData& t, u64 e, u64& v)
+{
+    u64 count = t.U32(e + 4);
+    u32 size = 0;
+    switch (t.U16(e + 2)) {
+    case kTiffByte:
+    case kTiffSByte: size = 1; break;
+    case kTiffShort:
+    case kTiffSShort: size = 2; break;
+    case kTiffLong:
+    case kTiffSLong:
+    case kTiffIfd: size = 4; break;
+    case kTiffLong8:
+    case kTiffSLong8:
+    case kTiffIfd8: size = 8; break;
+    default: return false;
     }
-    return gotW && gotH;
+    if (count == 0) return false;
+    // Values of up to four bytes stand in the entry itself.
+    u64 at = count * size <= 4 ? e + 8 : t.U32(e + 8);
+    if (at + size > t.N) return false;
+    switch (size) {
+    case 1: v = t.D[at]; break;
+    case 2: v = t.U16(at); break;
+    case 4: v = t.U32(at); break;
+    default: v = t.U64(at); break;
+    }
+    return true;
+}
+
+// The directory at `at`; false when its entries or the next-directory
+// offset run past the end, or a size field is unreadable. A field given
+// twice counts with its larger value.
+bool ReadTiffDir(const TiffData& t, u64 at, TiffDir& d)
+{
+    d = TiffDir();
+    if (at + 2 > t.N) return false;
+    u64 next = at + 2 + u64(t.U16(at)) * kTiffEntry;
+    if (next + 4 > t.N) return false;
+    for (u64 e = at + 2; e < next; e += kTiffEntry) {
+        u64* field = nullptr;
+        switch (t.U16(e)) {
+        case kTiffImageWidth: field = &d.Width; break;
+        case kTiffImageLength: field = &d.Height; break;
+        case kTiffBitsPerSample: field = &d.Bits; break;
+        case kTiffSamplesPerPixel: field = &d.Samples; break;
+        case kTiffRowsPerStrip: field = &d.RowsPerStrip; break;
+        case kTiffPlanarConfig: field = &d.Planar; break;
+        case kTiffTileWidth: field = &d.TileWidth; break;
+        case kTiffTileLength: field = &d.TileLength; break;
+        case kTiffImageDepth: field = &d.Depth; break;
+        case kTiffTileDepth: field = &d.TileDepth; break;
+        default: continue;
+        }
+        u64 v = 0;
+        if (!TiffEntryValue(t, e, v)) return false;
+        if (v > *field) *field = v;
+    }
+    d.Next = t.U32(next);
+    return true;
+}
+
+// Whether the buffers the decoder makes for a directory stay within the
+// byte limit: the picture's rows, one strip or tile of samples, and the
+// tables of strip or tile offsets and byte counts.
+bool TiffDirWithin(const TiffDir& d, u32 maxSide, u64 maxBytes)
+{
+    if (!SizeWithin(d.Width, d.Height, maxSide, maxBytes)) return false;
+    const u64 cap = ByteCap(maxBytes);
+    auto atLeast1 = [](u64 v) { return v ? v : 1; };
+    auto howMany = [](u64 whole, u64 part) { return whole / part + (whole % part != 0); };
+    u64 samples = d.Samples > kTiffBufferSamples ? d.Samples : kTiffBufferSamples;
+    u64 planes = d.Planar == kTiffPlanarSeparate ? atLeast1(d.Samples) : 1;
+    auto rowBytes = [&](u64 width) {
+        return MulCapped((MulCapped(width, atLeast1(d.Bits), cap * 8) + 7) / 8, samples, cap);
+    };
+    u64 piece = 0, pieces = 0;
+    if (d.TileWidth || d.TileLength) {
+        u64 tw = atLeast1(d.TileWidth), tl = atLeast1(d.TileLength), td = atLeast1(d.TileDepth);
+        piece = MulCapped(MulCapped(rowBytes(tw), tl, cap), td, cap);
+        pieces = MulCapped(MulCapped(howMany(d.Width, tw), howMany(d.Height, tl), cap),
+                           howMany(atLeast1(d.Depth), td), cap);
+    } else {
+        // A strip holds at most the picture's rows.
+        u64 rows = d.RowsPerStrip && d.RowsPerStrip < d.Height ? d.RowsPerStrip : d.Height;
+        piece = MulCapped(rowBytes(d.Width), rows, cap);
+        pieces = rows ? howMany(d.Height, rows) : 0;
+    }
+    return piece <= maxBytes && MulCapped(MulCapped(pieces, planes, cap), kTiffTableBytesPerPiece, cap) <= maxBytes;
+}
+
+// The size of the first directory's picture, once every directory of the
+// chain was read and found within the limits. The decoder reads only the
+// first, but a damaged chain (running past the end, looping, longer than
+// kMaxTiffDirectories) or a directory over the limits refuses the stream.
+bool TiffSize(const u8* d, size_t n, u32 maxSide, u64 maxBytes, u32& w, u32& h)
+{
+    if (n < kTiffHeader) return false;
+    TiffData t{d, n, d[0] == 'I'};
+    u64 seen[kMaxTiffDirectories];
+    u64 at = t.U32(4);
+    if (at == 0) return false;
+    for (u32 k = 0; at != 0; ++k) {
+        if (k == kMaxTiffDirectories) return false;
+        for (u32 i = 0; i < k; ++i)
+            if (seen[i] == at) return false;
+        seen[k] = at;
+        TiffDir dir;
+        if (!ReadTiffDir(t, at, dir) || !TiffDirWithin(dir, maxSide, maxBytes)) return false;
+        if (k == 0) {
+            if (dir.Width == 0 || dir.Height == 0) return false;
+            w = u32(dir.Width);
+            h = u32(dir.Height);
+        }
+        at = dir.Next;
+    }
+    return true;
 }
 
 // The decoder makes its surface from the first image's own size, which may
@@ -146,7 +322,7 @@ bool WebpSize(const u8* d, size_t n, u32& w, u32& h)
     return false;
 }
 
-bool DeclaredSize(Kind k, const u8* d, size_t n, u32& w, u32& h)
+bool DeclaredSize(Kind k, const u8* d, size_t n, u32 maxSide, u64 maxBytes, u32& w, u32& h)
 {
     switch (k) {
     case Kind::Png:
@@ -164,7 +340,7 @@ bool DeclaredSize(Kind k, const u8* d, size_t n, u32& w, u32& h)
         return true;
     }
     case Kind::Gif: return GifSize(d, n, w, h);
-    case Kind::Tiff: return TiffSize(d, n, w, h);
+    case Kind::Tiff: return TiffSize(d, n, maxSide, maxBytes, w, h);
     case Kind::Webp: return WebpSize(d, n, w, h);
     case Kind::None: break;
     }
@@ -300,8 +476,8 @@ bool PlatDecodeImage(const u8* data, size_t size, PlatImage& out, bool withAlpha
     Kind k = Sniff(data, size);
     if (k == Kind::None) return false;
     u32 w = 0, h = 0;
-    if (!DeclaredSize(k, data, size, w, h)) return false;
-    if (w == 0 || h == 0 || w > maxSide || h > maxSide || u64(w) * h * 4 > maxBytes) return false;
+    if (!DeclaredSize(k, data, size, maxSide, maxBytes, w, h)) return false;
+    if (w == 0 || h == 0 || !SizeWithin(w, h, maxSide, maxBytes)) return false;
     SDL_Surface* s = nullptr;
     if (k == Kind::Png) {
         s = DecodePngSurface(data, size);
