@@ -84,7 +84,7 @@ void KeyDown(u32 k, u8 role, u32 now, bool* clickKeyHeld)
     if (role == kRoleSkip && SkipOff.load() == 0 && SkipKeyHeld.load() == 0 && !g_Acted[k]) {
         g_Acted[k] = 1;
         SkipKeyHeld = 1;
-        SkipRequest = 1;
+        SetSkipRequest(1);
     }
     if (ClickOnRelease.load()) return;
     if (g_Acted[k]) return;
@@ -267,7 +267,7 @@ void ResetKeyInput()
     MousePushButton = 0;
     ClickSignal = 0;
     SkipActive = 0;
-    SkipRequest = 0;
+    SetSkipRequest(0);
     SkipResumeAfterSel = 0;
     PendingKeyJump = 0;
     SkipStopGuard = 0;

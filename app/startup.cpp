@@ -13,6 +13,7 @@
 #include "../platform/plat_file.h"
 #include "../platform/plat_ini.h"
 #include "../platform/plat_menu.h"
+#include "../platform/plat_movie.h"
 #include "../platform/plat_msgbox.h"
 #include "../platform/plat_path.h"
 #include "../platform/plat_text.h"
@@ -302,6 +303,8 @@ int WinMain(const EngineArgs& args)
     // windows' calls first; 28. the message loop.
     RegisterCommandIndex();
     RegisterDebugHooks();
+    // A movie's end reaches a script idle in VideoWait.
+    PlatMovieSetEndSignal(WakeScript);
     StartWorkerThreads();
     WindowPosAdjusting = 0;
     RepaintDueTime = 0;

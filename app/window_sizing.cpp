@@ -189,9 +189,7 @@ void OnSize(uintptr_t kind, intptr_t)
         } else {
             ShowState = 2;
             ClearKeysAndClicks(false);
-            SkipRequest = 0;
-            SkipResumeAfterSel = 0;
-            SkipKeyHeld = 0;
+            ClearSkipKeys();
         }
     } else if (kind == SIZE_RESTORED && ShowState.load() != 0) {
         PlatMenuEnable(kMenuWindowSizeReset, true);

@@ -67,7 +67,7 @@ void ClearClicks(bool skipToo)
     ClickByKey = 0;
     if (!skipToo) return;
     SkipActive = 0;
-    SkipRequest = 0;
+    SetSkipRequest(0);
     SkipResumeAfterSel = 0;
     SkipKeyHeld = 0;
 }
@@ -84,7 +84,7 @@ void SetStartKeyRoles()
 void ClearSkipKeys()
 {
     SkipKeyHeld = 0;
-    SkipRequest = 0;
+    SetSkipRequest(0);
     SkipResumeAfterSel = 0;
 }
 
@@ -95,9 +95,14 @@ void StopSkipGuarded()
         WakeInputThread();
     }
     SkipKeyHeld = 0;
-    SkipRequest = 0;
+    SetSkipRequest(0);
     SkipActive = 0;
     SkipResumeAfterSel = 0;
+}
+
+void SetSkipRequest(u8 value)
+{
+    if (SkipRequest.exchange(value) != value) WakeAniPlayers();
 }
 
 void WakeInputThread() { WorkerSignal(InputEvent); }

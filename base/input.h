@@ -86,6 +86,11 @@ void SetInputDefaults();
 // Space hides the window, every other key none. Under InputLock.
 void SetStartKeyRoles();
 
+// Writes SkipRequest; a change wakes the animation players (a layer marked
+// to hold while skipping stops its animation clock on it). The script's
+// own writes reach them through the wake at the end of each pass.
+void SetSkipRequest(u8 value);
+
 // Clears SkipKeyHeld, SkipRequest and SkipResumeAfterSel.
 void ClearSkipKeys();
 

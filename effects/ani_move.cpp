@@ -249,6 +249,7 @@ void AniMovePlayer::EndOfFile()
 bool AniMovePlayer::Step(u32 now)
 {
     if (!Running) return false;
+    Wait = 1;
     bool decode = false;
     {
         CsHold render(RenderLock);
@@ -257,14 +258,19 @@ bool AniMovePlayer::Step(u32 now)
         if (Bound == 1 && !HalfHasPicture(Layer->Half[1]) && HalfHasPicture(Layer->Half[0])) Bound = 0;
         if (Over()) return false;
         if (ScreenEffectRunning.load() || (Layer->AniSkip == 1 && SkipRequest.load())) {
-            // Held: the animation clock stands still.
+            // Held: the animation clock stands still. The thread sleeps
+            // until the hold may have ended.
             Held += now - Last;
             Last = now;
+            HeldPass = true;
+            Wait = kMaxPlayerSleepMs;
             return true;
         }
+        HeldPass = false;
         i32 addend = Half().AniMoveSpeedAdd;
         f64 factor = Half().AniMoveSpeed;
-        if (FrameWritable()) {
+        bool writable = FrameWritable();
+        if (writable) {
             if (!HalfHasPicture(Layer->Half[1])) {
                 if (Bound == 2 && !HalfHasPicture(Layer->Half[0])) return false;
                 Bound = 0;
@@ -301,12 +307,38 @@ bool AniMovePlayer::Step(u32 now)
         }
         Last = now;
         decode = !Prepared.Block && h.AniMoveMode != 0 && Next < Index.Count;
+        // A redraw asked for while the paint had not shown the last frame
+        // yet is made at the first pass after it has (1 ms apart, as is a
+        // pass that could not write the frame).
+        bool redraw = h.TransRedraw != 0 && (Prepared.Block || decode);
+        if (writable && !redraw && !Over()) {
+            // Not due: the thread sleeps until the animation clock passes the
+            // due time. Wakes (AniPlayWake): a script pass (the play mode,
+            // speed, skip mark, playlist, pictures, a trans-window redraw,
+            // the skip request set by a command), a newer player on the half
+            // (PlayerGate::Arrive), the paint (a transition's end moving the
+            // second half), a trans-window effect's redraw request, a screen
+            // transition's start and end (ScreenEffectRunning), the skip
+            // request's changes (the input thread, the skip keys cleared),
+            // a game-speed change, QuitThreads.
+            Wait = PlayerSleepMs(u64(Due - u32(now - Held)) + 1);
+        }
     }
     if (decode) {
         CsHold sound(SoundLock);
         Decode();
     }
     return true;
+}
+
+bool AniMovePlayer::StepAfterSleep(u32 now)
+{
+    // After a hold the thread slept through (its end woke it) the clock
+    // stood still up to now; after a running pass it ran up to now, so that
+    // a hold seen now (its start woke the thread) starts now.
+    if (HeldPass) Held += now - Last;
+    Last = now;
+    return Step(now);
 }
 
 void AniMovePlayer::End()

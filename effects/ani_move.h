@@ -55,6 +55,12 @@ public:
     // One pass; false when the player is over. Takes RenderLock itself and
     // decodes ahead under SoundLock.
     bool Step(u32 now);
+    // The thread's pass after a sleep: Step, a hold it slept through
+    // counted up to now (the animation clock stood still all along).
+    bool StepAfterSleep(u32 now);
+    // How long the thread may sleep after the last Step before the next
+    // one (real ms; AniPlayWake ends it early).
+    u32 NextPassMs() const { return Wait; }
     // The end after the run; takes RenderLock.
     void End();
 
@@ -79,9 +85,12 @@ private:
     u32 Next = 0;
     u32 Due = 0, Held = 0, Last = 0;
     u32 Plays = 0;
+    u32 Wait = 1;
+    bool HeldPass = false; // the last pass was held
     bool Running = false;
 };
 
-// The player's thread: Start, the gate, the passes one ms apart at idle
-// priority, the end. Returns 1.
+// The player's thread: Start, the gate, the passes at idle priority, each
+// when the next frame is due or something the pass reads changed, the end.
+// Returns 1.
 u32 AniMoveThread(ObjLayer* layer, AniMoveStart start);

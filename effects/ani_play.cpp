@@ -5,7 +5,6 @@
 #include "../gfx/transform.h"
 #include "../base/locks.h"
 #include "../base/threads.h"
-#include "../base/timer.h"
 #include "effects.h"
 #include "player_run.h"
 
@@ -101,25 +100,6 @@ void AniPlayPlayer::Show(u16 entry)
     UpdateFrameBytes(kFrameOpen | kFrameCommit, kFrameDirty);
 }
 
-namespace {
-
-// The longest sleep between two passes: the EffectClock, read by each pass,
-// drops a gap of more than a second between two reads as a suspend.
-constexpr u32 kMaxPassGapMs = 500;
-
-// Real ms until `elapsed` EffectClock ms exceed `duration`, at most the gap
-// above; 1 (the ordinary period) when the clock does not run at the game
-// speed alone.
-u32 MsUntilDue(u32 elapsed, u32 duration)
-{
-    u64 left = u64(duration) - elapsed + 1;
-    if (TimerGetRate(EffectClock) != 1.0) return 1;
-    u32 real = GameSpeedRealMs(left < kMaxPassGapMs ? u32(left) : kMaxPassGapMs);
-    return real < kMaxPassGapMs ? real : kMaxPassGapMs;
-}
-
-} // namespace
-
 bool AniPlayPlayer::Step(u32 now)
 {
     if (!Running) return false;
@@ -140,7 +120,7 @@ bool AniPlayPlayer::Step(u32 now)
         // The thread sleeps until the hold may have ended.
         T0 = now;
         Held = true;
-        Wait = kMaxPassGapMs;
+        Wait = kMaxPlayerSleepMs;
         return true;
     }
     Held = false;
@@ -151,7 +131,7 @@ bool AniPlayPlayer::Step(u32 now)
         // pictures, a newer player, the clocks), the paint (ShownBefore, the
         // second state moved into the first), a screen transition's start
         // and end (ScreenEffectRunning), a game-speed change, QuitThreads.
-        Wait = MsUntilDue(u32(now - T0), h.FrameTable[h.AniFrame].Duration);
+        Wait = PlayerSleepMs(u64(h.FrameTable[h.AniFrame].Duration) - u32(now - T0) + 1);
         return true;
     }
     if (!FrameWritable()) return true;

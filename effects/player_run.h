@@ -7,6 +7,7 @@
 #include "../gfx/layer.h"
 #include "../platform/plat_thread.h"
 #include "../base/threads.h"
+#include "../base/timer.h"
 #include "effect_thread.h"
 #include "effects.h"
 
@@ -47,6 +48,19 @@ struct PlayerGate {
         return true;
     }
 };
+
+// The longest sleep between two passes: the EffectClock, read by each pass,
+// drops a gap of more than a second between two reads as a suspend.
+constexpr u32 kMaxPlayerSleepMs = 500;
+
+// Real ms until `left` EffectClock ms have passed, at most the gap above; 1
+// (the ordinary period) when the clock does not run at the game speed alone.
+inline u32 PlayerSleepMs(u64 left)
+{
+    if (TimerGetRate(EffectClock) != 1.0) return 1;
+    u32 real = GameSpeedRealMs(left < kMaxPlayerSleepMs ? u32(left) : kMaxPlayerSleepMs);
+    return real < kMaxPlayerSleepMs ? real : kMaxPlayerSleepMs;
+}
 
 // True when the player ran its passes to their end; false when it never
 // got past the gate.

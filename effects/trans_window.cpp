@@ -6,6 +6,7 @@
 #include "../gfx/compositor.h"
 #include "../gfx/transform.h"
 #include "../base/locks.h"
+#include "../base/threads.h"
 #include "layer_tween.h"
 
 namespace {
@@ -131,6 +132,7 @@ protected:
         if (!Renders()) {
             h.Trans = Window(next);
             h.TransRedraw = 1;
+            WakeAniPlayers(); // the animation-file player redraws through the window
             return;
         }
         AddHalfRedraw(h);
@@ -146,6 +148,7 @@ protected:
         if (!Renders()) {
             h.Trans = Window(Target);
             h.TransRedraw = 1;
+            WakeAniPlayers(); // the animation-file player redraws through the window
             return;
         }
         AddHalfRedraw(h);

@@ -34,6 +34,10 @@ void PlatMovieClose();
 // ended; kMovieModeStopped after that and without a movie.
 i32 PlatMovieMode();
 void PlatMovieSetGain(f32 gain);
+// Called on the movie's thread once PlatMovieMode has turned to stopped by
+// itself or by a close (null: nothing is called); set once at start-up by
+// the layer that waits for the end.
+void PlatMovieSetEndSignal(void (*signal)());
 
 // The frame shown now and its placement; null when no movie is open.
 std::shared_ptr<const PlatMovieFrame> PlatMovieShownFrame(Rect* gamePlace);

@@ -46,6 +46,7 @@ struct Movie {
 std::mutex g_Lock; // open and close
 std::unique_ptr<Movie> g_Movie;
 PlatMovieStats g_LastStats;
+std::atomic<void (*)()> g_EndSignal{nullptr};
 
 // Milliseconds of the movie so far.
 f64 ClockMs(Movie& m)
@@ -137,7 +138,12 @@ void DecodeThread(Movie& m)
         Wait(m, soundOn ? kMaxWaitMs : endMs - now);
     }
     m.Ended.store(true);
+    if (void (*signal)() = g_EndSignal.load()) signal();
+    // The closer frees the movie once it sees the thread done: nothing of it
+    // is touched after the lock is let go.
+    std::lock_guard<std::mutex> lock(m.WaitLock);
     m.Running.store(false);
+    m.WaitCv.notify_all();
 }
 
 void CloseLocked()
@@ -145,11 +151,11 @@ void CloseLocked()
     std::unique_ptr<Movie> m = std::move(g_Movie);
     if (!m) return;
     {
-        std::lock_guard<std::mutex> lock(m->WaitLock);
+        std::unique_lock<std::mutex> lock(m->WaitLock);
         m->Stop.store(true);
+        m->WaitCv.notify_all();
+        m->WaitCv.wait(lock, [&] { return !m->Running.load(); });
     }
-    m->WaitCv.notify_all();
-    while (m->Running.load()) PlatSleepMs(1);
     g_LastStats = PlatMovieStats{m->Shown.load(), m->Dropped.load()};
     if (m->Sound) {
         PlatAudioStop(m->Sound);
@@ -207,6 +213,8 @@ void PlatMovieSetGain(f32 gain)
     std::lock_guard<std::mutex> lock(g_Lock);
     if (g_Movie && g_Movie->Sound) PlatAudioSetGain(g_Movie->Sound, gain);
 }
+
+void PlatMovieSetEndSignal(void (*signal)()) { g_EndSignal.store(signal); }
 
 PlatMovieStats PlatMovieCurrentStats()
 {

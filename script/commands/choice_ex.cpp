@@ -13,6 +13,7 @@
 #include "../buttons.h"
 #include "../choice.h"
 #include "../dispatcher.h"
+#include "../idle_wait.h"
 #include "../layer_rules.h"
 #include "../msg_window.h"
 #include "../operands.h"
@@ -245,6 +246,10 @@ void StayOnLoop(ScriptContext& ctx)
     StopSkip();
     *ctx.Cmd.Cur.Pc = ctx.Cmd.OpcodePc;
     ctx.CmdYield = 1;
+    // Wakes: cursor motion, arrow keys, click and the hide toggle (input
+    // thread; a held key keeps the passes going through KeyPushAny); the
+    // system menu's close and the window's requests (window procedure).
+    IdleUntilWoken();
 }
 
 } // namespace

@@ -26,6 +26,10 @@ void CmdDispWait(ScriptContext& ctx)
     if (TheCompositor.AllEFMode == 1 && TheCompositor.ScreenEffectOn.load() != 0) {
         UpdateFrameBytes(0, kFrameOpen);
         CmdWaitAgain(ctx);
+        // Wakes: the whole-screen effect's end (its thread clears
+        // ScreenEffectOn before GatedEffect::End wakes); a load or a reset
+        // that clears it runs in a script pass.
+        IdleUntilWoken();
         return;
     }
     if (rec.DispWaitFlag == 0) {

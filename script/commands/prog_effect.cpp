@@ -321,14 +321,20 @@ void CmdProgEFCount(ScriptContext& ctx)
     bool main = ctx.CurProc == 0;
     bool skip = SkipActive.load() != 0;
     bool counting;
+    u32 counted;
     {
         CsHold render(RenderLock);
         Timer& clock = LayerAt(lead).LayerTimer;
-        counting = TimerRunning(clock) && TimerGetMs(clock) < ms;
+        counted = TimerGetMs(clock);
+        counting = TimerRunning(clock) && counted < ms;
         if (main && skip) TimerSetMs(clock, ms);
     }
     if (counting && main && !skip) {
         WaitOn(ctx);
+        // Wakes: the layer's clock reaching ms (its ms run at the game
+        // speed); skip (input thread); a switch, a layer copy or a commit
+        // that stops, moves or resets the clock runs in a script pass.
+        IdleUntilWokenOr(ms - counted);
         return;
     }
     WaitDone(ctx);

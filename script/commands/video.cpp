@@ -11,6 +11,7 @@
 #include "../../media/movie_wnd.h"
 #include "../../base/window_state.h"
 #include "../dispatcher.h"
+#include "../idle_wait.h"
 #include "../operands.h"
 #include "../script_context.h"
 #include "../script_error.h"
@@ -67,6 +68,11 @@ void VideoWaitCommon(ScriptContext& ctx, bool endsOnSkip)
     *ctx.Cmd.Cur.Pc = ctx.Cmd.OpcodePc;
     ctx.CmdYield = 1;
     if (main) MainProcWaiting = 1;
+    // Wakes: the movie's end (the movie thread's end signal); click and
+    // skip, and the cursor's moves over or off the movie (input thread); the
+    // window's requests, the open and close of the movie window and the
+    // mouse capture among them (window procedure).
+    IdleUntilWoken();
 }
 
 } // namespace

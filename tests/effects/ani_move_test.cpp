@@ -15,7 +15,9 @@
 #include "effects/effects.h"
 #include "gfx/compositor.h"
 #include "picture_tools.h"
+#include "base/input.h"
 #include "base/random.h"
+#include "base/timer.h"
 #include "tests/support/picture_fixtures.h"
 #include "tests/support/scene.h"
 #include "tests/support/test_game.h"
@@ -234,6 +236,98 @@ TEST_F(AniPlayer, AWholeScreenEffectHoldsTheClock)
     ASSERT_TRUE(p.Step(kGate + 551));
     EXPECT_EQ(h.AniMoveFrame, 0u);
     p.End();
+}
+
+// The thread's sleep after a pass ends exactly where the next frame is due
+// (a frame shown late by a sleep that overshoots is the fault), shortened by
+// the game speed and bounded; a pass that cannot write yet, or a redraw
+// waiting for the paint to show the last frame, keeps the 1 ms period.
+TEST_F(AniPlayer, TheSleepEndsWhereTheNextFrameIsDue)
+{
+    enum Setup { kPlain, kNotWritable, kRedrawBehindPaint };
+    struct Case {
+        const char* Name;
+        std::vector<u32> Delays;
+        f64 Factor;
+        u32 Speed;  // GameSpeedLevel
+        u32 StepAt; // ms past the gate of the pass after the one at +1
+        Setup How;
+        u32 SleepMs;
+    } cases[] = {
+        // At +1 frame 1 is drawn, due at +50 (its 50 ms).
+        {"right after a frame", {100, 50}, 1.0, 0, 2, kPlain, 49},
+        {"part way", {100, 50}, 1.0, 0, 30, kPlain, 21},
+        {"the last ms before due", {100, 50}, 1.0, 0, 50, kPlain, 1},
+        {"factor 2 halves the frame", {100, 50}, 2.0, 0, 10, kPlain, 16},
+        {"double speed halves the sleep", {100, 50}, 1.0, 1, 10, kPlain, 20},
+        {"a long frame is bounded", {100, 5000}, 1.0, 0, 10, kPlain, 500},
+        {"the frame cannot be written yet", {100, 50}, 1.0, 0, 10, kNotWritable, 1},
+        {"a redraw waits for the paint", {100, 50}, 1.0, 0, 10, kRedrawBehindPaint, 1},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        TestScene scene;
+        std::string path = WriteAnim(dir, "a.ani", c.Delays, 0, 0x600);
+        ObjHalf& h = ShowFrame0(scene, 2);
+        h.AniMoveSpeed = c.Factor;
+        AniMovePlayer p(&scene.Layer(1), AniMoveStart{path, 0, 0});
+        Enter(p);
+        ASSERT_TRUE(p.StepAfterSleep(kGate + 1)) << c.Name;
+        ASSERT_EQ(h.AniMoveFrame, 1u) << c.Name;
+        if (c.How != kRedrawBehindPaint) Shown(h);
+        if (c.How == kRedrawBehindPaint) h.TransRedraw = 1;
+        if (c.How == kNotWritable) TheCompositor.FrameBytes = kFrameOpen;
+        GameSpeedLevel = c.Speed;
+        ASSERT_TRUE(p.StepAfterSleep(kGate + c.StepAt)) << c.Name;
+        GameSpeedLevel = 0;
+        EXPECT_EQ(p.NextPassMs(), c.SleepMs) << c.Name;
+        TheCompositor.FrameBytes = 0;
+        if (c.How != kPlain || c.Speed != 0 || c.SleepMs >= 500) {
+            p.End();
+            continue;
+        }
+        // Woken at the end of the sleep, the frame is due exactly then.
+        ASSERT_TRUE(p.StepAfterSleep(kGate + c.StepAt + c.SleepMs - 1)) << c.Name;
+        EXPECT_EQ(h.AniMoveFrame, 1u) << c.Name;
+        ASSERT_TRUE(p.StepAfterSleep(kGate + c.StepAt + c.SleepMs)) << c.Name;
+        EXPECT_EQ(h.AniMoveFrame, 0u) << c.Name;
+        p.End();
+    }
+}
+
+// A hold is slept through until a wake: the animation clock stands still
+// from the pass that saw the hold (its start woke the thread) to the pass
+// its end woke, and runs on from there.
+TEST_F(AniPlayer, AHoldSleptThroughStopsTheClockFromItsStartToItsEnd)
+{
+    enum Hold { kScreenEffect, kSkipOnAMarkedLayer };
+    for (Hold hold : {kScreenEffect, kSkipOnAMarkedLayer}) {
+        TempDir dir;
+        TestScene scene;
+        std::string path = WriteAnim(dir, "a.ani", {100, 50}, 0, 0x700);
+        ObjHalf& h = ShowFrame0(scene, 2);
+        scene.Layer(1).AniSkip = 1;
+        AniMovePlayer p(&scene.Layer(1), AniMoveStart{path, 0, 0});
+        Enter(p);
+        ASSERT_TRUE(p.StepAfterSleep(kGate + 1)); // frame 1, frame 0 due at +50
+        Shown(h);
+        EXPECT_EQ(p.NextPassMs(), 50u);
+        // The hold starts at +20, within that sleep.
+        if (hold == kScreenEffect) ScreenEffectRunning = 1;
+        else SkipRequest = 1;
+        ASSERT_TRUE(p.StepAfterSleep(kGate + 20));
+        EXPECT_EQ(p.NextPassMs(), 500u) << hold;
+        ScreenEffectRunning = 0;
+        SkipRequest = 0;
+        // Its end woke the thread at +290: 270 ms held, 30 ms of frame 1 left.
+        ASSERT_TRUE(p.StepAfterSleep(kGate + 290));
+        EXPECT_EQ(p.NextPassMs(), 31u) << hold;
+        ASSERT_TRUE(p.StepAfterSleep(kGate + 320));
+        EXPECT_EQ(h.AniMoveFrame, 1u) << hold;
+        ASSERT_TRUE(p.StepAfterSleep(kGate + 321));
+        EXPECT_EQ(h.AniMoveFrame, 0u) << hold;
+        p.End();
+    }
 }
 
 // Each list entry is a two-frame file of 10 ms frames.

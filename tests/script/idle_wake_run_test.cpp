@@ -6,11 +6,11 @@
 // the wait, and the state file it writes just before it makes it holds the
 // counter at that moment; a source the game times itself comes 900 ms after
 // the counter started (a sub-process's Wait; an effect's, a sound's, an
-// animation file's or a program fade's length; a wait the runner cannot see
-// begins with a click on a StopInput before it). A read of the counter more
-// than a second after the one before drops that gap, which a loaded machine
-// can bring about: the state files show the drops, and a run whose counter
-// dropped one measured nothing and is made again.
+// animation file's, a program fade's or a movie's length, a layer's count; a
+// wait the runner cannot see begins with a click on a StopInput before it). A read of the counter more than a second after
+// the one before drops that gap, which a loaded machine can bring about: the
+// state files show the drops, and a run whose counter dropped one measured
+// nothing and is made again.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,6 +21,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/plat_movie.h"
 #include "tests/support/run_engine.h"
 #include "tests/support/test_game.h"
 #include "tools/picture_tools.h"
@@ -132,6 +133,14 @@ WakeRun RunWakeCaseOnce(const WakeCase& c, bool pollPacing)
     ToneSpec tone;
     tone.Seconds = kGameSourceMs / 1000.0f;
     EXPECT_TRUE(WriteTone(tone, game / "se/tone.wav"));
+    // A silent movie runs on the platform clock: it ends at the source's moment.
+    PlatMovieSpec movie;
+    movie.Width = 32;
+    movie.Height = 24;
+    movie.Seconds = kGameSourceMs / 1000.0;
+    movie.ToneHz = 0;
+    fs::create_directories(game / "mov");
+    EXPECT_TRUE(PlatWriteTestMovie(game / "mov/m.avi", movie));
     WriteScript(game.Path, ScriptOf(c));
     // ready.txt marks the start of the wait.
     bool runner = !c.Source.empty();
@@ -209,6 +218,9 @@ TEST(IdleWakeRun, EachSourceEndsItsWaitWithinABoundOfItsMoment)
          "AniMovePlay 1, \"ball.ani\", 1\nShowOBJ 1, 1\nDisp\nAniMoveWaitNotSkip 1", "", ""},
         {"program effect end", "ObjKazu = 4\n", true, "LoadOBJ 0, \"green.cg\"\nShowOBJ 0, 1\nDisp\nProgEFON 0\nDisp\n", "",
          "ProgEFSetAlphaFade 0, " + kGameAt + ", 255\nProgEFWait 0", "", ""},
+        {"program effect count", "ObjKazu = 4\n", true, "LoadOBJ 0, \"green.cg\"\nShowOBJ 0, 1\nDisp\n",
+         "ProgEFON 0\nDisp\n", "ProgEFCount 0, " + kGameAt, "", ""},
+        {"movie end", "VideoFolder = mov\n", true, "", "", "PlayVideo \"m.avi\"\nVideoWaitNotSkip", "", ""},
         {"window request (close)", "", false, "", "", "StopInput", "", "quit\n"},
     };
     for (const WakeCase& c : cases) {
