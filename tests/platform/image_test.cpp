@@ -46,7 +46,7 @@ TEST(ImageDecode, DamagedPngPayloads)
         {"text chunk CRC broken", [](std::vector<u8>& f) { f[kText + 8 + 25 + 1] ^= 0x01; }, false},
         {"header CRC broken", [](std::vector<u8>& f) { f[29] ^= 0x80; }, false},
         {"header size field flipped", [](std::vector<u8>& f) { f[19] ^= 0x02; }, false},
-        {"cut inside the pixel data", [](std::vector<u8>& f) { f.resize(f.size() - 20); }, false},
+        {"cut inside the pixel data", [](std::vector<u8>& f) { f.erase(f.end() - 20, f.end()); }, false},
         {"cut inside the text chunk", [](std::vector<u8>& f) { f.resize(kText + 20); }, false},
         // The chunks after the pixels are not needed: the picture is whole.
         {"end chunk CRC broken", [](std::vector<u8>& f) { f[f.size() - 1] ^= 0x01; }, true},
