@@ -82,6 +82,7 @@ intptr_t OnKeyDown(uintptr_t wParam, intptr_t)
     if (!hotKey && vk < kVirtualKeyCount && !PressesBlocked()) {
         KeyState[vk] = 1;
         InputOneLock = 0;
+        if (vk == VK_UP || vk == VK_DOWN) WakeHoverThread(); // its key navigation
     }
     if (KeyState[VK_SHIFT].load() == 1 && KeyState[VK_ESCAPE].load() == 1) {
         KeyState[VK_SHIFT] = 0;

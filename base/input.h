@@ -12,6 +12,7 @@
 #include "../platform/plat_keys.h"
 #include "../platform/plat_types.h"
 #include "engine_constants.h"
+#include "hover_input.h"
 #include "threads.h"
 
 // Pseudo keys the window puts into PendingKeyJump.
@@ -53,13 +54,15 @@ extern std::atomic<u32> KeyRepeatTime;                 // MasterClock time of a 
 extern std::atomic<u8> SkipKeyHeld, SkipRequest, SkipActive, SkipResumeAfterSel;
 extern std::atomic<i32> SkipStopGuard; // script sets it (then WakeInputThread); input thread counts it down
 extern std::atomic<u8> PendingKeyJump; // UI, watcher and input thread write; the script takes it
-extern std::atomic<u8> MsgWndHideState; // 0 not used yet, 1 hidden, 2 shown
-extern std::atomic<u8> MouseOn, MouseCaptured, SkipOff, MsgWndMode, MsgWndObjShown, NameFrameShown, SkipReadOnly;
+extern HoverInput<u8> MsgWndHideState; // 0 not used yet, 1 hidden, 2 shown
+extern std::atomic<u8> MouseOn, MouseCaptured, SkipOff, MsgWndObjShown, NameFrameShown, SkipReadOnly;
+extern HoverInput<u8> MsgWndMode;
 extern std::atomic<u32> SelLayerCount;
 extern std::atomic<u8> InputOneLock;   // the next release of a key or button is not reported
-extern std::atomic<i32> HoverTestPos[2]; // 32767 forces the button hover thread's next hit test
+extern HoverInput<i32> HoverTestPos[2]; // 32767 forces the button hover thread's next hit test
 // Mouse words (UI and input thread write; the script and button threads read).
-extern std::atomic<i32> MousePushPos[2], MouseReleasePos[2], MouseGamePos[2];
+extern std::atomic<i32> MousePushPos[2], MouseReleasePos[2];
+extern HoverInput<i32> MouseGamePos[2];
 extern std::atomic<u8> MousePushButton;
 extern std::atomic<u32> ClickCount[3], ClickInterval[3]; // left, right, middle
 extern std::atomic<i32> WheelPos[2];                     // client coordinates of the last wheel message

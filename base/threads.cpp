@@ -17,6 +17,7 @@ std::atomic<u8> AppAlive{1};
 std::atomic<int> EngineExitStatus{kExitNormal};
 WorkerEvent& ScriptWake = *new WorkerEvent;
 WorkerEvent& AniPlayWake = *new WorkerEvent;
+WorkerEvent& HoverWake = *new WorkerEvent;
 
 namespace {
 
@@ -58,6 +59,8 @@ u64 WorkerGeneration(WorkerEvent& event)
 void WakeScript() { WorkerSignal(ScriptWake); }
 
 void WakeAniPlayers() { WorkerSignal(AniPlayWake); }
+
+void WakeHoverThread() { WorkerSignal(HoverWake); }
 
 namespace {
 

@@ -57,6 +57,15 @@ void WakeScript();
 extern WorkerEvent& AniPlayWake;
 void WakeAniPlayers();
 
+// The button hover thread's wake event. The thread sleeps on it while no
+// button is active and while nothing it reads moves; every value its pass
+// reads from other threads is a HoverInput (base/hover_input.h), whose
+// stores that change it signal this, and the window procedure signals it
+// for an arrow key's press. QuitThreads reaches it like every registered
+// event.
+extern WorkerEvent& HoverWake;
+void WakeHoverThread();
+
 // Waits until done() holds, tested again at every signal of the event (the
 // writer of what done() reads signals it after the write); boundMs (0: none)
 // bounds the whole wait. Returns done(). QuitThreads wakes it too: done()

@@ -4,7 +4,7 @@
 std::atomic<u8> ShowState{0};
 std::atomic<u8> WindowActive{1};
 std::atomic<u8> WindowTopmost{0};
-std::atomic<u8> SysMenuOpen{0};
+HoverInput<u8> SysMenuOpen{0};
 std::atomic<u8> MouseCaptureCount{0};
 std::atomic<u8> GameEndMode{0};
 std::atomic<u8> AutoEnterMode{0};

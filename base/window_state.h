@@ -7,11 +7,12 @@
 #include <atomic>
 
 #include "../platform/plat_types.h"
+#include "hover_input.h"
 
 extern std::atomic<u8> ShowState;      // 0 normal, 1 maximised, 2 minimised
 extern std::atomic<u8> WindowActive;   // read by the input and button threads
 extern std::atomic<u8> WindowTopmost;
-extern std::atomic<u8> SysMenuOpen;    // a menu of the window is open (button hover thread reads it)
+extern HoverInput<u8> SysMenuOpen;    // a menu of the window is open (button hover thread reads it)
 extern std::atomic<u8> MouseCaptureCount;
 extern std::atomic<u8> GameEndMode;    // 0 not closing, 1 close request, 2 restart for a setting
 extern std::atomic<u8> AutoEnterMode;  // debug automatic advance 0..3

@@ -5,7 +5,7 @@
 
 Timer EffectClock;
 
-std::atomic<u8> ScreenEffectRunning{0};
+HoverInput<u8> ScreenEffectRunning{0};
 std::atomic<u8> EffectGate{0};
 std::atomic<u32> EffectStartTime{0};
 std::atomic<u32> EffectGateCommits{0};

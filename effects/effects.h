@@ -5,6 +5,7 @@
 #pragma once
 #include <atomic>
 
+#include "../base/hover_input.h"
 #include "../base/timer.h"
 #include "../gfx/screen_effect_state.h"
 #include "../platform/plat_types.h"
@@ -12,7 +13,7 @@
 // A whole-screen effect runs (its threads set it after their start gate and
 // clear it at their end); the input and button hover threads hold back.
 // Writers wake the input thread (WakeInputThread).
-extern std::atomic<u8> ScreenEffectRunning;
+extern HoverInput<u8> ScreenEffectRunning;
 
 // The clock the effect threads, the frame clock and the script's waits time
 // themselves by.

@@ -23,27 +23,25 @@
 
 std::vector<ButtonRec> Buttons;
 std::vector<u32> ButtonChain;
-std::atomic<i32> HoverNo{-1}, ShownHoverNo{-1};
-std::atomic<u32> ButtonCount{0};
+HoverInput<i32> HoverNo{-1};
+std::atomic<i32> ShownHoverNo{-1};
+HoverInput<u32> ButtonCount{0};
 std::atomic<u32> ChainCount{0};
 std::atomic<u8> CursorOnButton{0};
 std::atomic<u8> ClickOnRelease{0};
 ButtonSetRec CurButtonSet;
 std::vector<SavedButtonSet> ButtonStack;
 std::atomic<u8> ButtonDisplayActive{0};
-WorkerEvent ButtonEvent;
 
 namespace {
 
 const CpText MsgHoverProcRange{"ボタン表示切り替え処理：メインプロセス又は存在しないプロセス番号です"};
 
-constexpr u8 kVkUp = 38, kVkDown = 40;
 constexpr u32 kKeyStepMs = 30;     // between two moves of a held arrow key
 constexpr u32 kKeyRepeatMs = 300;  // before a held arrow key repeats, at game speed 0
 // The thread keeps its 1-ms passes this long after the last motion or key,
-// then passes at most every kQuietPassMs until the next one.
+// then waits for a change of what it reads.
 constexpr u64 kQuietAfterMs = 1000;
-constexpr u32 kQuietPassMs = 10;
 
 // The hover thread's arrow-key state (that thread only).
 struct KeyRepeatState {
@@ -94,7 +92,7 @@ bool LayerHit(u16 layer, i32 x, i32 y)
 // One arrow-key step along the chain from the shown button (InputLock held).
 void KeyNavigate(u32 now)
 {
-    bool up = KeyHeld(kVkUp), down = KeyHeld(kVkDown);
+    bool up = KeyHeld(VK_UP), down = KeyHeld(VK_DOWN);
     if (!(up || down) || CurButtonSet.SelDepth.load() != 0) return;
     if (g_Repeat.Moved && now - g_Repeat.LastMoveMs <= kKeyStepMs) return;
     u32 n = ChainCount.load();
@@ -121,7 +119,7 @@ void KeyNavigate(u32 now)
 // Returns false while the delay runs (the pass does nothing else then).
 bool RepeatDelayOver(u32 now)
 {
-    bool held = KeyHeld(kVkUp) || KeyHeld(kVkDown);
+    bool held = KeyHeld(VK_UP) || KeyHeld(VK_DOWN);
     if (!g_Repeat.Waiting) return true;
     if (!held) {
         g_Repeat.Waiting = false;
@@ -136,7 +134,7 @@ bool RepeatDelayOver(u32 now)
 
 void NoteRepeatKeys(u32 now)
 {
-    bool held = KeyHeld(kVkUp) || KeyHeld(kVkDown);
+    bool held = KeyHeld(VK_UP) || KeyHeld(VK_DOWN);
     if (!held) {
         g_Repeat.Held = false;
     } else if (!g_Repeat.Held) {
@@ -211,7 +209,7 @@ void NoteButtonChange()
     // change is not yet shown; an active button under no cursor has none.
     i32 h = HoverNo.load();
     ButtonDisplayActive = h != -1 || h != ShownHoverNo.load() ? 1 : 0;
-    WorkerSignal(ButtonEvent);
+    WakeHoverThread(); // the tables changed too
 }
 
 void ForceHoverTest()
@@ -327,7 +325,7 @@ HoverNext ButtonHoverPass(u32 now)
         if (moved || HoverNo.load() != before) WakeScript(); // page waits read the hover
     }
     NoteRepeatKeys(now);
-    return moved || KeyHeld(kVkUp) || KeyHeld(kVkDown) ? HoverNext::Pass : HoverNext::Quiet;
+    return moved || KeyHeld(VK_UP) || KeyHeld(VK_DOWN) ? HoverNext::Pass : HoverNext::Quiet;
 }
 
 void SwitchButtonDisplay(ScriptContext& ctx, u8 clickOnly)
@@ -348,18 +346,34 @@ void SwitchButtonDisplay(ScriptContext& ctx, u8 clickOnly)
 void ButtonHoverThread()
 {
     ResetButtonHoverState();
-    u64 seenButtons = 0, seenInput = 0;
+    u64 seen = 0;
     u64 lastBusy = PlatRealMs();
     while (!QuitThreads.load()) {
         HoverNext next = ButtonHoverPass(TimerGetMs(MasterClock));
         u64 now = PlatRealMs();
         if (next == HoverNext::Pass) lastBusy = now;
-        if (next == HoverNext::NoButtons) {
-            WorkerWait(ButtonEvent, seenButtons, 0);
-        } else if (next == HoverNext::Quiet && now - lastBusy >= kQuietAfterMs) {
-            // Motion and keys wake the input event; other changes are seen
-            // within the bound.
-            WorkerWait(InputEvent, seenInput, kQuietPassMs);
+        if (next == HoverNext::NoButtons || (next == HoverNext::Quiet && now - lastBusy >= kQuietAfterMs)) {
+            // A quiet pass is made again only once something it reads has
+            // changed. Wakes: every value it reads from another thread is a
+            // HoverInput, whose changing stores signal HoverWake:
+            // - ScreenEffectRunning: a screen transition's start and end
+            //   (effect threads);
+            // - InsCallLock, SelWaiting, JumpLockDepth, GameEndCallDepth,
+            //   MsgWndMode: the script (commands, choices, loads, resets);
+            // - SysMenuOpen: a menu opened or closed (window procedure);
+            // - MsgWndHideState: the hide key (input thread), the script;
+            // - ButtonCount, HoverNo, CurButtonSet.Stopped, HoverTestPos: the
+            //   button commands, loads and resets (NoteButtonChange also
+            //   signals for the tables), a mouse click (input thread), the
+            //   voice-repeat button shown or hidden (wait icons);
+            // - MouseGamePos: the cursor's game position (input thread, the
+            //   window procedure at a press, the script's mouse move);
+            // - an arrow key pressed: the window procedure (KeyState);
+            // - QuitThreads.
+            // The tables, layers, chain and voice-repeat button are read
+            // only after a motion or a forced test, the arrow keys' repeat
+            // and its clocks only while a key is held (1-ms passes).
+            WorkerWait(HoverWake, seen, 0);
         } else {
             WorkerSleep(1);
         }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../platform/plat_types.h"
+#include "../base/hover_input.h"
 #include "../base/threads.h"
 #include "local_save_image.h"
 
@@ -24,15 +25,16 @@ constexpr u8 kButtonInactive = 0, kButtonLayer = 1, kButtonRect = 2;
 // without it).
 extern std::vector<ButtonRec> Buttons;
 extern std::vector<u32> ButtonChain;
-extern std::atomic<i32> HoverNo, ShownHoverNo;
-extern std::atomic<u32> ButtonCount;     // active buttons
+extern HoverInput<i32> HoverNo;
+extern std::atomic<i32> ShownHoverNo;
+extern HoverInput<u32> ButtonCount;      // active buttons
 extern std::atomic<u32> ChainCount;      // entries of the button chain (read by the input thread)
 extern std::atomic<u8> CursorOnButton;   // the hover thread's last hit test found a button
 extern std::atomic<u8> ClickOnRelease;   // role-1 keys and buttons click on release
 
 struct ButtonSetRec {
     std::atomic<u32> SelDepth{0}; // nesting count of open choices
-    std::atomic<u8> Stopped{0};   // StopButton: clicks and hover labels held back
+    HoverInput<u8> Stopped{0};    // StopButton: clicks and hover labels held back
 };
 extern ButtonSetRec CurButtonSet;
 
@@ -66,13 +68,10 @@ void ForceHoverTest();
 // The position of a button in the chain, -1 when it is not in it.
 i32 ChainIndexOf(i32 button);
 
-// Signalled by every button command, so that the idle hover thread looks again.
-extern WorkerEvent ButtonEvent;
-
 // One pass of the hover thread at MasterClock time nowMs (tests call it
 // on a fake clock). Returns what the thread may do next: pass again after
-// 1 ms, or wait, for ButtonEvent while no button is active, for the input
-// event while nothing moved.
+// 1 ms, or wait for HoverWake (no button is active, or nothing it reads
+// moved).
 enum class HoverNext : u8 { Pass, Quiet, NoButtons };
 HoverNext ButtonHoverPass(u32 nowMs);
 // The hit test of a game point over the current set (InputLock held):

@@ -13,7 +13,7 @@
 #include "script_error.h"
 #include "script_state.h"
 
-std::atomic<u8> SelWaiting{0};
+HoverInput<u8> SelWaiting{0};
 SelStateRec SelState;
 
 namespace {

@@ -5,6 +5,7 @@
 #pragma once
 #include <atomic>
 
+#include "../base/hover_input.h"
 #include "../platform/plat_types.h"
 
 struct ScriptContext;
@@ -18,7 +19,7 @@ constexpr u8 kNoRow = 0xFF;
 constexpr u32 kChoiceMarkBits = 32; // a choice point's mark of options taken
 
 // A choice row is selected while a choice waits (read by the button hover thread).
-extern std::atomic<u8> SelWaiting;
+extern HoverInput<u8> SelWaiting;
 
 // The engine-wide state of SEL (script threads).
 struct SelStateRec {

@@ -3,6 +3,7 @@
 #pragma once
 #include <atomic>
 
+#include "../base/hover_input.h"
 #include "../platform/plat_types.h"
 
 struct ScriptContext;
@@ -14,14 +15,14 @@ extern std::atomic<u8> MainProcWaiting;   // the main process waits in a blockin
 extern std::atomic<u8> MainProcYieldOnce; // the main process gave up its turn once
 extern std::atomic<u8> RunOn;             // a drawing command ran: run the same process again
 extern std::atomic<u32> ProcPriorityLock; // while above 0 the schedulers stay on the current process
-extern std::atomic<u16> InsCallLock;      // two bytes written together; no interrupt calls while set
+extern HoverInput<u16> InsCallLock;      // two bytes written together; no interrupt calls while set
 extern std::atomic<u8> ScenarioReady;     // LoadScenario has ended, whatever happened
 extern std::atomic<u8> SubProcTurn;       // 0 no runner, 1 runner active, 2 runner asked to end
 extern std::atomic<u16> MainSeenNo;       // the main process's script, refreshed at every fetch
 
 // Counters raised and lowered in pairs by the commands that open and close them.
-extern std::atomic<u32> JumpLockDepth; // while above 0 key and requested jumps wait (the hover thread reads it)
-extern std::atomic<u32> GameEndCallDepth; // a game-end handler call is running (the input thread reads it)
+extern HoverInput<u32> JumpLockDepth; // while above 0 key and requested jumps wait (the hover thread reads it)
+extern HoverInput<u32> GameEndCallDepth; // a game-end handler call is running (the input and hover threads read it)
 // Raised while a window the script opened (a text box, the font list, the
 // movie window) is open: saving and loading are refused meanwhile.
 extern std::atomic<u32> SaveLockDepth;
@@ -29,7 +30,8 @@ extern std::atomic<u32> SaveLockDepth;
 // box, a program effect); text input is on while it is above 0.
 extern std::atomic<u32> TextBoxImeCount;
 // Lowers such a counter by one, never below 0; returns the new value.
-inline u32 LowerDepth(std::atomic<u32>& depth)
+template <typename Depth>
+inline u32 LowerDepth(Depth& depth)
 {
     u32 v = depth.load();
     while (v > 0 && !depth.compare_exchange_weak(v, v - 1)) {

@@ -45,8 +45,8 @@ constexpr long kIdleSwitchesMax = 20;
 // Runs made for one measurement while the counter keeps dropping a gap.
 constexpr int kWholeCountTries = 5;
 
-// The voluntary context switches of the engine's script thread, or -1.
-long ScriptThreadSwitches(pid_t pid)
+// The voluntary context switches of the engine's thread of that name, or -1.
+long ThreadSwitches(pid_t pid, const std::string& name)
 {
     std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     DIR* d = ::opendir(tasks.c_str());
@@ -54,7 +54,7 @@ long ScriptThreadSwitches(pid_t pid)
     long switches = -1;
     while (dirent* e = ::readdir(d)) {
         std::string dir = tasks + "/" + e->d_name;
-        if (ReadProcFile(dir + "/comm") != "ScriptThread\n") continue;
+        if (ReadProcFile(dir + "/comm") != name + "\n") continue;
         std::string status = ReadProcFile(dir + "/status");
         size_t at = status.find("voluntary_ctxt_switches:");
         if (at != std::string::npos && (at == 0 || status[at - 1] == '\n'))
@@ -119,9 +119,11 @@ struct WakeRun {
     bool Ended = false;
     int LateMs = 0;           // from the source's moment to the wait's end
     long SwitchesInWait = -1; // the script thread's, in the sampled stretch
+    long HoverSwitchesInWait = -1; // the button hover thread's, there
 };
 
-WakeRun RunWakeCaseOnce(const WakeCase& c, bool pollPacing)
+// before: autoplay lines before the runner waits for the game's wait.
+WakeRun RunWakeCaseOnce(const WakeCase& c, bool pollPacing, const std::string& before)
 {
     WakeRun w;
     TempDir game, work;
@@ -152,20 +154,23 @@ WakeRun RunWakeCaseOnce(const WakeCase& c, bool pollPacing)
     o.Args = {"--timeout", "60", game.Path};
     if (pollPacing) o.Args.insert(o.Args.begin(), "--poll-pacing");
     o.WorkDir = work.Path;
-    o.Autoplay = reach + "save-state ready.txt\n" + source + "wait 100\nsave-state s.txt\n";
+    o.Autoplay = before + reach + "save-state ready.txt\n" + source + "wait 100\nsave-state s.txt\n";
     EngineProcess p = StartEngine(o);
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!fs::exists(work / "ready.txt") && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     // A stretch inside the wait: time itself is what is measured here.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    long before = ScriptThreadSwitches(p.Pid);
+    long scriptBefore = ThreadSwitches(p.Pid, "ScriptThread");
+    long hoverBefore = ThreadSwitches(p.Pid, "ButtonHoverThre"); // names are cut to 15 bytes
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    long after = ScriptThreadSwitches(p.Pid);
+    long scriptAfter = ThreadSwitches(p.Pid, "ScriptThread");
+    long hoverAfter = ThreadSwitches(p.Pid, "ButtonHoverThre");
     EngineRun r = FinishEngine(p);
     EXPECT_FALSE(r.TimedOut) << r.Stderr;
     EXPECT_TRUE(MessageLines(r.Stderr).empty()) << r.Stderr;
-    if (before >= 0 && after >= 0) w.SwitchesInWait = after - before;
+    if (scriptBefore >= 0 && scriptAfter >= 0) w.SwitchesInWait = scriptAfter - scriptBefore;
+    if (hoverBefore >= 0 && hoverAfter >= 0) w.HoverSwitchesInWait = hoverAfter - hoverBefore;
     std::map<std::string, std::string> s = StateLines(ReadTextFile(work / "s.txt"));
     w.Ended = s["DI[0]"] == "1";
     // The runner's source is made right after source.txt; the count only
@@ -181,15 +186,35 @@ WakeRun RunWakeCaseOnce(const WakeCase& c, bool pollPacing)
 }
 
 // A run whose counter measured the whole of it.
-WakeRun RunWakeCase(const WakeCase& c, bool pollPacing)
+WakeRun RunWakeCase(const WakeCase& c, bool pollPacing, const std::string& before = "")
 {
     WakeRun w;
     for (int attempt = 0; attempt < kWholeCountTries && !w.CountWhole; ++attempt) {
-        w = RunWakeCaseOnce(c, pollPacing);
+        w = RunWakeCaseOnce(c, pollPacing, before);
         if (!w.CountWhole) std::printf("%s: the counter dropped a gap, run again\n", c.Name);
     }
     EXPECT_TRUE(w.CountWhole) << "the counter dropped a gap in every run";
     return w;
+}
+
+// The wait ended within kWakeBoundMs of its source. A slow machine (a
+// sanitizer build) can be late by itself: then the millisecond pacing is as
+// late. A missed signal is late nearly every time (the idle pass comes at
+// any point of its half second), so a late case gets three tries against
+// the old pacing.
+void ExpectEndedSoonAfterItsSource(const WakeCase& c, WakeRun idle, const std::string& before = "")
+{
+    EXPECT_GE(idle.LateMs, 0);
+    std::printf("%s: the wait ended %d ms after its source\n", c.Name, idle.LateMs);
+    int polledMs = 0;
+    for (int attempt = 0; idle.LateMs > kWakeBoundMs && idle.LateMs > polledMs + kWakeBoundMs && attempt < 3;
+         ++attempt) {
+        polledMs = RunWakeCase(c, true, before).LateMs;
+        std::printf("%s: with the millisecond pacing %d ms\n", c.Name, polledMs);
+        if (idle.LateMs > polledMs + kWakeBoundMs) idle = RunWakeCase(c, false, before);
+    }
+    EXPECT_TRUE(idle.LateMs <= kWakeBoundMs || idle.LateMs <= polledMs + kWakeBoundMs)
+        << "woken " << idle.LateMs << " ms after the source (the old pacing: " << polledMs << " ms)";
 }
 
 TEST(IdleWakeRun, EachSourceEndsItsWaitWithinABoundOfItsMoment)
@@ -229,21 +254,43 @@ TEST(IdleWakeRun, EachSourceEndsItsWaitWithinABoundOfItsMoment)
         ASSERT_TRUE(idle.Ended) << "the wait did not end";
         EXPECT_GE(idle.SwitchesInWait, 0);
         EXPECT_LE(idle.SwitchesInWait, kIdleSwitchesMax) << "the script thread kept polling";
-        EXPECT_GE(idle.LateMs, 0);
-        std::printf("%s: the wait ended %d ms after its source\n", c.Name, idle.LateMs);
-        // A slow machine (a sanitizer build) can be late by itself: then the
-        // millisecond pacing is as late. A missed signal is late nearly every
-        // time (the idle pass comes at any point of its half second), so a
-        // late case gets three tries against the old pacing.
-        int polledMs = 0;
-        for (int attempt = 0; idle.LateMs > kWakeBoundMs && idle.LateMs > polledMs + kWakeBoundMs && attempt < 3;
-             ++attempt) {
-            polledMs = RunWakeCase(c, true).LateMs;
-            std::printf("%s: with the millisecond pacing %d ms\n", c.Name, polledMs);
-            if (idle.LateMs > polledMs + kWakeBoundMs) idle = RunWakeCase(c, false);
-        }
-        EXPECT_TRUE(idle.LateMs <= kWakeBoundMs || idle.LateMs <= polledMs + kWakeBoundMs)
-            << "woken " << idle.LateMs << " ms after the source (the old pacing: " << polledMs << " ms)";
+        ExpectEndedSoonAfterItsSource(c, idle);
+    }
+}
+
+// What the button hover thread reads changes while the pointer rests where
+// a button is (or comes): the thread, asleep before, shows the button's
+// hover (its label runs in process 11 and times itself) soon after the
+// change, which a sub-process makes 900 ms after the counter started. The
+// pointer is moved there once the window has its size (as the button-menu
+// benchmark does: a move before that lands elsewhere), and the setup waits
+// out the thread's millisecond passes after that motion before the wait
+// begins.
+TEST(IdleWakeRun, TheSleepingHoverThreadSeesEachChangeOfWhatItReads)
+{
+    const std::string rest = "wait 1000\nmove 8 20\n";
+    const std::string hovered = "SetButtonRect 1, 11, 0, 16, 16, 24, 0, 0, \"chosen\", 0, \"hover\", 0, \"leave\", 1\n";
+    // The hover's label ends the main process's wait through a request.
+    const std::string labels = "@chosen:\nGameEnd 0\nGOTO @chosen\n"
+                               "@hover:\nGetAllCountTime DI[1]\n[] = Num DI[0], 1\nInProcJumpLabel 0, 0, \"done\"\n"
+                               "ReleaseProc\n@leave:\nReleaseProc\n";
+    const WakeCase cases[] = {
+        // Another button is active and not under the pointer, so the thread
+        // rests in its quiet state (not the no-button one).
+        {"a button made under the pointer", "", false,
+         "SetButtonRect 2, 11, 40, 32, 56, 44, 0, 0, \"chosen\", 0, \"hover\", 0, \"leave\", 2\nWait 2500\n",
+         "SubProcLabel 1, 0, \"maker\"\n", "StopInput", "@maker:\nWait " + kGameAt + "\n" + hovered + "ReleaseProc\n" + labels,
+         ""},
+        {"StopButton lifted", "", false, "StopButton 1\n" + hovered + "Wait 2500\n", "SubProcLabel 1, 0, \"lifter\"\n",
+         "StopInput", "@lifter:\nWait " + kGameAt + "\nStopButton 0\nReleaseProc\n" + labels, ""},
+    };
+    for (const WakeCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WakeRun idle = RunWakeCase(c, false, rest);
+        ASSERT_TRUE(idle.Ended) << "the hover was not shown";
+        EXPECT_GE(idle.HoverSwitchesInWait, 0);
+        EXPECT_LE(idle.HoverSwitchesInWait, kIdleSwitchesMax) << "the hover thread kept polling";
+        ExpectEndedSoonAfterItsSource(c, idle, rest);
     }
 }
 
