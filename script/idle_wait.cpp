@@ -23,6 +23,11 @@ struct IdlePassRec {
     u32 BoundMs = kIdleReadMs;
     bool Declared = false;
     bool Busy = false;
+    // The command last run: ScriptWake's generation when it began, its
+    // declared time, and whether it stood on an idle wait.
+    u64 CommandSeen = 0;
+    u32 CommandBoundMs = kIdleReadMs;
+    bool CommandIdle = false;
 };
 
 thread_local IdlePassRec t_Pass;
@@ -30,6 +35,25 @@ thread_local IdlePassRec t_Pass;
 void Bound(u32 ms)
 {
     if (ms < t_Pass.BoundMs) t_Pass.BoundMs = ms;
+    if (ms < t_Pass.CommandBoundMs) t_Pass.CommandBoundMs = ms;
+}
+
+// No click, key edge, jump or request waits to be taken, no priority lock
+// and no runner asked to stop.
+bool NothingPending(const ScriptContext& ctx)
+{
+    return !IdlePassesOff.load(std::memory_order_relaxed) && ClickSignal.load() == 0 && ClickKeyHeld.load() != 2 &&
+           KeyPushAny.load() == 0 && PendingKeyJump.load() == 0 && !ctx.ProcJumpRequest.Pending &&
+           ProcPriorityLock.load() == 0 && SubProcTurn.load() != 2;
+}
+
+// Sleeps on ScriptWake from generation `seen` for at most boundMs, the
+// script state let go meanwhile.
+void SleepOnWake(u64 seen, u32 boundMs)
+{
+    bool released = ScriptStateRelease();
+    WorkerWait(ScriptWake, seen, boundMs > 0 ? boundMs : 1);
+    ScriptStateReacquire(released);
 }
 
 } // namespace
@@ -54,12 +78,15 @@ void IdlePassBegin()
 void IdleCommandBegin()
 {
     t_Pass.Declared = false;
+    t_Pass.CommandSeen = WorkerGeneration(ScriptWake);
+    t_Pass.CommandBoundMs = kIdleReadMs;
     ++t_Pass.Commands;
 }
 
 void IdleCommandEnd(bool stood)
 {
-    if (t_Pass.Declared && stood) ++t_Pass.Idle;
+    t_Pass.CommandIdle = t_Pass.Declared && stood;
+    if (t_Pass.CommandIdle) ++t_Pass.Idle;
     t_Pass.Declared = false;
 }
 
@@ -69,16 +96,13 @@ bool IdlePassQuiet(const ScriptContext& ctx)
 {
     // A click, a key edge or an interrupt still to be taken needs the next
     // passes as they come today.
-    return !IdlePassesOff.load(std::memory_order_relaxed) && !t_Pass.Busy && t_Pass.Commands > 0 && t_Pass.Idle == t_Pass.Commands && ClickSignal.load() == 0 &&
-           ClickKeyHeld.load() != 2 && KeyPushAny.load() == 0 && PendingKeyJump.load() == 0 &&
-           !ctx.ProcJumpRequest.Pending && RunOn.load() == 0 && ProcPriorityLock.load() == 0 &&
-           !FrameFlag(kFrameOpen) && SubProcTurn.load() != 2;
+    return !t_Pass.Busy && t_Pass.Commands > 0 && t_Pass.Idle == t_Pass.Commands && NothingPending(ctx) &&
+           RunOn.load() == 0 && !FrameFlag(kFrameOpen);
 }
 
-void IdleSleep(u32 capMs)
+void IdleSleep(u32 capMs) { SleepOnWake(t_Pass.Seen, t_Pass.BoundMs < capMs ? t_Pass.BoundMs : capMs); }
+
+void IdleSleepInBatch(const ScriptContext& ctx)
 {
-    u32 bound = t_Pass.BoundMs < capMs ? t_Pass.BoundMs : capMs;
-    bool released = ScriptStateRelease();
-    WorkerWait(ScriptWake, t_Pass.Seen, bound > 0 ? bound : 1);
-    ScriptStateReacquire(released);
+    if (t_Pass.CommandIdle && NothingPending(ctx)) SleepOnWake(t_Pass.CommandSeen, t_Pass.CommandBoundMs);
 }

@@ -42,3 +42,8 @@ bool IdlePassQuiet(const ScriptContext& context);
 // earliest declared time, or capMs, whichever comes first; the script state
 // lock is let go meanwhile.
 void IdleSleep(u32 capMs);
+// Within a drawing batch (the process keeps the turn until its frame is
+// committed): when the command just run stood on an idle wait, sleeps on
+// ScriptWake until a signal given since that command began or its declared
+// time, instead of running the wait again at once.
+void IdleSleepInBatch(const ScriptContext& context);

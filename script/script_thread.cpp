@@ -86,6 +86,9 @@ void Pass(ScriptContext& ctx, u32 first, bool runner)
             do {
                 RunScriptCommand(ctx, static_cast<u16>(p));
                 if (runner && RunnerAskedToStop()) return;
+                // A wait inside the batch would otherwise be run again and
+                // again without a pause until what ends it comes.
+                if (BatchOpen()) IdleSleepInBatch(ctx);
             } while (BatchOpen() && ctx.ProcSlots[p].Rec && !QuitThreads.load() && !ctx.EngineEnd);
             if (ProcPriorityLock.load() == 0 || QuitThreads.load() || ctx.EngineEnd) break;
         }

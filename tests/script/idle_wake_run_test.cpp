@@ -42,26 +42,54 @@ constexpr int kWakeBoundMs = 20;
 // wait (400 ms): the millisecond pacing makes about 400, an idle thread a
 // handful.
 constexpr long kIdleSwitchesMax = 20;
+// Processor time of the script thread in that stretch, in clock ticks
+// (1/100 s): a thread that runs its wait again without a pause takes most
+// of the 40 (and makes no voluntary switch), an idle one next to none.
+constexpr long kIdleCpuTicksMax = 10;
 // Runs made for one measurement while the counter keeps dropping a gap.
 constexpr int kWholeCountTries = 5;
 
-// The voluntary context switches of the engine's thread of that name, or -1.
-long ThreadSwitches(pid_t pid, const std::string& name)
+// What the engine's thread of that name has done so far: its voluntary
+// context switches and the processor time it used (clock ticks); -1 when
+// there is no such thread.
+struct ThreadUse {
+    long Switches = -1;
+    long CpuTicks = -1;
+};
+
+ThreadUse ThreadUseOf(pid_t pid, const std::string& name)
 {
     std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    ThreadUse use;
     DIR* d = ::opendir(tasks.c_str());
-    if (!d) return -1;
-    long switches = -1;
+    if (!d) return use;
     while (dirent* e = ::readdir(d)) {
         std::string dir = tasks + "/" + e->d_name;
         if (ReadProcFile(dir + "/comm") != name + "\n") continue;
         std::string status = ReadProcFile(dir + "/status");
         size_t at = status.find("voluntary_ctxt_switches:");
         if (at != std::string::npos && (at == 0 || status[at - 1] == '\n'))
-            switches = std::strtol(status.c_str() + at + 24, nullptr, 10);
+            use.Switches = std::strtol(status.c_str() + at + 24, nullptr, 10);
+        // utime and stime are the 12th and 13th fields after the name.
+        std::string stat = ReadProcFile(dir + "/stat");
+        size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        const char* p = stat.c_str() + close + 1;
+        char* end = nullptr;
+        long fields[13] = {};
+        for (int i = 0; i < 13; ++i) {
+            while (*p == ' ') ++p;
+            if (i == 0) { // the state letter
+                ++p;
+                continue;
+            }
+            fields[i] = std::strtol(p, &end, 10);
+            p = end;
+        }
+        use.CpuTicks = fields[11] + fields[12];
     }
     ::closedir(d);
-    return switches;
+    return use;
 }
 
 struct WakeCase {
@@ -119,6 +147,7 @@ struct WakeRun {
     bool Ended = false;
     int LateMs = 0;           // from the source's moment to the wait's end
     long SwitchesInWait = -1; // the script thread's, in the sampled stretch
+    long CpuTicksInWait = -1; // the script thread's processor time there (clock ticks)
     long HoverSwitchesInWait = -1; // the button hover thread's, there
 };
 
@@ -161,15 +190,18 @@ WakeRun RunWakeCaseOnce(const WakeCase& c, bool pollPacing, const std::string& b
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     // A stretch inside the wait: time itself is what is measured here.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    long scriptBefore = ThreadSwitches(p.Pid, "ScriptThread");
-    long hoverBefore = ThreadSwitches(p.Pid, "ButtonHoverThre"); // names are cut to 15 bytes
+    ThreadUse scriptBefore = ThreadUseOf(p.Pid, "ScriptThread");
+    long hoverBefore = ThreadUseOf(p.Pid, "ButtonHoverThre").Switches; // names are cut to 15 bytes
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    long scriptAfter = ThreadSwitches(p.Pid, "ScriptThread");
-    long hoverAfter = ThreadSwitches(p.Pid, "ButtonHoverThre");
+    ThreadUse scriptAfter = ThreadUseOf(p.Pid, "ScriptThread");
+    long hoverAfter = ThreadUseOf(p.Pid, "ButtonHoverThre").Switches;
     EngineRun r = FinishEngine(p);
     EXPECT_FALSE(r.TimedOut) << r.Stderr;
     EXPECT_TRUE(MessageLines(r.Stderr).empty()) << r.Stderr;
-    if (scriptBefore >= 0 && scriptAfter >= 0) w.SwitchesInWait = scriptAfter - scriptBefore;
+    if (scriptBefore.Switches >= 0 && scriptAfter.Switches >= 0)
+        w.SwitchesInWait = scriptAfter.Switches - scriptBefore.Switches;
+    if (scriptBefore.CpuTicks >= 0 && scriptAfter.CpuTicks >= 0)
+        w.CpuTicksInWait = scriptAfter.CpuTicks - scriptBefore.CpuTicks;
     if (hoverBefore >= 0 && hoverAfter >= 0) w.HoverSwitchesInWait = hoverAfter - hoverBefore;
     std::map<std::string, std::string> s = StateLines(ReadTextFile(work / "s.txt"));
     w.Ended = s["DI[0]"] == "1";
@@ -254,8 +286,38 @@ TEST(IdleWakeRun, EachSourceEndsItsWaitWithinABoundOfItsMoment)
         ASSERT_TRUE(idle.Ended) << "the wait did not end";
         EXPECT_GE(idle.SwitchesInWait, 0);
         EXPECT_LE(idle.SwitchesInWait, kIdleSwitchesMax) << "the script thread kept polling";
+        EXPECT_GE(idle.CpuTicksInWait, 0);
+        EXPECT_LE(idle.CpuTicksInWait, kIdleCpuTicksMax) << "the script thread kept running";
         ExpectEndedSoonAfterItsSource(c, idle);
     }
+}
+
+// A drawing batch left open (a message window shown, no Disp yet): the
+// process keeps the turn until its frame is committed, and its wait in the
+// batch sleeps until its time instead of running again without a pause.
+// The run is not driven (the runner's presses wait for whole passes, which
+// a batch does not end), so the game ends by itself after the wait.
+TEST(IdleWakeRun, AWaitInAnOpenDrawingBatchSleepsUntilItsTime)
+{
+    TempDir game;
+    WriteSystemDat(game.Path, MinimalSysDatText("Idle Wake"));
+    WriteScript(game.Path, ".seen 0\nSetDisplay 0\nMsgWndShow 1\nWait 3000\nGameEnd 0\n@end:\nGameEnd 0\nGOTO @end\n");
+    EngineRunOptions o;
+    o.Args = {"--timeout", "30", game.Path};
+    EngineProcess p = StartEngine(o);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ThreadUseOf(p.Pid, "ScriptThread").CpuTicks < 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Past the start and the scenario's load, well inside the wait.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ThreadUse before = ThreadUseOf(p.Pid, "ScriptThread");
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ThreadUse after = ThreadUseOf(p.Pid, "ScriptThread");
+    EngineRun r = FinishEngine(p);
+    EXPECT_FALSE(r.TimedOut) << "the wait did not end: " << r.Stderr;
+    EXPECT_EQ(r.Status, 0) << r.Stderr;
+    ASSERT_GE(before.CpuTicks, 0);
+    EXPECT_LE(after.CpuTicks - before.CpuTicks, kIdleCpuTicksMax) << "the script thread kept running its wait";
 }
 
 // What the button hover thread reads changes while the pointer rests where
