@@ -190,6 +190,27 @@ TEST(TransWindowRun, OnAHiddenTopLayerItEnds)
     }
 }
 
+// A trans window started with a new picture for a shown layer and stopped
+// right after its Disp, before its first step: the final window lands on
+// the picture the paint moved into Half[0], and the counts go with it.
+TEST(TransWindowRun, StoppedBeforeItsFirstStepItEndsOnThePictureOnScreen)
+{
+    TransGame t;
+    t.G.Stepper.Add(".seen 0\nLoadOBJ 0, \"halves.cg\"\nShowOBJ 0, 1\nDisp\nLoadOBJ 0, \"halves.cg\"\n"
+                    "EffectLS_Trans 0, 100000, 8, 0, 8, 8, 0, 0, 0\nDisp\nEffectEnd\nWaitEffect\n@done:\nGOTO @done\n");
+    t.G.Stepper.Load();
+    ASSERT_TRUE(t.PassTo("done"));
+    ASSERT_TRUE(t.RunUntil([&] { return t.G.Scene->At(1, 2) == kRight; })) << "the right half fills the picture";
+    CsHold render(RenderLock);
+    const ObjLayer& l = TheCompositor.LayerArray[0];
+    EXPECT_FALSE(HalfHasPicture(l.Half[1]));
+    const ObjHalf& h = l.Half[0];
+    EXPECT_EQ(h.Trans.X, 8);
+    EXPECT_EQ(h.Trans.W, 8);
+    EXPECT_EQ(h.EFSCount, 0);
+    EXPECT_EQ(h.KindCount[kTweenTrans], 0);
+}
+
 TEST(TransWindowRun, APlayerStartedWithANewPictureFollowsItOntoTheScreen)
 {
     TransGame t;
