@@ -267,6 +267,10 @@ intptr_t OnSysCommand(uintptr_t wParam, intptr_t lParam)
         SetUseWindowsTimer(UseWindowsTimer.load() == 1 ? 0 : 1);
         PlatMenuCheck(kMenuWindowsTimer, UseWindowsTimer.load() == 1);
         return 0;
+    case kMenuEffectStepWait:
+        // No item shows it; GlobalSave keeps the value in force.
+        EffectStepWait = EffectStepWait.load() == kEffectStepWaitShort ? kEffectStepWaitLong : kEffectStepWaitShort;
+        return 0;
     case kMenuInstanceSetup:
         InstanceSetupFlag = InstanceSetupFlag.load() ? 0 : 1;
         PlatMenuCheck(kMenuInstanceSetup, InstanceSetupFlag.load() == 0);

@@ -26,7 +26,8 @@ extern std::atomic<u8> WindowRefitPending;
 
 // System-menu items.
 constexpr u32 kMenuWindowSizeReset = 1003, kMenuFullScreen = 1007, kMenuDirectXOff = 1006,
-              kMenuDrawOptimizeOff = 1009, kMenuPriorityOff = 1301, kMenuInstanceSetup = 1302, kMenuWindowsTimer = 1310,
+              kMenuDrawOptimizeOff = 1009, kMenuEffectStepWait = 1300, kMenuPriorityOff = 1301,
+              kMenuInstanceSetup = 1302, kMenuWindowsTimer = 1310,
               kMenuSpeedNormal = 1304, kMenuSpeedLast = 1309;
 static_assert(kMenuSpeedLast - kMenuSpeedNormal == kGameSpeedLevelMax, "one speed item per level");
 constexpr u32 kMenuForceExit = 1004;

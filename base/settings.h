@@ -10,3 +10,7 @@ extern std::atomic<u8> DirectXMode;     // 0 GDI, 1 Direct3D, 2 Direct3D without
 extern std::atomic<u8> HighPriority;    // the process asks for a high priority
 extern std::atomic<u32> FrameInterval;  // minimum frame period in ms
 extern std::atomic<u32> EffectStepWait; // sleep between effect steps in ms
+
+// The two step sleeps the system menu switches between; a stored value
+// outside them is read as the default.
+constexpr u32 kEffectStepWaitShort = 3, kEffectStepWaitLong = 35;

@@ -49,6 +49,17 @@ void SwapEntries(ObjHalf& h, u32 a, u32 b)
     std::swap(h.PlayRepeats[a], h.PlayRepeats[b]);
 }
 
+// A frame step divided by the speed factor, in whole ms. A factor that is
+// not above 0 (a negative AniMoveSpeedXX, or a save that holds one) plays
+// at 1.0, as a factor of 0 does; a quotient past half the clock's range, the
+// longest wait the wrap-safe due test can tell, is held there.
+u32 FrameStepMs(i32 step, f64 factor)
+{
+    constexpr f64 kLongestStep = 2147483647.0;
+    f64 q = factor > 0.0 ? f64(step) / factor : f64(step);
+    return q < kLongestStep ? u32(q) : u32(kLongestStep);
+}
+
 } // namespace
 
 void AniShufflePlaylist(ObjHalf& h)
@@ -290,7 +301,7 @@ bool AniMovePlayer::Step(u32 now)
                 }
                 i32 step = SatAddI32(i32(Index.Table[Next].Delay), addend);
                 if (step < 1) step = 1;
-                u32 q = u32(f64(step) / factor);
+                u32 q = FrameStepMs(step, factor);
                 Due += q ? q : 1;
                 if (h.FramePending.load() == 0 && Prepared.Block) Draw(&Prepared);
                 u8 entry = h.PlayIndex < kPlaylistSize ? h.PlayIndex : 0;

@@ -311,6 +311,10 @@ protected:
 
     void SetFinal() override
     {
+        // The final value follows the picture as a step's write does: a
+        // tween stopped before its first write is still bound to the Half[1]
+        // that the paint has moved into Half[0].
+        if (!FollowHalf() || GenerationMoved()) return;
         if (Prop == TweenProp::Spin) WriteSpin(f64(Target[0]));
         else Write(Target);
         FinalWritten = true;
@@ -321,6 +325,9 @@ protected:
     {
         ObjLayer& l = L();
         if (l.EFCount > 0) --l.EFCount;
+        // The counts went with the picture's record; a superseded tween's
+        // state is where it was bound.
+        if (!Over && !GenerationMoved()) FollowHalf();
         if (Over || HalfGone()) return;
         LowerTweenCount(H().KindCount[Info(Prop).Kind]);
         LowerTweenCount(H().EFSCount);

@@ -143,6 +143,12 @@ protected:
 
     void SetFinal() override
     {
+        // The final window follows the picture as a step's write does.
+        if (!FollowTweenHalf(L(), Bound, Track)) {
+            Over = true;
+            return;
+        }
+        if (GenerationMoved()) return;
         ObjHalf& h = H();
         FinalWritten = true;
         if (!Renders()) {
@@ -180,6 +186,8 @@ protected:
         ReleaseCgBuffer(&Src);
         ObjLayer& l = L();
         if (l.EFCount > 0) --l.EFCount;
+        // The counts went with the picture's record.
+        if (!Over && !GenerationMoved() && !FollowTweenHalf(l, Bound, Track)) Over = true;
         if (Over || HalfGone()) return;
         LowerTweenCount(H().KindCount[kTweenTrans]);
         LowerTweenCount(H().EFSCount);

@@ -55,14 +55,18 @@ void EffectiveRects(u32 n)
             h.EffSrc = Rect{s.left, s.top, FitI32(s.right + 2 * mx), FitI32(s.bottom + 2 * my)};
         }
     }
-    // The players and the spin wait for a paint pass to show their picture
-    // before they make the next; a hidden layer above the walked ones must
-    // not keep them waiting.
-    for (u32 i = n; i < TheCompositor.LayerCount; ++i)
-        for (ObjHalf& h : Layers()[i].Half) {
+    // The players, the spin and the trans windows wait for a paint pass to
+    // show their picture before they make the next; a hidden layer above the
+    // walked ones must not keep them waiting. A layer the next commit shows
+    // keeps its dirty mark for the frame that shows it.
+    for (u32 i = n; i < TheCompositor.LayerCount; ++i) {
+        ObjLayer& l = Layers()[i];
+        for (ObjHalf& h : l.Half) {
             h.FramePending = 0;
             h.SpinPending = 0;
         }
+        if (!l.ShownNext) l.Dirty = 0;
+    }
     TheCompositor.TopLayer = top;
 }
 

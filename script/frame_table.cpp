@@ -32,7 +32,7 @@ void LinkFrameEntry(ObjHalf& h, u16 entry, bool sizeRects)
     h.Cg = CgBuffer();
     h.UnrotatedCg = CgBuffer();
     h.UnrotatedSlotNo = kSlotOwned;
-    h.SpinAngle = 0.0;
+    // The angle stays: the player turns every entry it shows by it.
     h.CgSlotNo = kSlotOwned;
     u16 slot = h.FrameTable[entry].CgSlotNo;
     Compositor& c = TheCompositor;

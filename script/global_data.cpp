@@ -54,7 +54,6 @@ GlobalHead CurrentHead()
 // 1 ms and a tenth of a second. A value outside them (a damaged file) becomes
 // the default, so that no file can stop the clocks or the frames.
 constexpr u32 kFrameIntervalMax = 100;
-constexpr u32 kEffectStepWaitShort = 3, kEffectStepWaitLong = 35;
 
 template <class T> void KeepWithin(T& value, T low, T high, T fallback)
 {

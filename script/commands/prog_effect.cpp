@@ -100,22 +100,31 @@ void ShowPlain(ObjLayer& l)
     l.Dirty = 1;
 }
 
-// ProgEFOFF up to its frame request: the layer's effect ended, its group
-// dissolved, its holds given back. Under RenderLock.
-void SwitchOff(u16 layer)
+// One layer's effect ended: its clock stopped, its mask move and fade ended
+// unwritten, drawn plain, its holds given back. Under RenderLock.
+void EndEffect(ObjLayer& l)
 {
-    ObjLayer& l = LayerAt(layer);
     TimerStop(l.LayerTimer);
     l.ProgEFAlphaGen = u8(l.ProgEFAlphaGen + 1);
     l.ProgEFMskGen = u8(l.ProgEFMskGen + 1);
     ShowPlain(l);
+    GiveBackHolds(l);
+}
+
+// ProgEFOFF up to its frame request: the layer's group dissolved and its
+// effect ended. Named by any member, the group's effect ends all the same:
+// it is the leader that carries the effect, its fades and its holds.
+// Under RenderLock.
+void SwitchOff(u16 layer)
+{
     u16 lead = Leader(layer);
+    EndEffect(LayerAt(layer));
+    if (lead != layer) EndEffect(LayerAt(lead));
     for (u32 i = u32(lead) + 1; i < TheCompositor.LayerCount && LayerAt(u16(i)).Joined; ++i) {
         ObjLayer& m = LayerAt(u16(i));
         m.Joined = 0;
         ShowPlain(m);
     }
-    GiveBackHolds(l);
 }
 
 // The frame of a change: painted at once, or, before the first commit

@@ -41,3 +41,32 @@ TEST(WindowRun, AltF4IsACloseRequest)
     EngineRun r = RunEngine(o);
     EXPECT_EQ(r.Status, 0) << r.Stderr;
 }
+
+// System command 1300 switches the effects' step sleep between 3 and 35 ms;
+// the global data file written after each switch keeps the value in force.
+TEST(WindowRun, TheStepSleepCommandSwitchesAndIsStored)
+{
+    TempDir game;
+    WriteSystemDat(game.Path, MinimalSysDatText("Steps") + "ObjKazu = 8\nDIKazu = 4\n");
+    WriteScript(game.Path, ".seen 0\nGlobalSave \"g0.dat\"\nMsgWndShow 2\nDisp\n"
+                           "MSGWNDTEXT 1, \"一\"\nR\nGlobalSave \"g1.dat\"\n"
+                           "MSGWNDTEXT 2, \"二\"\nR\nGlobalSave \"g2.dat\"\n"
+                           "MSGWNDTEXT 3, \"三\"\nR\n"
+                           "@idle:\nGOTO @idle\n@end:\nGameEnd 0\nGOTO @end\n");
+    EngineRunOptions o;
+    o.Args = {"--timeout", "30", game.Path};
+    // The command is posted ahead of the click that lets the script save.
+    o.Autoplay = "wait-input\nmenu 1300\nclick 10 10\nwait-input\nmenu 1300\nclick 10 10\nwait-input\nquit\n";
+    EngineRun r = RunEngine(o);
+    EXPECT_EQ(r.Status, 0) << r.Stderr;
+    struct Case {
+        const char* File;
+        u32 StepWait;
+    } cases[] = {{"g0.dat", 3}, {"g1.dat", 35}, {"g2.dat", 3}};
+    for (const Case& c : cases) {
+        std::string bytes = ReadTextFile(game / c.File);
+        ASSERT_GE(bytes.size(), 9u) << c.File;
+        u32 stored = u32(u8(bytes[5])) | u32(u8(bytes[6])) << 8 | u32(u8(bytes[7])) << 16 | u32(u8(bytes[8])) << 24;
+        EXPECT_EQ(stored, c.StepWait) << c.File;
+    }
+}

@@ -106,6 +106,12 @@ TEST_F(AniPlayer, FrameTimes)
         {"factor 2", {100, 50}, 0, 2.0, 0, {{kGate + 1, 1, kGate + 25, 1}, {kGate + 26, 0, kGate + 75, 0}}},
         // A factor above the step still moves the due time 1 ms per frame.
         {"factor 1000", {100, 50}, 0, 1000.0, 0, {{kGate + 3, 1, kGate + 3, 1}}},
+        // A factor below 0 plays at 1.0, as 0 does.
+        {"factor -1", {100, 50}, 0, -1.0, 0, {{kGate + 1, 1, kGate + 50, 1}, {kGate + 51, 0, kGate + 150, 0}}},
+        {"factor -0.5", {100, 50}, 0, -0.5, 0, {{kGate + 1, 1, kGate + 50, 1}, {kGate + 51, 0, kGate + 150, 0}}},
+        // A step the factor makes longer than half the clock's range (here
+        // 5e9 ms) waits half the range.
+        {"factor 0.001", {100, 5000000}, 0, 0.001, 0, {{kGate + 1, 1, kGate + 2147483647u, 1}}},
         {"loop start 3", {10, 10, 10, 10, 10}, 0, 1.0, 3,
          {{kGate + 1, 1, kGate + 10, 1}, {kGate + 11, 2, kGate + 20, 2}, {kGate + 21, 3, kGate + 30, 3},
           {kGate + 31, 4, kGate + 40, 4}, {kGate + 41, 3, kGate + 50, 3}, {kGate + 51, 4, kGate + 60, 4}}},

@@ -162,6 +162,55 @@ TEST(TransWindowRun, ASlotReleasedUnderARunningTweenLeavesTheLayerItsOwnPicture)
     EXPECT_EQ(PixelAt(h.Cg, 14, 2), kRight);
 }
 
+// A trans window on a hidden layer above every shown one (with a picture,
+// or left empty by a load that failed) waits for the paint to take each
+// render as on any other layer, and so ends: IsEffect goes back to 0.
+TEST(TransWindowRun, OnAHiddenTopLayerItEnds)
+{
+    struct Case {
+        const char* Name;
+        const char* Load;
+        const char* Tween;
+    } cases[] = {
+        {"picture, Trans", "LoadOBJ 5, \"halves.cg\"\n", "EffectLS_Trans 5, 100, 8, 0, 8, 8, 0, 0, 0\n"},
+        {"picture, TransReSize", "LoadOBJ 5, \"halves.cg\"\n", "EffectLS_TransReSize 5, 100, 0, 0, 8, 4, 0, 0, 0\n"},
+        {"failed load, Trans", "LoadOBJ 5, \"missing.cg\"\n", "EffectLS_Trans 5, 100, 8, 0, 8, 8, 0, 0, 0\n"},
+        {"failed load, TransReSize", "LoadOBJ 5, \"missing.cg\"\n",
+         "EffectLS_TransReSize 5, 100, 0, 0, 8, 4, 0, 0, 0\n"},
+    };
+    for (const Case& c : cases) {
+        TransGame t;
+        t.G.Stepper.Add(std::string(".seen 0\nLoadOBJ 0, \"halves.cg\"\nShowOBJ 0, 1\n") + c.Load + "Disp\n" + c.Tween +
+                        "Disp\n@w:\nIsEffect DI[0]\nif{ DI[0] != 0\nGOTO @w\n}\n@done:\nGOTO @done\n");
+        t.G.Stepper.Load();
+        EXPECT_TRUE(t.RunUntil([&] { return t.G.Stepper.Main().Pc == t.G.Stepper.Place(0, "done"); })) << c.Name;
+        CsHold render(RenderLock);
+        EXPECT_EQ(EffectCount[0].load(), 0u) << c.Name;
+        EXPECT_EQ(TheCompositor.LayerArray[5].Shown, 0) << c.Name;
+    }
+}
+
+// A trans window started with a new picture for a shown layer and stopped
+// right after its Disp, before its first step: the final window lands on
+// the picture the paint moved into Half[0], and the counts go with it.
+TEST(TransWindowRun, StoppedBeforeItsFirstStepItEndsOnThePictureOnScreen)
+{
+    TransGame t;
+    t.G.Stepper.Add(".seen 0\nLoadOBJ 0, \"halves.cg\"\nShowOBJ 0, 1\nDisp\nLoadOBJ 0, \"halves.cg\"\n"
+                    "EffectLS_Trans 0, 100000, 8, 0, 8, 8, 0, 0, 0\nDisp\nEffectEnd\nWaitEffect\n@done:\nGOTO @done\n");
+    t.G.Stepper.Load();
+    ASSERT_TRUE(t.PassTo("done"));
+    ASSERT_TRUE(t.RunUntil([&] { return t.G.Scene->At(1, 2) == kRight; })) << "the right half fills the picture";
+    CsHold render(RenderLock);
+    const ObjLayer& l = TheCompositor.LayerArray[0];
+    EXPECT_FALSE(HalfHasPicture(l.Half[1]));
+    const ObjHalf& h = l.Half[0];
+    EXPECT_EQ(h.Trans.X, 8);
+    EXPECT_EQ(h.Trans.W, 8);
+    EXPECT_EQ(h.EFSCount, 0);
+    EXPECT_EQ(h.KindCount[kTweenTrans], 0);
+}
+
 TEST(TransWindowRun, APlayerStartedWithANewPictureFollowsItOntoTheScreen)
 {
     TransGame t;

@@ -7,12 +7,14 @@
 #include <functional>
 
 #include "effects/effect_thread.h"
+#include "effects/effects.h"
 #include "effects/frame_clock.h"
 #include "gfx/compositor.h"
 #include "platform/plat_clock.h"
 #include "platform/plat_thread.h"
 #include "script/layer_rules.h"
 #include "script/local_save.h"
+#include "script/script_state.h"
 #include "script/variables.h"
 #include "base/input.h"
 #include "base/locks.h"
@@ -113,6 +115,77 @@ TEST(TweenCommands, AGameSavedMidTweenLoadsAtTheTargets)
     EXPECT_EQ(CgWidth(h.Cg), 8u) << "the picture stored turned at the final angle";
     EXPECT_EQ(CgHeight(h.Cg), 16u);
     EXPECT_NE(h.UnrotatedCg.Block, nullptr) << "and its unrotated source";
+}
+
+// Tweens started with a new picture for a shown layer and stopped right
+// after their Disp, before their first step wrote anything: the paint has
+// moved the picture from Half[1] into Half[0], and the final values land
+// there, on screen, with the counts given back; a picture loaded later is
+// shown alone.
+TEST(TweenCommands, ATweenStoppedBeforeItsFirstStepEndsOnThePictureOnScreen)
+{
+    enum class Stop { EffectEnd, Click, Skip, TextInstant };
+    struct Case {
+        const char* Name;
+        Stop How;
+        const char* Wait; // the script's wait after the Disp
+    } cases[] = {
+        {"EffectEnd", Stop::EffectEnd, "EffectEnd\nWaitEffect\n"},
+        {"a click in D_WaitEffectInput", Stop::Click, "D_WaitEffectInput\nWaitEffect\n"},
+        {"skip", Stop::Skip, "WaitEffect\n"},
+        {"instant text", Stop::TextInstant, "WaitEffect\n"},
+    };
+    const u32 bg = SaveGameScene().Bg;
+    for (const Case& c : cases) {
+        TweenGame t;
+        t.G.Stepper.Add(std::string(".seen 0\nLoadOBJ 0, \"red.cg\"\nShowOBJ 0, 1\nDisp\n"
+                                    "LoadOBJ 0, \"red.cg\"\nObjAlpha 0, 0\n"
+                                    "EFSObjAlpha 0, 100000, 255\nEFSObjPosDest 0, 100000, 20, 10, 0\nDisp\n") +
+                        c.Wait + "IsEffect DI[1]\n@park:\nGOTO @park\n"
+                                 "@later:\nLoadOBJ 0, \"blue.cg\"\nShowOBJ 0, 1\nDisp\n@park2:\nGOTO @park2\n");
+        t.G.Stepper.Load();
+        Vars.DI[1] = 7;
+        // The clock stands still: no step has a new value to write.
+        if (c.How != Stop::EffectEnd) {
+            ASSERT_TRUE(Await([&] {
+                t.G.Stepper.Pass();
+                return MainProcWaiting.load() == 1 && EffectCountAll.load() == 2;
+            })) << c.Name;
+            if (c.How == Stop::Click) ClickSignal = 1;
+            if (c.How == Stop::Skip) SkipActive = 1;
+            if (c.How == Stop::TextInstant) TextInstant = 1;
+        }
+        ASSERT_TRUE(t.PassToPark()) << c.Name;
+        ClickSignal = 0;
+        SkipActive = 0;
+        TextInstant = 0;
+        EXPECT_EQ(Vars.DI[1], 0) << c.Name << ": IsEffect";
+        EXPECT_TRUE(Await([&] { return t.G.Scene->At(24, 12) == kSaveRed; }))
+            << c.Name << ": the picture faded in at its target, 0x" << std::hex << t.G.Scene->At(24, 12);
+        {
+            CsHold render(RenderLock);
+            EXPECT_FALSE(HalfHasPicture(t.Half(0, 1))) << c.Name;
+            const ObjHalf& h = t.Half(0, 0);
+            EXPECT_EQ(h.Opacity, 255) << c.Name;
+            EXPECT_EQ(h.DestRect.left, 20) << c.Name;
+            EXPECT_EQ(h.DestRect.top, 10) << c.Name;
+            EXPECT_EQ(h.EFSCount, 0) << c.Name;
+            for (i16 k : h.KindCount) EXPECT_EQ(k, 0) << c.Name;
+            EXPECT_EQ(TheCompositor.LayerArray[0].EFCount, 0u) << c.Name;
+        }
+        t.G.Stepper.Main().Pc = t.G.Stepper.Place(0, "later");
+        u32 park2 = t.G.Stepper.Place(0, "park2");
+        ASSERT_TRUE(Await([&] {
+            t.G.Stepper.Pass();
+            return t.G.Stepper.Main().Pc == park2;
+        })) << c.Name;
+        EXPECT_TRUE(Await([&] { return t.G.Scene->At(2, 2) == kSaveBlue; })) << c.Name << ": the later picture";
+        EXPECT_EQ(t.G.Scene->At(12, 2), bg) << c.Name << ": and nothing of the earlier one";
+        EXPECT_EQ(t.G.Scene->At(24, 12), bg) << c.Name << ": nor of the tweens' picture";
+        CsHold render(RenderLock);
+        EXPECT_FALSE(HalfHasPicture(t.Half(0, 1))) << c.Name << ": the later picture's transition ended";
+        EXPECT_EQ(CgWidth(t.Half(0, 0).Cg), 8u) << c.Name;
+    }
 }
 
 TEST(TweenCommands, SkipModeInTheMainProcessWritesAtOnce)

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "effects/ani_play.h"
+#include "effects/effects.h"
 #include "script/layer_rules.h"
 #include "tests/support/layer_bench.h"
 #include "tests/support/picture_fixtures.h"
@@ -159,6 +161,51 @@ TEST(AniPatCommands, InitAniRewindsAndLinksEntryZero)
         EXPECT_EQ(h.DestRect.bottom, c.Dest.bottom) << c.Name;
         EXPECT_EQ(b.Layer(1).Dirty, 1) << c.Name;
         EXPECT_TRUE(LayerBench::SequenceStarts.empty()) << c.Name;
+    }
+}
+
+// A state turned by ObjSpin keeps its angle through the rewind and its
+// link: the player then shows every entry turned.
+TEST(AniPatCommands, TheRewindKeepsTheTurn)
+{
+    struct Case {
+        const char* Name;
+        const char* Lines;
+    } cases[] = {
+        {"InitAni", "InitAni 1\nSetAniPlay 1, 2"},
+        {"InitAni twice", "InitAni 1\nInitAni 1\nSetAniPlay 1, 2"},
+        {"SetAniPlay alone", "SetAniPlay 1, 2"},
+    };
+    for (const Case& c : cases) {
+        LayerBench b;
+        auto msgs = b.Run(kSlots + "ObjSpin 1, 90\nSetAniPat 1, 2, 10, 0\nSetAniPat 1, 3, 10, 0\n" + c.Lines,
+                          [&] { b.Scene->Put(1, 1, 4, 4, kBenchGreen, 0, 0); });
+        EXPECT_TRUE(msgs.empty()) << c.Name;
+        ObjLayer& l = b.Layer(1);
+        ObjHalf& h = l.Half[1];
+        EXPECT_EQ(h.SpinAngle, 90.0) << c.Name;
+        {
+            CsHold render(RenderLock);
+            l.Shown = l.ShownNext = 1;
+            TheCompositor.FrameBytes = 0;
+        }
+        AniPlayPlayer p(&l);
+        p.Start();
+        EffectGate = 1;
+        ASSERT_EQ(p.TestGate(), GateResult::Pass) << c.Name;
+        ASSERT_TRUE(p.Enter(1000)) << c.Name;
+        // Entries 1 (buffer 3) and 0 (buffer 2) in turn, each a turned copy.
+        for (u32 k = 1; k <= 2; ++k) {
+            ASSERT_TRUE(p.Step(1000 + 10 * k + 1)) << c.Name;
+            TheCompositor.FrameBytes = 0;
+            u32 slot = k == 1 ? 3 : 2;
+            EXPECT_EQ(h.CgSlotNo, kSlotRendered) << c.Name << ", entry " << k % 2;
+            EXPECT_EQ(h.UnrotatedCg.Block, b.Slot(slot).Cg.Block) << c.Name << ", entry " << k % 2;
+            EXPECT_EQ(h.SpinAngle, 90.0) << c.Name << ", entry " << k % 2;
+        }
+        h.AniPlayMode = 0;
+        EXPECT_FALSE(p.Step(1100)) << c.Name;
+        EffectGate = 0;
     }
 }
 

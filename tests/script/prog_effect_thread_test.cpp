@@ -202,6 +202,38 @@ TEST(ProgEffects, TheHoldsAreRaisedOncePerEffectAndNeverGoBelowZero)
     EXPECT_EQ(SaveLockDepth.load(), 1u) << "a text box's hold";
 }
 
+// OFF on any layer of a group ends the group's effect: the leader is drawn
+// plain, its fade ends, and every hold is given back, so IsEffect reads 0,
+// SkipStop returns and saving works again.
+TEST(ProgEffects, OffOnAnyMemberEndsTheGroupsEffect)
+{
+    for (u32 member : {4u, 5u, 6u, 7u}) {
+        ProgGame g;
+        g.Load("ProgEFGroupON 7, 4\nDisp\nProgEFSetAlphaFade 4, 100000, 200\nProgEFOFF " + std::to_string(member) +
+               "\nIsEffect DI[1]\nSkipStop\nCall @s\nGOTO @park\n"
+               "@s:\nLocalSaveCreate 16, 12\nLocalSave \"a.sav\"\nreturn\n");
+        ASSERT_TRUE(g.PassToPark()) << "SkipStop returned, OFF " << member;
+        EXPECT_EQ(Vars.DI[1], 0) << "OFF " << member;
+        EXPECT_TRUE(std::filesystem::exists(g.G.File("a.sav"))) << "OFF " << member;
+        EXPECT_EQ(SaveLockDepth.load(), 0u) << "OFF " << member;
+        EXPECT_EQ(JumpLockDepth.load(), 0u) << "OFF " << member;
+        EXPECT_EQ(SkipReleaseLockDepth.load(), 0u) << "OFF " << member;
+        EXPECT_EQ(EffectCount[0].load(), 0u) << "OFF " << member;
+        EXPECT_TRUE(Await([&] {
+            CsHold render(RenderLock);
+            return g.Layer(4).ProgEFCount == 0;
+        })) << "the leader's fade ended, OFF " << member;
+        CsHold render(RenderLock);
+        for (u32 i = 4; i <= 7; ++i) {
+            EXPECT_EQ(g.Layer(i).EFMode, kEfNone) << i << ", OFF " << member;
+            EXPECT_EQ(g.Layer(i).EFAlpha.load(), 255) << i << ", OFF " << member;
+            EXPECT_EQ(g.Layer(i).Joined, 0) << i << ", OFF " << member;
+            EXPECT_EQ(g.Layer(i).ProgEFOwner, kNoProgEFOwner) << i << ", OFF " << member;
+            EXPECT_EQ(g.Layer(i).EFCount, 0u) << i << ", OFF " << member;
+        }
+    }
+}
+
 TEST(ProgEffects, SavingIsRefusedUntilTheEffectEnds)
 {
     ProgGame g;
