@@ -313,9 +313,12 @@ TEST(MessageRun, WindowLayersHiddenAndTheNameOnlyOnItsPage)
 }
 
 // The corners of the window's pages: each scene runs the story game with 64
-// layers, the window's range from 40 on, a red 16 x 8 sprite file and a
-// green backdrop the size of the screen, and is judged by its screenshots
-// and its save's header.
+// layers, the window's range from 40 on, style 0 framed by a magenta strip
+// above its background (y 156..160), a red 16 x 8 sprite file and a green
+// backdrop the size of the screen, and is judged by its screenshots and its
+// save's header.
+constexpr u32 kFrameMagenta = 0xFF00FF;
+
 struct CornerScene {
     const char* Name;
     std::string Script;   // after ".seen 0"
@@ -331,6 +334,9 @@ void WriteCornerPictures(const TempDir& game)
     file.clear();
     BuildCg00(MakeImage(320, 240, [](u32, u32) { return 0x00FF00u; }), nullptr, 0, 0, file);
     WriteBytesFile(game / "green.cg", file);
+    file.clear();
+    BuildCg00(MakeImage(320, 4, [](u32, u32) { return kFrameMagenta; }), nullptr, 0, 0, file);
+    WriteBytesFile(game / "frame.cg", file);
 }
 
 // Pixels of the rectangle that differ between two shots.
@@ -366,6 +372,7 @@ TEST(MessageRun, CornersOfThePageShowWhatThePlayerExpects)
          "wait-input\nshot a.png\nshot b.png\n",
          [](const Shot& a, const Shot&, const std::vector<u8>&) {
              EXPECT_EQ(a.At(3, 3), 0xFF0000u) << "the script's sprite";
+             EXPECT_EQ(a.At(100, 157), kFrameMagenta) << "the window's frame";
              EXPECT_EQ(a.At(300, 230), kWindowBlue) << "the window's background";
              EXPECT_GT(a.Bright(16, 176, 304, 232), 20u) << "the text in the window's text area";
          }},
@@ -376,6 +383,7 @@ TEST(MessageRun, CornersOfThePageShowWhatThePlayerExpects)
          "wait-input\nshot a.png\n" RETURN_PRESS "wait-input\nshot b.png\n",
          [](const Shot& a, const Shot& b, const std::vector<u8>&) {
              EXPECT_EQ(a.At(300, 230), kWindowBlue) << "the window at the bottom first";
+             EXPECT_EQ(a.At(100, 157), kFrameMagenta) << "its frame";
              EXPECT_EQ(b.At(300, 70), kWindowBlue) << "the window at the top";
              EXPECT_EQ(NotColour(b, 0x00FF00u, 0, 80, 320, 240), 0u) << "the backdrop where the old window was";
          }},
@@ -407,6 +415,7 @@ TEST(MessageRun, CornersOfThePageShowWhatThePlayerExpects)
     std::string sysDat = StoryGameText();
     const std::string layers = "ObjKazu = 40\nObjStockB = 10\nObjStockC = 40\n";
     sysDat.replace(sysDat.find(layers), layers.size(), "ObjKazu = 64\nObjStockB = 40\nObjStockC = 64\n");
+    sysDat += "MsgWndTable[0].FrameFile = frame.cg\nMsgWndTable[0].FrameY = 156\n";
     for (const CornerScene& c : scenes) {
         SCOPED_TRACE(c.Name);
         TempDir game, work;
