@@ -234,7 +234,7 @@ TEST(ChoiceExRun, KeysMoveRowsOfferedInsideAnOpenBatch)
                            "@end:\nGameEnd 0\nGOTO @end\n");
     EngineRunOptions o;
     o.Args = {"--timeout", "60", game.Path};
-    o.Autoplay = "move 5 5\nwait-input\n"
+    o.Autoplay = "wait-input\nmove 5 5\nwait-input\n"
                  "key Down\nwait-input\nshot first.png\n"
                  "key Down\nwait-input\nshot second.png\n"
                  "key Up\nwait-input\nshot up.png\n"
