@@ -48,6 +48,14 @@ void SetShown(ObjLayer& l, u8 v)
 
 } // namespace
 
+i32 MsgWndRangeLayer(u32 rel)
+{
+    const Compositor& c = TheCompositor;
+    u64 end = c.ObjStockRanges[3] < c.LayerCount ? c.ObjStockRanges[3] : c.LayerCount;
+    u64 n = u64(c.ObjStockRanges[2]) + rel;
+    return n < end ? i32(n) : -1;
+}
+
 void MsgWndToggleLayerFlags(u8 hideState)
 {
     Compositor& c = TheCompositor;

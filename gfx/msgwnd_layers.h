@@ -2,6 +2,12 @@
 #pragma once
 #include "../platform/plat_types.h"
 
+// The layer at offset rel of the message-window range as it stands now (the
+// script's ObjStock moves it), -1 when that lies outside the range or the
+// layer array. Under RenderLock or on the script thread, which alone changes
+// the ranges.
+i32 MsgWndRangeLayer(u32 rel);
+
 // The layer pass for a new hiding state (1 hidden, 2 shown): the layers of
 // the message-window range are hidden, or shown again except those the
 // window does not show now. Under RenderLock.

@@ -3,6 +3,7 @@
 
 #include "../base/config.h"
 #include "compositor.h"
+#include "msgwnd_layers.h"
 
 MsgTextFade MsgTextFadeState;
 
@@ -11,10 +12,10 @@ namespace {
 constexpr u32 kPageFadeMs = 150;
 constexpr f64 kLevelPerMs = 1.7;
 
-// The picture of Half[0] of a layer.
-CgBuffer* LayerShownPicture(u32 layer)
+// The picture of Half[0] of a layer, or null for -1.
+CgBuffer* LayerShownPicture(i32 layer)
 {
-    if (layer >= TheCompositor.LayerCount) return nullptr;
+    if (layer < 0 || u32(layer) >= TheCompositor.LayerCount) return nullptr;
     return &TheCompositor.LayerArray[layer].Half[0].Cg;
 }
 
@@ -44,7 +45,5 @@ bool MsgTextFadeStepOn(MsgTextFade& fade, CgBuffer* picture)
 
 bool MsgTextFadeStep()
 {
-    u64 layer = u64(SysConfig.MsgWndTextLayer) + SysConfig.ObjStockB;
-    CgBuffer* picture = layer < SysConfig.ObjKazu ? LayerShownPicture(u32(layer)) : nullptr;
-    return MsgTextFadeStepOn(MsgTextFadeState, picture);
+    return MsgTextFadeStepOn(MsgTextFadeState, LayerShownPicture(MsgWndRangeLayer(SysConfig.MsgWndTextLayer)));
 }

@@ -108,7 +108,12 @@ void SetSelExFrames(ScriptContext& ctx, u32 row)
                      taken ? s.SelFrameCgRead : s.SelFrameCg);
 }
 
-u32 ChoiceRowLayer(u32 row, u8 part) { return SelState.SelFirstLayer + kChoiceRowLayers * row + part; }
+u32 ChoiceRowLayer(u32 row, u8 part)
+{
+    return TheCompositor.ObjStockRanges[2] + SysConfig.SelLayerFirst + kChoiceRowLayers * row + part;
+}
+
+u32 ChoiceRowsNow(const ScriptContext& ctx) { return RowsThatFit(ctx.SelRows); }
 
 void BuildChoiceRows(ScriptContext& ctx, bool startup)
 {
@@ -119,7 +124,6 @@ void BuildChoiceRows(ScriptContext& ctx, bool startup)
         ctx.SelRowX.assign(ctx.SelRows, 0.0f);
         ctx.SelRowY.assign(ctx.SelRows, 0.0f);
         ctx.SelRowWiden.assign(ctx.SelRows, 0);
-        SelState.SelFirstLayer = u16(TheCompositor.ObjStockRanges[2] + SysConfig.SelLayerFirst);
     }
     struct StylePicture {
         const char* File;
@@ -139,7 +143,7 @@ void BuildChoiceRows(ScriptContext& ctx, bool startup)
             if (p.File[0]) failed[i] = !LoadStylePicture(p.Cg, p.File);
             else CreateBlankCg(p.Cg, s.RowBoxW, s.RowBoxH, true);
         }
-        for (u32 r = 0; r < ctx.SelRows; ++r) {
+        for (u32 r = 0; r < ChoiceRowsNow(ctx); ++r) {
             ObjLayer* parts[kChoiceRowLayers];
             for (u8 k = 0; k < kChoiceRowLayers; ++k) {
                 parts[k] = &TheCompositor.LayerArray[ChoiceRowLayer(r, k)];
@@ -173,7 +177,7 @@ void BuildChoiceRows(ScriptContext& ctx, bool startup)
 void RecolourChoiceRows(ScriptContext& ctx)
 {
     if (!CurSelWnd(ctx).BgOn) return;
-    for (u32 r = 0; r < ctx.SelRows; ++r) {
+    for (u32 r = 0; r < ChoiceRowsNow(ctx); ++r) {
         ObjLayer& l = TheCompositor.LayerArray[ChoiceRowLayer(r, kRowBg)];
         ObjHalf& h = l.Half[0];
         if (!HalfHasPicture(h)) continue;

@@ -23,7 +23,6 @@ extern HoverInput<u8> SelWaiting;
 
 // The engine-wide state of SEL (script threads).
 struct SelStateRec {
-    u16 SelFirstLayer = 0;         // first layer of row 0
     u8 SelCurRow = kNoRow, SelPrevRow = kNoRow;
     i32 SelMousePos[2] = {-1, -1}; // the mouse position of the last turn
     // The integer variable that receives the number of the row picked, by
@@ -58,8 +57,13 @@ void SetSelExFrames(ScriptContext& context, u32 row);
 // shown. Under RenderLock.
 void HideChoiceLayerNow(ObjLayer& layer);
 
-// Layer number of a part of row r (below SelRows).
+// Layer number of a part of row r (below SelRows): counted from the start
+// of the message-window range as it stands now.
 u32 ChoiceRowLayer(u32 row, u8 part);
+// The rows that can be offered now: those of SelRows (fixed at start-up, as
+// the saves' layout is) whose four layers lie inside the message-window
+// range and the layer array as they stand now.
+u32 ChoiceRowsNow(const ScriptContext& context);
 
 // The rows of the current choice style: pictures loaded (at start-up the
 // failures are reported), every row's four layers built hidden, the choice

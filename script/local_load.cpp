@@ -36,6 +36,7 @@
 #include "local_save_image.h"
 #include "mouse_cursor.h"
 #include "msg_standins.h"
+#include "msg_window.h"
 #include "processes.h"
 #include "save_held.h"
 #include "scenario_loader.h"
@@ -325,10 +326,8 @@ void RestoreMsgPictures(const ScriptContext& ctx, LocalSaveImage& img)
     if (img.MsgShadow == MsgShadowOf(ctx)) return;
     // The off-screen pictures were drawn with the other shadow setting than
     // the text layers show: they change places.
-    u32 base = SysConfig.ObjStockB;
-    u32 text = base + SysConfig.MsgWndTextLayer, name = base + SysConfig.NameTextLayer;
-    if (text < c.LayerCount) std::swap(c.MsgWndCg[0], c.LayerArray[text].Half[1].Cg);
-    if (name < c.LayerCount) std::swap(c.MsgWndCg[1], c.LayerArray[name].Half[1].Cg);
+    if (ObjLayer* text = MsgWndLayer(kWndText)) std::swap(c.MsgWndCg[0], text->Half[1].Cg);
+    if (ObjLayer* name = MsgWndLayer(kNameText)) std::swap(c.MsgWndCg[1], name->Half[1].Cg);
 }
 
 // A record from the file; running: the slot's running record (else one of

@@ -10,6 +10,7 @@
 #include "../gfx/cg_file.h"
 #include "../gfx/compositor.h"
 #include "../gfx/data_pack.h"
+#include "../gfx/msgwnd_layers.h"
 #include "../gfx/text_font.h"
 #include "../gfx/text_string.h"
 #include "../gfx/transform.h"
@@ -24,7 +25,6 @@
 #include "script_messages.h"
 #include "script_state.h"
 
-i32 MsgWndLayerNo[kWndPartCount] = {-1, -1, -1, -1, -1, -1};
 MsgTypeRec MsgTypeState;
 TextDraw MsgDrawerPool[4];
 TextDraw SelDrawer;
@@ -35,20 +35,6 @@ const CpText MsgFrameLoadFailed("メッセージウインドウ枠画像の読�
 const CpText MsgNameFrameLoadFailed("メッセージウインドウ名前枠画像の読み込みに失敗しました");
 const CpText MsgNameOverflow("メッセージウインドウキャラ名の文字が溢れました");
 const CpText MsgFrameStretchLimit("ウインドウの引き延ばし限界値をオーバーしました");
-
-// The window's layer numbers, each inside the message-window range and the
-// layer array, or -1.
-void NumberWindowLayers()
-{
-    const Compositor& c = TheCompositor;
-    u32 start = c.ObjStockRanges[2], end = c.ObjStockRanges[3] < c.LayerCount ? c.ObjStockRanges[3] : c.LayerCount;
-    const u16 rel[kWndPartCount] = {SysConfig.MsgWndBgLayer, SysConfig.MsgWndFrameLayer, SysConfig.MsgWndTextLayer,
-                                    SysConfig.NameBgLayer,   SysConfig.NameFrameLayer,   SysConfig.NameTextLayer};
-    for (u8 p = 0; p < kWndPartCount; ++p) {
-        u64 n = u64(start) + rel[p];
-        MsgWndLayerNo[p] = n < end ? i32(n) : -1;
-    }
-}
 
 // A picture of the engine filled with the window's background colour.
 void MakeFilledPicture(ScriptContext& ctx, ObjHalf& h, u16 w, u16 ht, i32 x, i32 y)
@@ -69,6 +55,15 @@ void MakeNameFramePicture(const MsgWndRec& m, ObjHalf& h)
     PlaceEnginePicture(h, m.NameFrameX, m.NameFrameY);
     h.SrcRect = Rect{0, 0, fw, fh};
     h.DestRect = Rect{m.NameFrameX, m.NameFrameY, m.NameFrameX + fw, m.NameFrameY + fh};
+}
+
+// A window layer's state reset for the new style; the screen area it
+// covered is composed anew, so that nothing of the old style stays where
+// the new one does not draw.
+void ResetShownHalf(ObjHalf& h)
+{
+    RedrawHalf(h);
+    ObjLayerHalfReset(&h);
 }
 
 void MakeTextPictures(ObjHalf& h, CgBuffer* twin, u16 w, u16 ht, i32 x, i32 y)
@@ -122,7 +117,7 @@ u8 BuildStyleZero(ScriptContext& ctx)
     if (ObjLayer* l = MsgWndLayer(kNameText))
         MakeTextPictures(l->Half[0], &c.MsgWndCg[1], m.NameTextW, m.NameTextH, m.NameTextX, m.NameTextY);
     for (u8 p = 0; p < kWndPartCount; ++p)
-        if (ObjLayer* l = MsgWndLayer(p)) SetLayerShownNow(*l, u32(MsgWndLayerNo[p]), 0);
+        if (ObjLayer* l = MsgWndLayer(p)) SetLayerShownNow(*l, u32(MsgWndLayerNo(p)), 0);
     return failed;
 }
 
@@ -154,9 +149,16 @@ void ReleaseStylePictures()
 
 } // namespace
 
+i32 MsgWndLayerNo(u8 part)
+{
+    const u16 rel[kWndPartCount] = {SysConfig.MsgWndBgLayer, SysConfig.MsgWndFrameLayer, SysConfig.MsgWndTextLayer,
+                                    SysConfig.NameBgLayer,   SysConfig.NameFrameLayer,   SysConfig.NameTextLayer};
+    return part < kWndPartCount ? MsgWndRangeLayer(rel[part]) : -1;
+}
+
 ObjLayer* MsgWndLayer(u8 part)
 {
-    i32 n = part < kWndPartCount ? MsgWndLayerNo[part] : -1;
+    i32 n = MsgWndLayerNo(part);
     return n >= 0 && u32(n) < TheCompositor.LayerCount ? &TheCompositor.LayerArray[n] : nullptr;
 }
 
@@ -199,7 +201,6 @@ void BuildMsgWindows(ScriptContext& ctx)
     ReleaseStylePictures();
     ctx.MsgWndNo = 0;
     ctx.SelWndNo = 0;
-    NumberWindowLayers();
     u8 failed = BuildStyleZero(ctx);
     if (failed & 1) ScriptErrorBox(&ctx, MsgFrameLoadFailed.Cp());
     if (failed & 2) ScriptErrorBox(&ctx, MsgNameFrameLoadFailed.Cp());
@@ -329,7 +330,7 @@ void ShowNameLayersNow(ScriptContext&, bool show)
         ObjLayer* l = MsgWndLayer(p);
         if (!l) continue;
         if (show && p == kNameBg && !LayerHasPicture(*l)) continue;
-        SetLayerShownNow(*l, u32(MsgWndLayerNo[p]), show ? 1 : 0);
+        SetLayerShownNow(*l, u32(MsgWndLayerNo(p)), show ? 1 : 0);
     }
     NameFrameShown = show ? 1 : 0;
 }
@@ -352,8 +353,8 @@ void BuildMsgWndStyle(ScriptContext& ctx, u16 oldW, u16 oldH)
         }
         if (ObjLayer* l = MsgWndLayer(kWndFrame)) {
             l->Dirty = 1;
-            ObjLayerHalfReset(&l->Half[0]);
-            ObjLayerHalfReset(&l->Half[1]);
+            ResetShownHalf(l->Half[0]);
+            ResetShownHalf(l->Half[1]);
             ObjHalf& h = l->Half[1];
             if (CopyCg(&h.Cg, &m.FrameCg)) {
                 PlaceEnginePicture(h, m.FrameX, m.FrameY);
@@ -362,31 +363,31 @@ void BuildMsgWndStyle(ScriptContext& ctx, u16 oldW, u16 oldH)
         }
         if (ObjLayer* l = MsgWndLayer(kWndBg)) {
             l->Dirty = 1;
-            ObjLayerHalfReset(&l->Half[0]);
-            ObjLayerHalfReset(&l->Half[1]);
+            ResetShownHalf(l->Half[0]);
+            ResetShownHalf(l->Half[1]);
             if (m.BgOn) MakeFilledPicture(ctx, l->Half[1], m.BgW, m.BgH, m.BgX, m.BgY);
         }
         if (ObjLayer* l = MsgWndLayer(kWndText)) {
             l->Dirty = 1;
-            ObjLayerHalfReset(&l->Half[1]);
+            ResetShownHalf(l->Half[1]);
             ReleaseCgBuffer(&c.MsgWndCg[0]);
             MakeTextPictures(l->Half[1], &c.MsgWndCg[0], m.TextW, m.TextH, m.TextX, m.TextY);
         }
         if (ObjLayer* l = MsgWndLayer(kNameFrame)) {
             l->Dirty = 1;
-            ObjLayerHalfReset(&l->Half[1]);
+            ResetShownHalf(l->Half[1]);
             if (!m.NameFrameFile[0]) CreateBlankCg(&m.NameFrameCg, m.NameBoxW, m.NameBoxH, true);
             MakeNameFramePicture(m, l->Half[1]);
         }
         if (ObjLayer* l = MsgWndLayer(kNameBg)) {
             l->Dirty = 1;
-            ObjLayerHalfReset(&l->Half[0]);
-            ObjLayerHalfReset(&l->Half[1]);
+            ResetShownHalf(l->Half[0]);
+            ResetShownHalf(l->Half[1]);
             if (m.NameBgOn) MakeFilledPicture(ctx, l->Half[1], m.NameLayerW, m.NameBoxH, m.NameBgX, m.NameBgY);
         }
         if (ObjLayer* l = MsgWndLayer(kNameText)) {
             l->Dirty = 1;
-            ObjLayerHalfReset(&l->Half[1]);
+            ResetShownHalf(l->Half[1]);
             ReleaseCgBuffer(&c.MsgWndCg[1]);
             MakeTextPictures(l->Half[1], &c.MsgWndCg[1], m.NameTextW, m.NameTextH, m.NameTextX, m.NameTextY);
         }
@@ -402,6 +403,27 @@ void BuildMsgWndStyle(ScriptContext& ctx, u16 oldW, u16 oldH)
         }
     }
     if (!nameFits) ReportNameOverflow(ctx);
+}
+
+void ClearPageForNextCommit(ScriptContext& ctx)
+{
+    if (ObjLayer* l = MsgWndLayer(kWndText)) {
+        // The cleared page waits in Half[1] for the next commit; the old text
+        // stays on screen until then.
+        ObjHalf& h1 = l->Half[1];
+        ObjLayerHalfReset(&h1);
+        CgBuffer cg{};
+        if (CopyCg(&cg, &l->Half[0].Cg)) {
+            h1 = l->Half[0];
+            h1.Cg = cg;
+            h1.UnrotatedCg = CgBuffer{};
+            h1.CgSlotNo = kSlotRendered;
+            h1.UnrotatedSlotNo = kSlotOwned;
+        }
+        TextDrawClear(ctx.MsgTextDraw, HalfHasPicture(h1) ? &h1.Cg : nullptr);
+        l->Dirty = 1;
+    }
+    TextDrawClear(ctx.MsgTextDrawAlt, &TheCompositor.MsgWndCg[0]);
 }
 
 void ReportNameOverflow(ScriptContext& ctx) { ScriptErrorBox(&ctx, MsgNameOverflow.Cp()); }

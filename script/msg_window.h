@@ -30,9 +30,10 @@ constexpr u8 kWndClosed = 0, kWndHidden = 1, kWndShown = 2;
 // The six window layers, in the order of their SysConfig fields.
 enum MsgWndPart : u8 { kWndBg, kWndFrame, kWndText, kNameBg, kNameFrame, kNameText, kWndPartCount };
 
-// Layer number of each window layer, -1 when its number lies outside the
-// message-window range or the layer array (such a layer is never touched).
-extern i32 MsgWndLayerNo[kWndPartCount];
+// Layer number of a window part: the message-window range's start as it
+// stands now plus the part's SysConfig number; -1 when that lies outside the
+// range or the layer array (such a layer is never touched).
+i32 MsgWndLayerNo(u8 part);
 // The layer of a window part, or null. Under RenderLock.
 ObjLayer* MsgWndLayer(u8 part);
 
@@ -102,6 +103,11 @@ bool DrawNameLayers(ScriptContext& context, int half);
 // The name layers shown at once (with a name and the window shown) or
 // hidden at once; NameFrameShown follows. Under RenderLock.
 void ShowNameLayersNow(ScriptContext& context, bool show);
+
+// The text layer's page cleared for the next commit: Half[1] becomes a
+// cleared copy of Half[0] (the old text stays on screen until the commit),
+// both message drawers start again at the top-left. Under RenderLock.
+void ClearPageForNextCommit(ScriptContext& context);
 
 // The frame of a page step: FrameOpen and FrameCommit 1, the paint clock
 // expired. Under RenderLock; the caller waits with WaitFrameCommit after

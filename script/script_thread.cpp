@@ -88,7 +88,12 @@ void Pass(ScriptContext& ctx, u32 first, bool runner)
                 if (runner && RunnerAskedToStop()) return;
                 // A wait inside the batch would otherwise be run again and
                 // again without a pause until what ends it comes.
-                if (BatchOpen()) IdleSleepInBatch(ctx);
+                if (BatchOpen()) {
+                    IdleSleepInBatch(ctx);
+                    // The command's next turn reads the player's input as
+                    // the next pass would: the runner counts it as one.
+                    if (!runner) ScriptPassCount.fetch_add(1, std::memory_order_relaxed);
+                }
             } while (BatchOpen() && ctx.ProcSlots[p].Rec && !QuitThreads.load() && !ctx.EngineEnd);
             if (ProcPriorityLock.load() == 0 || QuitThreads.load() || ctx.EngineEnd) break;
         }

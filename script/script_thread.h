@@ -14,7 +14,8 @@ extern std::atomic<u8> DispWaitActive;
 // While above 0 a skip stops only when its key is released (skip commands;
 // the input thread reads it).
 extern std::atomic<u32> SkipReleaseLockDepth;
-// Scheduler passes the script thread has made (read by the autoplay runner).
+// Scheduler passes the script thread has made, each turn run again inside
+// an open drawing batch counted as one (read by the autoplay runner).
 extern std::atomic<u32> ScriptPassCount;
 
 // A scenario is loaded and its main process runs.

@@ -167,7 +167,7 @@ u32 DrawChoiceRows(ScriptContext& ctx, ChoiceReports& rep)
     while (HasMoreArgs(ctx)) {
         ReadArgStr(ctx, text, sizeof text);
         if (ctx.Cmd.ArgFatal) break;
-        if (n >= ctx.SelRows) {
+        if (n >= ChoiceRowsNow(ctx)) {
             rep.TooMany = true;
             continue;
         }
@@ -238,25 +238,31 @@ u8 RowAfterArrowKeys(u8 row, u8 last)
 namespace {
 
 // The row under the cursor or moved to by the arrow keys.
-void TrackSelection(ScriptContext& ctx)
+void MoveSelection(ScriptContext& ctx)
 {
     SelStateRec& st = SelState;
-    if (SysMenuOpen.load()) return;
     i32 mx = MouseGamePos[0].load(), my = MouseGamePos[1].load();
     u8 last = u8(ctx.SelShown - 1);
     if (mx == st.SelMousePos[0] && my == st.SelMousePos[1]) {
         st.SelCurRow = RowAfterArrowKeys(st.SelCurRow, last);
-    } else {
-        st.SelMousePos[0] = mx;
-        st.SelMousePos[1] = my;
-        st.SelCurRow = kNoRow;
-        CsHold render(RenderLock);
-        for (u32 r = 0; r < ctx.SelShown; ++r) {
-            const Rect& f = RowLayer(r, kRowFrame).Half[0].DestRect;
-            if (mx >= f.left && mx < f.right && my >= f.top && my < f.bottom) st.SelCurRow = u8(r);
-        }
+        return;
     }
-    SelWaiting = st.SelCurRow != kNoRow ? 1 : 0;
+    st.SelMousePos[0] = mx;
+    st.SelMousePos[1] = my;
+    st.SelCurRow = kNoRow;
+    CsHold render(RenderLock);
+    for (u32 r = 0; r < ctx.SelShown; ++r) {
+        const Rect& f = RowLayer(r, kRowFrame).Half[0].DestRect;
+        if (mx >= f.left && mx < f.right && my >= f.top && my < f.bottom) st.SelCurRow = u8(r);
+    }
+}
+
+// The row of this turn: it stays while a menu of the window is open, and
+// SelWaiting follows it either way.
+void TrackSelection(ScriptContext& ctx)
+{
+    if (!SysMenuOpen.load()) MoveSelection(ctx);
+    SelWaiting = SelState.SelCurRow != kNoRow ? 1 : 0;
 }
 
 void ShowSelectionChange(ScriptContext& ctx)
@@ -323,7 +329,7 @@ void WaitOnChoice(ScriptContext& ctx)
     if (ctx.CurProc == 0) MainProcWaiting = 1;
 }
 
-u32 FirstRowLayer() { return TheCompositor.ObjStockRanges[2] + SysConfig.SelLayerFirst; }
+u32 FirstRowLayer() { return ChoiceRowLayer(0, 0); }
 
 } // namespace
 
@@ -378,7 +384,6 @@ void CmdSEL(ScriptContext& ctx)
     if (ctx.SelEXflg == kSelExAllTaken)
         if (u32* mark = SelMark(ctx)) *mark = 0xFFFFFFFF;
     CommitPendingBatch(ctx, MsgSelBatchOpen, false);
-    st.SelFirstLayer = u16(FirstRowLayer());
     ++CurButtonSet.SelDepth;
     st.SelResultSet = IntVarPlace(ReadArgIntRef(ctx), &st.SelResultKind, &st.SelResultIndex) ? 1 : 0;
     u32 n = ShowChoice(ctx);

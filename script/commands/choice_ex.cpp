@@ -112,7 +112,7 @@ void BuildRows(ScriptContext& ctx, bool withMarks)
         while (HasMoreArgs(ctx)) {
             ReadArgStr(ctx, text, sizeof text);
             if (ctx.Cmd.ArgFatal) break;
-            bool kept = n < ctx.SelRows;
+            bool kept = n < ChoiceRowsNow(ctx);
             if (kept) {
                 SettleRowLayers(n);
                 rep.Overflow[n] = DrawRowText(ctx, n, text);
@@ -266,7 +266,7 @@ void CmdSelEXPulsReSet(ScriptContext& ctx)
         for (u32 i = 0; HasMoreArgs(ctx); ++i) {
             i32 v = ReadArgInt(ctx);
             if (ctx.Cmd.ArgFatal) break;
-            if (i >= ctx.SelRows) {
+            if (i >= ChoiceRowsNow(ctx)) {
                 tooMany = true;
                 continue;
             }

@@ -94,11 +94,15 @@ void AppendBounded(char* dst, size_t size, const char* text)
     if (have + add < size) std::memcpy(dst + have, text, add + 1);
 }
 
-// The text layer's state the message is drawn into.
-ObjHalf* TextHalf0()
+// The text layer's state the message is drawn into: the page waiting for
+// the next commit when there is one (a page cleared, a style built, neither
+// committed yet), which the paint pass then brings on screen with what was
+// typed into it; else the page on screen.
+ObjHalf* TypedPage()
 {
     ObjLayer* l = MsgWndLayer(kWndText);
-    return l ? &l->Half[0] : nullptr;
+    if (!l) return nullptr;
+    return HalfHasPicture(l->Half[1]) ? &l->Half[1] : &l->Half[0];
 }
 
 // The read-before test: the first page end after the text, by its marker.
@@ -123,7 +127,7 @@ void StartPage(ScriptContext& ctx)
         TextInstant = 0;
         ctx.MsgAllShow = 0;
         ctx.MsgText[0] = 0;
-        ObjHalf* h = TextHalf0();
+        ObjHalf* h = TypedPage();
         TextDrawClear(ctx.MsgTextDraw, h ? &h->Cg : nullptr);
         TextDrawClear(ctx.MsgTextDrawAlt, &TheCompositor.MsgWndCg[0]);
         if (ObjLayer* l = MsgWndLayer(kWndText)) l->Dirty = 1;
@@ -245,7 +249,7 @@ void TypingStep(ScriptContext& ctx)
     {
         CsHold render(RenderLock);
         ObjLayer* layer = MsgWndLayer(kWndText);
-        ObjHalf* half = TextHalf0();
+        ObjHalf* half = TypedPage();
         CgBuffer* target = half ? &half->Cg : nullptr;
         CgBuffer* twin = &TheCompositor.MsgWndCg[0];
         for (;;) {
@@ -293,7 +297,7 @@ bool FinishPageStep(ScriptContext& ctx)
     TextInstant = 0;
     {
         CsHold render(RenderLock);
-        ObjHalf* h = TextHalf0();
+        ObjHalf* h = TypedPage();
         UpdateTextFadeMask(ctx.MsgTextDraw, h ? &h->Cg : nullptr);
         UpdateTextFadeMask(ctx.MsgTextDrawAlt, &TheCompositor.MsgWndCg[0]);
         if (ObjLayer* l = MsgWndLayer(kWndText)) l->Dirty = 1;
@@ -516,23 +520,7 @@ void CmdMsgTxtClear(ScriptContext& ctx)
     ctx.NameState = 0;
     NameFrameShown = 0;
     ctx.MsgText[0] = 0;
-    if (ObjLayer* l = MsgWndLayer(kWndText)) {
-        // The cleared page waits in Half[1] for the next commit; the old text
-        // stays on screen until then.
-        ObjHalf& h1 = l->Half[1];
-        ObjLayerHalfReset(&h1);
-        CgBuffer cg{};
-        if (CopyCg(&cg, &l->Half[0].Cg)) {
-            h1 = l->Half[0];
-            h1.Cg = cg;
-            h1.UnrotatedCg = CgBuffer{};
-            h1.CgSlotNo = kSlotRendered;
-            h1.UnrotatedSlotNo = kSlotOwned;
-        }
-        TextDrawClear(ctx.MsgTextDraw, HalfHasPicture(h1) ? &h1.Cg : nullptr);
-        l->Dirty = 1;
-    }
-    TextDrawClear(ctx.MsgTextDrawAlt, &TheCompositor.MsgWndCg[0]);
+    ClearPageForNextCommit(ctx);
     TextInstant = 0;
     OpenDrawingBatch();
 }

@@ -252,7 +252,7 @@ void CmdMsgWndFrameReColor(ScriptContext& ctx)
     for (u8 p : frames) {
         ObjLayer* l = MsgWndLayer(p);
         if (!l) continue;
-        if (!HalfHasPicture(l->Half[1])) ObjLayerToBack(u16(MsgWndLayerNo[p]));
+        if (!HalfHasPicture(l->Half[1])) ObjLayerToBack(u16(MsgWndLayerNo(p)));
         ObjHalf& h = l->Half[1];
         if (!HalfHasPicture(h)) continue;
         FillCgRect(&h.Cg, &h.SrcRect, ColourWord(bgr));

@@ -4,12 +4,6 @@
 // back; then the processes, the frame bytes, the working
 // variables, the buttons and key roles, the choices, the layers (SystemReset
 // only) and the message state are reset in that order.
-//
-// The reset is assembled here from what the engine has; each later part of
-// the engine adds its own piece at its place in the order below: the button
-// stack, the
-// name and message-text layers, the click-wait icon, the voice and the sound
-// channels.
 #include "../../effects/effects.h"
 #include "../../effects/screen_transition.h"
 #include "../../gfx/compositor.h"
@@ -23,6 +17,7 @@
 #include "../choice.h"
 #include "../key_input.h"
 #include "../layer_rules.h"
+#include "../msg_window.h"
 #include "../processes.h"
 #include "../save_held.h"
 #include "../script_error.h"
@@ -122,6 +117,22 @@ void ResetLayers()
     }
 }
 
+// The last page goes: no speaker name or text is kept for a save, the name
+// layers are hidden, and the text layer shows a cleared page from the next
+// commit on (its drawers back at the top-left). Under RenderLock.
+void ResetPage(ScriptContext& ctx)
+{
+    ctx.MsgName[0] = 0;
+    ctx.MsgText[0] = 0;
+    ctx.MsgPageText[0] = 0;
+    for (u8 p : {kNameBg, kNameFrame, kNameText})
+        if (ObjLayer* l = MsgWndLayer(p)) {
+            l->ShownNext = 0;
+            l->Dirty = 1;
+        }
+    ClearPageForNextCommit(ctx);
+}
+
 void ResetMessageState(ScriptContext& ctx)
 {
     NameFrameShown = 0;
@@ -165,7 +176,11 @@ void SystemResetCommon(ScriptContext& ctx, bool layers)
         ResetButtons();
         ClearBakLog(ctx);
         ResetChoices(ctx);
-        if (layers) ResetLayers();
+        if (layers) {
+            ResetLayers();
+            ResetPage(ctx);
+        }
+        TextInstant = 0;
     }
     ResetMessageState(ctx);
     SkipReleaseLockDepth = 0;

@@ -215,4 +215,56 @@ TEST(ChoiceExRun, RowsOfASaveTakeTheirFramesByTheMarksOfNow)
     EXPECT_TRUE(Has(ReadTextFile(work / "end.txt"), "MsgWaitState=1\n")) << ReadTextFile(work / "end.txt");
 }
 
+// Rows offered inside the drawing batch SelectSelWnd opened, driven by keys
+// as a player drives them: each press is seen by the loop at once, so the
+// run is not held up waiting for it. The pointer rests off the rows, then
+// moves onto row 2 without a key.
+TEST(ChoiceExRun, KeysMoveRowsOfferedInsideAnOpenBatch)
+{
+    TempDir game, work;
+    WriteChoiceGame(game);
+    WriteScript(game.Path, ".seen 0\n"
+                           "MsgWndShow 2\nDisp\nSetTextSpeed 0\n"
+                           "SelectSelWnd 0\n"
+                           "SelEXSet 0, \"い\", \"ろ\", \"は\"\n"
+                           "SelEXLoop DG[0]\n"
+                           "SelEXEnd\nDisp\n"
+                           "MSGWNDTEXT 1, \"おわり\"\nR\n"
+                           "@park:\nGOTO @park\n"
+                           "@end:\nGameEnd 0\nGOTO @end\n");
+    EngineRunOptions o;
+    o.Args = {"--timeout", "60", game.Path};
+    o.Autoplay = "wait-input\nmove 5 5\nwait-input\n"
+                 "key Down\nwait-input\nshot first.png\n"
+                 "key Down\nwait-input\nshot second.png\n"
+                 "key Up\nwait-input\nshot up.png\n"
+                 "move 160 94\nwait-input\nshot pointed.png\n"
+                 "key Return\nwait-input\nsave-state end.txt\nquit\n";
+    o.WorkDir = work.Path;
+    EngineRun r = RunEngine(o);
+    EXPECT_EQ(r.Status, 0) << r.Stderr;
+    EXPECT_TRUE(MessageLines(r.Stderr).empty()) << r.Stderr;
+    struct Case {
+        const char* File;
+        u32 Rows[3];
+    } shots[] = {
+        {"first.png", {kSelFrame, kFrame, kFrame}},
+        {"second.png", {kFrame, kSelFrame, kFrame}},
+        {"up.png", {kSelFrame, kFrame, kFrame}},
+        {"pointed.png", {kFrame, kFrame, kSelFrame}},
+    };
+    for (const Case& c : shots) {
+        Shot s = ReadShot(work / c.File);
+        ASSERT_TRUE(s.Ok) << c.File << "\n" << r.Stderr;
+        for (u32 row = 0; row < 3; ++row)
+            EXPECT_EQ(s.Row(row), c.Rows[row]) << c.File << " row " << row << std::hex << " " << s.Row(row);
+    }
+    std::string end = ReadTextFile(work / "end.txt");
+    EXPECT_TRUE(Has(end, "DG[0]=2\n")) << "the row under the pointer picked\n" << end;
+    EXPECT_TRUE(Has(end, "MsgWaitState=1\n")) << "the script ran on to its page\n" << end;
+    // A press the runner could not see taken costs it its five-second bound
+    // twice (down and up): the five presses would take most of a minute.
+    EXPECT_LT(r.WallSeconds, 30.0) << "the runner was held up at the presses";
+}
+
 } // namespace

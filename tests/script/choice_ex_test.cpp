@@ -6,6 +6,9 @@
 
 #include "gfx/compositor.h"
 #include "script/buttons.h"
+#include "script/choice.h"
+#include "script/dispatcher.h"
+#include "base/window_state.h"
 #include "base/config.h"
 #include "tests/support/layer_bench.h"
 
@@ -65,6 +68,43 @@ TEST(ChoiceEx, TheReportsAndTheMarksOfDroppedTexts)
     EXPECT_EQ(b.Stepper.VariableText(), "DI[0]=1\nDI[1]=5\n");
     EXPECT_EQ(Mark(b), 1u);
     SetFrameWaitHook(nullptr);
+}
+
+// A choice waiting with a row selected while a menu of the window is open:
+// the turn keeps the row and tells the hover thread again that a row is
+// selected, whatever had cleared that byte.
+TEST(ChoiceEx, AChoiceWaitingUnderAnOpenMenuRefreshesSelWaiting)
+{
+    struct Case {
+        const char* Name;
+        const char* Script;
+        u32 Turns; // to the command's waiting turns
+        u8* Row;
+    } cases[] = {
+        {"SEL", "SEL 0, DI[0], \"a\"", 1, &SelState.SelCurRow},
+        {"SelEXLoop", "SelEXSet 0, \"a\"\nSelEXLoop DI[0]", 2, &SelState.SelEXCurRow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        LayerBench b(kOneRow);
+        OneRowStyle();
+        b.Stepper.Add(std::string(".seen 0\n") + c.Script + "\n@park:\nGOTO @park\n");
+        b.Stepper.Load();
+        TakeFramesAtOnce();
+        for (u32 i = 0; i < c.Turns; ++i) RunScriptCommand(*b.Stepper.Ctx, 0);
+        ASSERT_EQ(b.Stepper.Ctx->SelShown, 1);
+        // Row 0 selected and shown as such; then the menu opens and the
+        // byte is cleared behind the choice's back.
+        SelState.SelCurRow = SelState.SelPrevRow = SelState.SelEXCurRow = SelState.SelEXPrevRow = 0;
+        SysMenuOpen = 1;
+        SelWaiting = 0;
+        RunScriptCommand(*b.Stepper.Ctx, 0);
+        EXPECT_EQ(*c.Row, 0) << "the row stays";
+        EXPECT_EQ(SelWaiting.load(), 1);
+        SysMenuOpen = 0;
+        SelWaiting = 0;
+        SetFrameWaitHook(nullptr);
+    }
 }
 
 } // namespace

@@ -320,6 +320,49 @@ TEST(IdleWakeRun, AWaitInAnOpenDrawingBatchSleepsUntilItsTime)
     EXPECT_LE(after.CpuTicks - before.CpuTicks, kIdleCpuTicksMax) << "the script thread kept running its wait";
 }
 
+// A choice waiting for the player: SEL, and extended choices offered inside
+// the drawing batch SelectSelWnd opened, where the process keeps the turn.
+// Neither keeps the script thread running while no input comes. The game is
+// not driven; its own timeout ends it.
+TEST(IdleWakeRun, AChoiceWaitingForThePlayerSleeps)
+{
+    struct Case {
+        const char* Name;
+        const char* Choice;
+    } cases[] = {
+        {"SEL", "SEL 0, DI[0], \"a\", \"b\"\n"},
+        {"SelEXLoop in an open batch", "SelectSelWnd 0\nSelEXSet 0, \"a\", \"b\"\nSelEXLoop DI[0]\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TempDir game;
+        WriteSystemDat(game.Path, "GameTitle = Idle Wake\nDIKazu = 4\nSIKazu = 4\n" + WindowGameLines() +
+                                      "SelWndTable[0].TextW = 100\nSelWndTable[0].TextH = 20\n"
+                                      "SelWndTable[0].RowBoxW = 40\nSelWndTable[0].RowBoxH = 24\n"
+                                      "SelWndTable[0].RowLayerW = 200\nSelWndTable[0].AnchorX = 160\n"
+                                      "SelWndTable[0].AnchorY = 80\n");
+        WriteScript(game.Path, std::string(".seen 0\nSetDisplay 0\nMsgWndShow 2\nDisp\n") + c.Choice +
+                                   "@park:\nGOTO @park\n@end:\nGameEnd 0\nGOTO @end\n");
+        EngineRunOptions o;
+        o.Args = {"--timeout", "3", game.Path};
+        EngineProcess p = StartEngine(o);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (ThreadUseOf(p.Pid, "ScriptThread").CpuTicks < 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // Past the start and the scenario's load, well inside the wait.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        ThreadUse before = ThreadUseOf(p.Pid, "ScriptThread");
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        ThreadUse after = ThreadUseOf(p.Pid, "ScriptThread");
+        EngineRun r = FinishEngine(p);
+        EXPECT_FALSE(r.TimedOut) << r.Stderr;
+        EXPECT_TRUE(MessageLines(r.Stderr).empty()) << r.Stderr;
+        ASSERT_GE(before.CpuTicks, 0);
+        EXPECT_LE(after.CpuTicks - before.CpuTicks, kIdleCpuTicksMax) << "the script thread kept running its wait";
+        EXPECT_LE(after.Switches - before.Switches, kIdleSwitchesMax) << "the script thread kept polling";
+    }
+}
+
 // What the button hover thread reads changes while the pointer rests where
 // a button is (or comes): the thread, asleep before, shows the button's
 // hover (its label runs in process 11 and times itself) soon after the

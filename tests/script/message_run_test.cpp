@@ -7,6 +7,7 @@
 #include "platform/plat_image.h"
 #include "tests/support/run_engine.h"
 #include "tests/support/test_game.h"
+#include "tools/picture_tools.h"
 
 namespace {
 
@@ -67,9 +68,10 @@ constexpr u32 kWindowBlue = 0x000080;
 #define RETURN_PRESS "key Return\n"
 
 // Runs the story game with the script and the autoplay lines.
-EngineRun RunStory(const TempDir& game, const TempDir& work, const std::string& script, const std::string& autoplay)
+EngineRun RunStory(const TempDir& game, const TempDir& work, const std::string& script, const std::string& autoplay,
+                   const std::string& sysDat = StoryGameText())
 {
-    WriteSystemDat(game.Path, StoryGameText());
+    WriteSystemDat(game.Path, sysDat);
     WriteScript(game.Path, script);
     EngineRunOptions o;
     o.Args = {"--timeout", "60", game.Path};
@@ -308,6 +310,127 @@ TEST(MessageRun, WindowLayersHiddenAndTheNameOnlyOnItsPage)
     EXPECT_EQ(back.At(300, 230), kWindowBlue);
     EXPECT_GT(back.Bright(16, 176, 304, 232), 20u);
     EXPECT_EQ(back.Bright(16, 136, 136, 156), 0u) << "a page without a name shows none";
+}
+
+// The corners of the window's pages: each scene runs the story game with 64
+// layers, the window's range from 40 on, style 0 framed by a magenta strip
+// above its background (y 156..160), a red 16 x 8 sprite file and a green
+// backdrop the size of the screen, and is judged by its screenshots and its
+// save's header.
+constexpr u32 kFrameMagenta = 0xFF00FF;
+
+struct CornerScene {
+    const char* Name;
+    std::string Script;   // after ".seen 0"
+    std::string Autoplay; // shots are named a.png and b.png
+    void (*Check)(const Shot& a, const Shot& b, const std::vector<u8>& save);
+};
+
+void WriteCornerPictures(const TempDir& game)
+{
+    std::vector<u8> file;
+    BuildCg00(MakeImage(16, 8, [](u32, u32) { return 0xFF0000u; }), nullptr, 0, 0, file);
+    WriteBytesFile(game / "red.cg", file);
+    file.clear();
+    BuildCg00(MakeImage(320, 240, [](u32, u32) { return 0x00FF00u; }), nullptr, 0, 0, file);
+    WriteBytesFile(game / "green.cg", file);
+    file.clear();
+    BuildCg00(MakeImage(320, 4, [](u32, u32) { return kFrameMagenta; }), nullptr, 0, 0, file);
+    WriteBytesFile(game / "frame.cg", file);
+}
+
+// Pixels of the rectangle that differ between two shots.
+size_t Differing(const Shot& a, const Shot& b, u32 x0, u32 y0, u32 x1, u32 y1)
+{
+    size_t n = 0;
+    for (u32 y = y0; y < y1; ++y)
+        for (u32 x = x0; x < x1; ++x) n += a.At(x, y) != b.At(x, y);
+    return n;
+}
+
+// Pixels of the rectangle that are not the colour.
+size_t NotColour(const Shot& s, u32 colour, u32 x0, u32 y0, u32 x1, u32 y1)
+{
+    size_t n = 0;
+    for (u32 y = y0; y < y1; ++y)
+        for (u32 x = x0; x < x1; ++x) n += s.At(x, y) != colour;
+    return n;
+}
+
+constexpr size_t kSaveMsgName = 540, kSaveMsgText = 796;
+
+TEST(MessageRun, CornersOfThePageShowWhatThePlayerExpects)
+{
+    const CornerScene scenes[] = {
+        {"the window follows a new layer range; the old layers are the script's",
+         // The window's layers were 40..45; from now on they are 20..25, and
+         // layer 42 (the old text layer) holds the script's sprite.
+         "ObjStock 0, 19, 20, 39, 40, 63\n"
+         "LoadOBJ 42, \"red.cg\"\nShowOBJ 42, 1\n"
+         "SelectMsgWnd 0\nMsgWndShow 2\nDisp\nSetTextSpeed 0\n"
+         "MSGWNDTEXT 1, \"窓の文字\"\nR\n",
+         "wait-input\nshot a.png\nshot b.png\n",
+         [](const Shot& a, const Shot&, const std::vector<u8>&) {
+             EXPECT_EQ(a.At(3, 3), 0xFF0000u) << "the script's sprite";
+             EXPECT_EQ(a.At(100, 157), kFrameMagenta) << "the window's frame";
+             EXPECT_EQ(a.At(300, 230), kWindowBlue) << "the window's background";
+             EXPECT_GT(a.Bright(16, 176, 304, 232), 20u) << "the text in the window's text area";
+         }},
+        {"a style at another place leaves nothing of the old window",
+         "LoadOBJ 0, \"green.cg\"\nShowOBJ 0, 1\nMsgWndShow 2\nDisp\nSetTextSpeed 0\n"
+         "MSGWNDTEXT 1, \"下の窓\"\nR\n"
+         "SelectMsgWnd 1\nDisp\nPAUSE\n",
+         "wait-input\nshot a.png\n" RETURN_PRESS "wait-input\nshot b.png\n",
+         [](const Shot& a, const Shot& b, const std::vector<u8>&) {
+             EXPECT_EQ(a.At(300, 230), kWindowBlue) << "the window at the bottom first";
+             EXPECT_EQ(a.At(100, 157), kFrameMagenta) << "its frame";
+             EXPECT_EQ(b.At(300, 70), kWindowBlue) << "the window at the top";
+             EXPECT_EQ(NotColour(b, 0x00FF00u, 0, 80, 320, 240), 0u) << "the backdrop where the old window was";
+         }},
+        {"a page cleared without a commit types whole from the top-left",
+         "MsgWndShow 2\nDisp\nSetTextSpeed 5\n"
+         "MSGWNDTEXT 1, \"Cleared\"\nR\n"
+         "MSGWNDTEXT 2, \"Old words\"\nMsgTxtClear\nMSGWNDTEXT 3, \"Cleared\"\nR\n",
+         "wait-input\nshot a.png\n" RETURN_PRESS "wait-input\nshot b.png\n",
+         [](const Shot& a, const Shot& b, const std::vector<u8>&) {
+             EXPECT_GT(a.Bright(16, 176, 304, 232), 20u) << "the fresh page's text";
+             EXPECT_EQ(Differing(a, b, 0, 160, 320, 240), 0u) << "the cleared page as the fresh one";
+         }},
+        {"a reset leaves no page on screen or in a save",
+         "MsgWndShow 2\nDisp\nSetTextSpeed 0\n"
+         "MSGWNDNAME \"アリス\"\nMSGWNDTEXT 1, \"最後の頁\"\nR\n"
+         "SystemReset\nMsgWndShow 2\nDisp\nCall @save\nPAUSE\nGOTO @park\n"
+         // A save is taken from inside a call.
+         "@save:\nLocalSaveCreate 16, 12\nLocalSave \"after.sav\"\nreturn\n",
+         "wait-input\n" RETURN_PRESS "wait-input\nshot a.png\nshot b.png\n",
+         [](const Shot& a, const Shot&, const std::vector<u8>& save) {
+             EXPECT_EQ(a.At(300, 230), kWindowBlue) << "the window shown again";
+             EXPECT_EQ(a.Bright(16, 176, 304, 232), 0u) << "no old text";
+             EXPECT_EQ(a.Bright(16, 136, 136, 156), 0u) << "no old name";
+             ASSERT_GT(save.size(), kSaveMsgText);
+             EXPECT_EQ(save[kSaveMsgName], 0u) << "no speaker in the save";
+             EXPECT_EQ(save[kSaveMsgText], 0u) << "no text in the save";
+         }},
+    };
+    std::string sysDat = StoryGameText();
+    const std::string layers = "ObjKazu = 40\nObjStockB = 10\nObjStockC = 40\n";
+    sysDat.replace(sysDat.find(layers), layers.size(), "ObjKazu = 64\nObjStockB = 40\nObjStockC = 64\n");
+    sysDat += "MsgWndTable[0].FrameFile = frame.cg\nMsgWndTable[0].FrameY = 156\n";
+    for (const CornerScene& c : scenes) {
+        SCOPED_TRACE(c.Name);
+        TempDir game, work;
+        WriteCornerPictures(game);
+        EngineRun r = RunStory(game, work,
+                               std::string(".seen 0\n") + c.Script + "@park:\nGOTO @park\n@end:\nGameEnd 0\nGOTO @end\n",
+                               c.Autoplay + "quit\n", sysDat);
+        EXPECT_EQ(r.Status, 0) << r.Stderr;
+        for (const std::string& m : MessageLines(r.Stderr))
+            EXPECT_EQ(m, "直前の描画変更を処理しないままテキストを表示しました") << r.Stderr;
+        Shot a = ReadShot(work / "a.png"), b = ReadShot(work / "b.png");
+        ASSERT_TRUE(a.Ok && b.Ok) << r.Stderr;
+        std::string save = ReadTextFile(game / "after.sav");
+        c.Check(a, b, std::vector<u8>(save.begin(), save.end()));
+    }
 }
 
 } // namespace
