@@ -267,7 +267,9 @@ protected:
             Over = true;
             return true;
         }
-        if (Prop == TweenProp::Spin) return H().SpinAngle == f64(Target[0]);
+        // A turn ends once a paint pass has taken its last picture, so that
+        // whoever waits for its end finds that picture on screen.
+        if (Prop == TweenProp::Spin) return H().SpinAngle == f64(Target[0]) && !H().SpinPending.load();
         i32 cur[kMaxParts];
         Current(cur);
         return SameValues(Prop, cur, Target);

@@ -309,6 +309,8 @@ HoverNext ButtonHoverPass(u32 now)
     bool moved;
     {
         CsHold hold(InputLock);
+        // A StopButton between the test above and the lock wins.
+        if (CurButtonSet.Stopped.load()) return HoverNext::Quiet;
         i32 before = HoverNo.load();
         i32 mx = MouseGamePos[0].load(), my = MouseGamePos[1].load();
         moved = mx != HoverTestPos[0].load() || my != HoverTestPos[1].load();

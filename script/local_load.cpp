@@ -482,7 +482,14 @@ u8 LoadLocalData(ScriptContext& ctx, const std::string& path)
         Compositor& c = TheCompositor;
         for (u32 i = 0; i < c.LayerCount; ++i) {
             ObjLayer& l = c.LayerArray[i];
-            if (HalfHasPicture(l.Half[1]) && !l.Shown && !l.ShownNext) ObjLayerEndTransition(l);
+            if (HalfHasPicture(l.Half[1])) {
+                if (!l.Shown && !l.ShownNext) ObjLayerEndTransition(l);
+            } else if (i < img->Layers.size()) {
+                // A layer the save holds without a picture is empty in both
+                // states: its first state would keep the running scene's
+                // picture.
+                ObjLayerEndTransition(l);
+            }
             AniMoveStart start;
             if (LayerPlayerRestart(u16(i), &start)) players.emplace_back(u16(i), std::move(start));
             if (LayerFrontHalf(l).AniPlayMode != 0) sequences.push_back(u16(i));

@@ -492,6 +492,55 @@ TEST_F(LayerTweenMachine, ASpinTurnsThePictureOncePerPaintedFrame)
     }
 }
 
+// A turn that reaches its angle by itself ends only once a paint pass has
+// taken its last picture: until then its process's effect count (what
+// WaitEffect waits on) stays up, so the script cannot go on to a screen
+// that still shows the picture before.
+TEST_F(LayerTweenMachine, ASpinThatReachesItsAngleEndsOnlyOnceItsLastPictureIsPainted)
+{
+    struct Case {
+        const char* Name;
+        i32 To;
+        u8 Motion;
+    };
+    const Case cases[] = {
+        {"linear", 45, kMotionLinear},
+        {"accelerating", 45, kMotionAccel},
+        {"decelerating", 45, kMotionDecel},
+        {"back to 0", 0, kMotionLinear},
+    };
+    for (const Case& c : cases) {
+        TestScene scene;
+        ObjHalf& h = scene.Put(1, 0, 16, 8, 0xff0000, 8, 8);
+        scene.Show(1);
+        ASSERT_TRUE(scene.Frame()) << c.Name;
+        if (c.To == 0) {
+            CsHold render(RenderLock);
+            WriteSpinAngle(h, 30.0);
+        }
+        EffectParamsRec p;
+        p.Time = 100;
+        p.SpinAngle = c.To;
+        p.Motion = c.Motion;
+        auto e = Prepared(TweenProp::Spin, 1, p);
+        Enter(scene, *e);
+        u32 start = EffectStartTime.load();
+        ASSERT_TRUE(e->Step(start + 100)) << c.Name;
+        ASSERT_EQ(h.SpinAngle, f64(c.To)) << c.Name;
+        for (u32 t = 101; t < 104; ++t) {
+            EXPECT_TRUE(e->Step(start + t)) << c.Name << ": ended before its last picture was painted";
+            EXPECT_EQ(EffectCount[0].load(), 1u) << c.Name;
+        }
+        ASSERT_TRUE(scene.Frame()) << c.Name;
+        EXPECT_FALSE(e->Step(start + 104)) << c.Name;
+        e->End();
+        EXPECT_EQ(EffectCount[0].load(), 0u) << c.Name;
+        EXPECT_EQ(h.KindCount[kTweenSpin], 0) << c.Name;
+        CsHold render(RenderLock);
+        WriteSpinAngle(h, 0.0);
+    }
+}
+
 TEST_F(LayerTweenMachine, APaintPassFreesTheSpinAndPlayersOfHiddenLayersAboveTheTopLayer)
 {
     TestScene scene;

@@ -1,6 +1,8 @@
 // Every transition in a headless run of the engine program: a layer picture
 // is replaced under a transition, DispWait lets it play out, and the
-// screenshot taken afterwards shows the new picture composed normally.
+// screenshot taken afterwards shows the new picture composed normally. A
+// spin tween that ends by itself shows, once WaitEffect is over, what
+// ObjSpin shows at once.
 #include <gtest/gtest.h>
 
 #include "platform/plat_file.h"
@@ -106,6 +108,52 @@ TEST(TransitionRun, WholeScreenTransitionsEndOnTheNewPicture)
         "EFAllAlphaZoom 200, 16, 12, 48, 36, 0",
         "EFAllAlphaZoomBak 200, 16, 12, 48, 36, 1",
     });
+}
+
+// A cross of 16 x 16 (its four arms the tips) turned by the tween in layer 1
+// and at once by ObjSpin in layer 2, 32 pixels to the right; the shot at the
+// exit question that follows WaitEffect shows the two alike. Each motion
+// runs twice: the last turned picture was missing from about half the
+// shots when the tween ended before a paint pass had taken it.
+TEST(TransitionRun, ASpinThatEndsByItselfLooksAsObjSpinAfterWaitEffect)
+{
+    std::vector<u8> mask(16 * 16), star;
+    for (u32 y = 0; y < 16; ++y)
+        for (u32 x = 0; x < 16; ++x) mask[y * 16 + x] = (x >= 6 && x < 10) || (y >= 6 && y < 10) ? 255 : 0;
+    BuildCg00(MakeImage(16, 16, [](u32, u32) { return kRed; }), mask.data(), 0, 0, star);
+    const char* const motions[] = {"2", "2", "0", "0", "1", "1"};
+    for (const char* motion : motions) {
+        TempDir game, out;
+        WriteSystemDat(game.Path, MinimalSysDatText("Spins") + "ObjKazu = 8\n");
+        WriteBytesFile(game / "star.cg", star);
+        WriteScript(game.Path, std::string(".seen 0\nSetDisplay 0\n"
+                                           "LoadOBJ 1, \"star.cg\"\nObjPosDest 1, 8, 16\nShowOBJ 1, 1\n"
+                                           "LoadOBJ 2, \"star.cg\"\nObjPosDest 2, 40, 16\nObjSpin 2, 45\n"
+                                           "ShowOBJ 2, 1\nDisp\n"
+                                           "EFSObjSpin 1, 300, 45, ") +
+                                   motion +
+                                   "\nDisp\nWaitEffect\n"
+                                   "GameEnd 1\n"
+                                   "@park:\nGOTO @park\n"
+                                   "@end:\nGameEnd 0\nGOTO @end\n");
+        EngineRunOptions o;
+        o.Args = {"--timeout", "30", game.Path};
+        o.Autoplay = "wait-input\nshot " + (out / "shot.png") + "\nquit\n";
+        Shot s;
+        s.Run = RunEngine(o);
+        std::vector<u8> bytes;
+        ASSERT_TRUE(PlatReadFile(out / "shot.png", bytes) && PlatDecodeImage(bytes.data(), bytes.size(), s.Image))
+            << motion << s.Run.Stderr;
+        EXPECT_EQ(s.Run.Status, 0) << motion << s.Run.Stderr;
+        u32 differ = 0, lit = 0;
+        for (u32 y = 0; y < 48; ++y)
+            for (u32 x = 0; x < 32; ++x) {
+                differ += s.At(x, y) != s.At(x + 32, y);
+                lit += s.At(x, y) != 0;
+            }
+        EXPECT_GT(lit, 0u) << motion;
+        EXPECT_EQ(differ, 0u) << "motion " << motion << ": pixels unlike ObjSpin's";
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "base/input.h"
 #include "base/timer.h"
 #include "tests/support/script_stepper.h"
+#include "script/script_context.h"
 
 namespace {
 
@@ -61,6 +62,53 @@ TEST(ButtonHoverThread, PassesRunBesideTheButtonCommands)
     EXPECT_GE(Vars.DI[1], 1);
     EXPECT_TRUE(s.TakeMessages().empty());
     EXPECT_LE(ButtonCount.load(), 8u);
+}
+
+// A StopButton that runs while a hover pass waits for InputLock, after the
+// pass found the buttons running: the pass must not hover the button the
+// cursor stands on, nor may the script run its hover label.
+TEST(ButtonHoverThread, AStopButtonWhileThePassWaitsForTheLockWins)
+{
+    struct Case {
+        const char* Stop;
+    };
+    const Case cases[] = {{"StopButton 1"}, {"StopButtonNoReset 1"}};
+    for (const Case& c : cases) {
+        ScriptStepper s("ButtonKazu = 8\n");
+        s.Add(std::string(".seen 0\n"
+                          "SetButtonRect 2, 3, 0, 0, 10, 10, 0, -1, \"\", 0, \"hover\", 0, \"leave\", 22\n"
+                          "@park:\nGOTO @park\n"
+                          "@hover:\n[] = Num DI[1], 1\nReleaseProc\n"
+                          "@leave:\n[] = Num DI[2], 1\nReleaseProc\n"
+                          "@stop:\n") +
+              c.Stop + "\n@park2:\nGOTO @park2\n");
+        s.Load();
+        s.RunToPark();
+        KeyState[38] = KeyState[40] = 0;
+        MouseGamePos[0] = 200;
+        MouseGamePos[1] = 200;
+        ButtonHoverPass(TimerGetMs(MasterClock));
+        ASSERT_EQ(HoverNo.load(), -1) << c.Stop;
+        MouseGamePos[0] = 5;
+        MouseGamePos[1] = 5;
+        std::thread hover;
+        {
+            // The pass finds the buttons running and waits at the lock the
+            // stop is made under.
+            CsHold input(InputLock);
+            hover = std::thread([] { ButtonHoverPass(TimerGetMs(MasterClock)); });
+            PlatSleepMs(30);
+            s.Ctx->ProcJumpRequest = ProcJumpRequestRec{1, kRoleKeyJump, 0, 0, "stop"};
+            s.Run(4);
+            ASSERT_EQ(CurButtonSet.Stopped.load(), 1) << c.Stop;
+        }
+        hover.join();
+        EXPECT_EQ(HoverNo.load(), -1) << c.Stop;
+        s.Run(6);
+        EXPECT_EQ(Vars.DI[1], 0) << c.Stop << ": the hover label ran";
+        EXPECT_EQ(ShownHoverNo.load(), -1) << c.Stop;
+        CurButtonSet.Stopped = 0;
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "gfx/text_font.h"
 #include "platform/plat_file.h"
 #include "platform/plat_text.h"
+#include "script/local_save_image.h"
 #include "script/processes.h"
 #include "script/script_state.h"
 #include "script/text_object.h"
@@ -50,6 +51,60 @@ TEST(SaveCommands, AScriptLoadsItsSaveAndReturnsIntoTheRestoredCaller)
     EXPECT_EQ(TheCompositor.LayerArray[1].Shown, 1);
     EXPECT_EQ(g.Scene->At(3, 3), kSaveRed);
     EXPECT_EQ(g.Scene->At(20, 3), 0x102030u); // the background beside it
+}
+
+// A save holds layer 2 empty; another scene puts a picture into it; the
+// load empties it again in both its states: the restored script's query,
+// its ShowOBJ and Disp, and its next save see no picture.
+TEST(SaveCommands, ALayerEmptyInTheSaveIsEmptyAfterTheLoad)
+{
+    struct Case {
+        const char* Name;
+        const char* Scene;
+    };
+    const Case cases[] = {
+        {"shown", "LoadOBJ 2, \"blue.cg\"\nShowOBJ 2, 1\nDisp\n"},
+        {"shown, then hidden", "LoadOBJ 2, \"blue.cg\"\nShowOBJ 2, 1\nDisp\nShowOBJ 2, 0\nDisp\n"},
+        {"shown, its hiding not committed", "LoadOBJ 2, \"blue.cg\"\nShowOBJ 2, 1\nDisp\nShowOBJ 2, 0\n"},
+    };
+    for (const Case& c : cases) {
+        SaveGame g;
+        g.Stepper.Add(std::string(".seen 0\n"
+                                  "LoadOBJ 1, \"red.cg\"\n"
+                                  "ShowOBJ 1, 1\n"
+                                  "Disp\n"
+                                  "Call @save\n"
+                                  "GetObjFileName 2, SI[3]\n"
+                                  "ShowOBJ 2, 1\n"
+                                  "Disp\n"
+                                  "Call @again\n"
+                                  "@out:\nGOTO @out\n"
+                                  "@again:\n"
+                                  "LocalSaveCreate 16, 12\n"
+                                  "LocalSave \"slot2.sav\"\n"
+                                  "@park:\nGOTO @park\n"
+                                  "@save:\n"
+                                  "LocalSaveCreate 16, 12\n"
+                                  "LocalSave \"slot1.sav\"\n") +
+                      c.Scene +
+                      "LocalLoad \"slot1.sav\"\n"
+                      "Disp\n"
+                      "LoadToReturn\n");
+        g.Stepper.Load();
+        g.Stepper.RunToPark();
+        EXPECT_EQ(g.Stepper.TakeMessages(), std::vector<std::string>{}) << c.Name;
+        EXPECT_STREQ(Vars.SI[3].Text, "") << c.Name;
+        const ObjLayer& l = TheCompositor.LayerArray[2];
+        EXPECT_FALSE(HalfHasPicture(l.Half[0])) << c.Name;
+        EXPECT_FALSE(HalfHasPicture(l.Half[1])) << c.Name;
+        EXPECT_EQ(g.Scene->At(3, 3), kSaveRed) << c.Name;
+        std::vector<u8> b = g.Bytes("slot2.sav");
+        LocalSaveImage img;
+        ASSERT_EQ(ParseLocalSave(b.data(), b.size(), CurrentSaveLimits(g.Ctx()), img), SaveParse::Ok) << c.Name;
+        ASSERT_GT(img.Layers.size(), 2u) << c.Name;
+        EXPECT_STREQ(img.Layers[2].Rec.FileName, "") << c.Name;
+        EXPECT_EQ(img.Layers[2].Pic.Owned.Block, nullptr) << c.Name;
+    }
 }
 
 struct Case {
