@@ -37,6 +37,8 @@ std::mutex g_GeomLock; // the main thread writes, any thread reads
 Geom g_Geom;
 bool g_SizeNoticePending = false; // main thread: WM_SIZE due after WM_WINDOWPOSCHANGED
 u64 g_LastApplyMs = 0;
+bool g_Dragging = false; // main thread: the player drags the frame
+Rect g_DragFrom;         // main thread: the window's rectangle before the drag
 
 struct VirtualDisplay {
     PlatDisplayModeSize Desktop{1920, 1080};
@@ -146,6 +148,21 @@ void ChangeWindow(Rect outer, u32 showCmd, u32 flags, bool sizeNotice)
     else PlatGeomDefPosChanged();
 }
 
+// The window where the window system has put it, while it is still moving
+// it (the player's drag) or keeps it maximised: nothing goes back to the
+// device, and only the new client size is told.
+void FollowDevice(Rect outer)
+{
+    Geom before = Snapshot();
+    {
+        std::lock_guard<std::mutex> lock(g_GeomLock);
+        g_Geom.Outer = outer;
+    }
+    Geom after = Snapshot();
+    Rect cb = ClientScreenRect(before), ca = ClientScreenRect(after);
+    if (W(cb) != W(ca) || H(cb) != H(ca)) Send(WM_SIZE, SizeKind(after.ShowCmd), MakeLParam(W(ca), H(ca)));
+}
+
 Rect MaximizedRect(u32 style)
 {
     if (!(style & WS_CAPTION)) return PlatGetMonitorRect();
@@ -172,6 +189,7 @@ Rect PlatAdjustWindowRect(Rect client, u32 style)
 
 void PlatGeomCreate(u32 style, Rect outer)
 {
+    g_Dragging = false;
     std::lock_guard<std::mutex> lock(g_GeomLock);
     g_Geom = Geom{};
     g_Geom.Style = style;
@@ -310,6 +328,7 @@ void PlatSetTopmost(bool topmost)
 {
     {
         std::lock_guard<std::mutex> lock(g_GeomLock);
+        if (g_Geom.Topmost == topmost) return;
         g_Geom.Topmost = topmost;
     }
     Apply();
@@ -325,18 +344,37 @@ void PlatGeomDefPosChanged()
     Send(WM_SIZE, SizeKind(g.ShowCmd), MakeLParam(W(c), H(c)));
 }
 
-void PlatGeomUserResize(i32 clientW, i32 clientH)
+void PlatGeomUserResize(i32 clientW, i32 clientH, bool dragging)
 {
     Geom g = Snapshot();
     Rect c = ClientScreenRect(g);
-    if (g.ShowCmd != SW_SHOWNORMAL || (W(c) == clientW && H(c) == clientH)) return;
     Rect in = PlatFrameInsets(g.Style);
     Rect proposed{g.Outer.left, g.Outer.top, g.Outer.left + clientW + in.left + in.right,
                   g.Outer.top + clientH + in.top + in.bottom};
-    if (PlatRealMs() - g_LastApplyMs >= kSystemAdjustMs) {
+    bool sameSize = W(c) == clientW && H(c) == clientH;
+    if (g.ShowCmd == SW_SHOWMAXIMIZED) {
+        // The window system sizes a maximised window.
+        if (!sameSize) FollowDevice(proposed);
+        return;
+    }
+    if (g.ShowCmd != SW_SHOWNORMAL) return;
+    if (dragging) {
+        // The sizing rules run once, when the player lets go.
+        if (!g_Dragging) g_DragFrom = g.Outer;
+        g_Dragging = true;
+        if (!sameSize) FollowDevice(proposed);
+        return;
+    }
+    bool dragged = g_Dragging;
+    g_Dragging = false;
+    // A drag is measured from where it began.
+    Rect from = dragged ? g_DragFrom : g.Outer;
+    i32 fromW = W(from) - in.left - in.right, fromH = H(from) - in.top - in.bottom;
+    if (sameSize && fromW == clientW && fromH == clientH) return;
+    if (dragged || PlatRealMs() - g_LastApplyMs >= kSystemAdjustMs) {
         uintptr_t edge = WMSZ_BOTTOMRIGHT;
-        if (W(c) == clientW) edge = WMSZ_BOTTOM;
-        else if (H(c) == clientH) edge = WMSZ_RIGHT;
+        if (fromW == clientW) edge = WMSZ_BOTTOM;
+        else if (fromH == clientH) edge = WMSZ_RIGHT;
         Send(WM_SIZING, edge, reinterpret_cast<intptr_t>(&proposed));
     }
     ChangeWindow(proposed, SW_SHOWNORMAL, SWP_NOZORDER, false);
@@ -348,8 +386,13 @@ void PlatGeomUserMoved(i32 clientX, i32 clientY)
     Rect c = ClientScreenRect(g);
     if (g.ShowCmd != SW_SHOWNORMAL || (c.left == clientX && c.top == clientY)) return;
     i32 dx = clientX - c.left, dy = clientY - c.top;
-    ChangeWindow(Rect{g.Outer.left + dx, g.Outer.top + dy, g.Outer.right + dx, g.Outer.bottom + dy}, SW_SHOWNORMAL,
-                 SWP_NOSIZE | SWP_NOZORDER, false);
+    Rect moved{g.Outer.left + dx, g.Outer.top + dy, g.Outer.right + dx, g.Outer.bottom + dy};
+    if (g_Dragging) {
+        // A drag of the left or top edge moves the window too.
+        FollowDevice(moved);
+        return;
+    }
+    ChangeWindow(moved, SW_SHOWNORMAL, SWP_NOSIZE | SWP_NOZORDER, false);
 }
 
 void PlatGeomSystemShow(u32 showCmd)

@@ -18,6 +18,7 @@ SDL_Window* g_Window = nullptr;
 Uint32 g_WakeEvent = 0;
 PlatWindowState g_Applied;
 bool g_FullApplied = false; // the device window covers the monitor
+bool g_DragLive = false;    // a size change came while the left button was held: the player drags the frame
 PlatDisplayModeSize g_LastDesktop;
 u64 g_LastDesktopPollMs = 0;
 constexpr u64 kDesktopPollMs = 500;
@@ -49,32 +50,34 @@ void SdlApplyWindow(const PlatWindowState& s)
 {
     if (!g_Window) return;
     Uint32 flags = SDL_GetWindowFlags(g_Window);
-    bool full = s.Mode.Width > 0 || s.CoversMonitor;
-    if (flags & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(g_Window, 0);
-    if (full) {
-        SDL_Rect m{0, 0, 0, 0};
-        SDL_GetDisplayBounds(DisplayIndex(), &m);
-        if (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) SDL_RestoreWindow(g_Window);
-        SDL_SetWindowBordered(g_Window, SDL_FALSE);
-        SDL_SetWindowResizable(g_Window, SDL_FALSE);
-        SDL_SetWindowSize(g_Window, m.w, m.h);
-        SDL_SetWindowPosition(g_Window, m.x, m.y);
-    } else {
-        SDL_SetWindowBordered(g_Window, (s.Style & WS_CAPTION) ? SDL_TRUE : SDL_FALSE);
-        SDL_SetWindowResizable(g_Window, (s.Style & WS_THICKFRAME) ? SDL_TRUE : SDL_FALSE);
-        if (s.ShowCmd == SW_SHOWMINIMIZED) {
-            if (s.Visible && !(flags & SDL_WINDOW_MINIMIZED)) SDL_MinimizeWindow(g_Window);
-        } else {
-            if (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) SDL_RestoreWindow(g_Window);
-            SDL_SetWindowSize(g_Window, std::max(1, Width(s.Client)), std::max(1, Height(s.Client)));
-            SDL_SetWindowPosition(g_Window, s.Client.left, s.Client.top);
-        }
+    SdlWindowSteps steps =
+        SdlPlanWindow(s, g_Applied, (flags & SDL_WINDOW_MINIMIZED) != 0, (flags & SDL_WINDOW_MAXIMIZED) != 0);
+    if (steps.LeaveAlone) {
+        // The window system has minimised the window; the engine hears of
+        // it next and keeps it so.
+        if (s.Topmost != g_Applied.Topmost) SDL_SetWindowAlwaysOnTop(g_Window, s.Topmost ? SDL_TRUE : SDL_FALSE);
+        g_Applied.Topmost = s.Topmost;
+        return;
     }
+    if (flags & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(g_Window, 0);
+    if (steps.Restore) SDL_RestoreWindow(g_Window);
+    if (steps.Frame) {
+        SDL_SetWindowBordered(g_Window, steps.Bordered ? SDL_TRUE : SDL_FALSE);
+        SDL_SetWindowResizable(g_Window, steps.Resizable ? SDL_TRUE : SDL_FALSE);
+    }
+    if (steps.Place) {
+        SDL_Rect r{s.Client.left, s.Client.top, std::max(1, Width(s.Client)), std::max(1, Height(s.Client))};
+        if (steps.Full) SDL_GetDisplayBounds(DisplayIndex(), &r);
+        SDL_SetWindowSize(g_Window, r.w, r.h);
+        SDL_SetWindowPosition(g_Window, r.x, r.y);
+    }
+    if (steps.Maximize) SDL_MaximizeWindow(g_Window);
+    if (steps.Minimize) SDL_MinimizeWindow(g_Window);
     if (s.Visible && !(flags & SDL_WINDOW_SHOWN)) SDL_ShowWindow(g_Window);
     if (!s.Visible && (flags & SDL_WINDOW_SHOWN)) SDL_HideWindow(g_Window);
     if (s.Topmost != g_Applied.Topmost) SDL_SetWindowAlwaysOnTop(g_Window, s.Topmost ? SDL_TRUE : SDL_FALSE);
     g_Applied = s;
-    g_FullApplied = full;
+    g_FullApplied = steps.Full;
 }
 
 bool SdlCreateWindow(const char* title, const PlatWindowState& s)
@@ -102,6 +105,10 @@ void SdlSetTitle(const char* title)
     if (g_Window) SDL_SetWindowTitle(g_Window, title);
 }
 
+// The left button, wherever the pointer is (on the frame, the window system
+// has it).
+bool LeftButtonHeld() { return (SDL_GetGlobalMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0; }
+
 // Over the whole monitor the window's size and place are the platform's own.
 bool FullScreenNow() { return g_FullApplied; }
 
@@ -122,6 +129,11 @@ void Deliver(const SDL_Event& s)
             e.Kind = PlatEventKind::Resized;
             e.X = s.window.data1;
             e.Y = s.window.data2;
+            // The window system tells no drag's end: a size change while the
+            // button is held is a step of the drag, and its end is looked
+            // for until the button is let go.
+            e.Dragging = LeftButtonHeld();
+            g_DragLive = g_DragLive || e.Dragging;
             break;
         case SDL_WINDOWEVENT_MOVED:
             if (FullScreenNow()) return;
@@ -189,6 +201,18 @@ void Deliver(const SDL_Event& s)
     PlatInjectEvent(e);
 }
 
+// The end of the player's drag of the frame: the window's size once the
+// button is up, as a finished resize.
+void PollDragEnd()
+{
+    if (!g_DragLive || !g_Window || LeftButtonHeld()) return;
+    g_DragLive = false;
+    PlatEvent e;
+    e.Kind = PlatEventKind::Resized;
+    SDL_GetWindowSize(g_Window, &e.X, &e.Y);
+    PlatInjectEvent(e);
+}
+
 // SDL reports no change of the desktop's size; it is looked for now and then.
 void PollDesktop()
 {
@@ -208,6 +232,7 @@ void SdlPumpEvents()
 {
     SDL_Event s;
     while (SDL_PollEvent(&s)) Deliver(s);
+    PollDragEnd();
     PollDesktop();
     SdlToolWindowsFrame();
 }
@@ -215,7 +240,10 @@ void SdlPumpEvents()
 void SdlWaitEvents(u32 timeoutMs)
 {
     SDL_Event s;
-    if (SDL_WaitEventTimeout(&s, static_cast<int>(timeoutMs))) Deliver(s);
+    // A drag's end comes with no event: it is looked for often meanwhile.
+    constexpr u32 kDragPollMs = 20;
+    if (SDL_WaitEventTimeout(&s, static_cast<int>(g_DragLive ? std::min(timeoutMs, kDragPollMs) : timeoutMs))) Deliver(s);
+    PollDragEnd();
 }
 
 void SdlWake()
@@ -380,3 +408,37 @@ const PlatVideoDriver kSdl = {
 SDL_Window* SdlWindow() { return g_Window; }
 
 const PlatVideoDriver* PlatSdlDriver() { return &kSdl; }
+
+SdlWindowSteps SdlPlanWindow(const PlatWindowState& s, const PlatWindowState& applied, bool deviceMinimized,
+                             bool deviceMaximized)
+{
+    SdlWindowSteps steps;
+    bool wasMinimized = applied.ShowCmd == SW_SHOWMINIMIZED && applied.Visible;
+    if (s.ShowCmd == SW_SHOWMINIMIZED) {
+        // A minimised window keeps its frame, size and place for its
+        // restore; it is minimised once, when the engine minimises it, and
+        // stays so until the player restores it.
+        steps.Minimize = s.Visible && !deviceMinimized && !wasMinimized;
+        return steps;
+    }
+    if (deviceMinimized) {
+        if (!wasMinimized) {
+            steps.LeaveAlone = true;
+            return steps;
+        }
+        steps.Restore = true;
+    }
+    steps.Full = s.Mode.Width > 0 || s.CoversMonitor;
+    steps.Frame = true;
+    steps.Bordered = !steps.Full && (s.Style & WS_CAPTION);
+    steps.Resizable = !steps.Full && (s.Style & WS_THICKFRAME);
+    if (!steps.Full && s.ShowCmd == SW_SHOWMAXIMIZED) {
+        // Maximised through the window system's own state, so that its
+        // frame offers the restore; it gives the size.
+        steps.Maximize = !deviceMaximized;
+        return steps;
+    }
+    steps.Restore = steps.Restore || deviceMaximized;
+    steps.Place = true;
+    return steps;
+}

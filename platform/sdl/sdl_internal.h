@@ -7,6 +7,21 @@
 
 SDL_Window* SdlWindow();
 
+// What applying the window's state does to the device window, from the
+// state, the state applied before and the device window's own state (the
+// window system may have minimised or maximised it meanwhile).
+struct SdlWindowSteps {
+    bool LeaveAlone = false; // minimised by the window system; the engine has not heard yet
+    bool Restore = false;    // out of the minimised or maximised state first
+    bool Frame = false;      // set the border and the sizing frame
+    bool Bordered = false, Resizable = false;
+    bool Place = false; // set the size and the place (the monitor's when Full)
+    bool Full = false;  // over the whole monitor
+    bool Maximize = false, Minimize = false;
+};
+SdlWindowSteps SdlPlanWindow(const PlatWindowState& s, const PlatWindowState& applied, bool deviceMinimized,
+                             bool deviceMaximized);
+
 bool SdlRendererCreate(PlatPresenterKind kind, u32 texW, u32 texH);
 void SdlRendererDestroy();
 void SdlRendererUpload(const u8* firstRow, i32 pitch, Rect texRect);

@@ -18,6 +18,7 @@
 #include "platform/plat_menu.h"
 #include "platform/plat_movie.h"
 #include "platform/plat_textbox.h"
+#include "platform/sdl/sdl_internal.h"
 #include "app/display_mode.h"
 #include "app/window.h"
 #include "tests/support/test_game.h"
@@ -349,5 +350,75 @@ TEST_F(XvfbWindow, AMovieFrameStandsOverThePictureWhereverItIsMapped)
         PlatMovieClose();
         ExpectScreen(w, {{"the picture where the movie was", movie.x, movie.y, kQuadrants[3]}},
                      std::string(c.Name) + ", closed");
+    }
+}
+
+// What applying the window's state does to the device window while the
+// window system minimises, restores and maximises it too: no window system
+// runs here, so the device's own state is given.
+TEST(SdlWindowSteps, TheWindowSystemsMinimiseAndMaximiseHold)
+{
+    PlatWindowState windowed;
+    windowed.Visible = true;
+    windowed.Style = WS_CAPTION | WS_THICKFRAME;
+    windowed.Client = Rect{100, 100, 740, 580};
+    PlatWindowState full = windowed;
+    full.Style = 0;
+    full.CoversMonitor = true;
+    full.Client = Rect{0, 0, 800, 600};
+    PlatWindowState fullTopmost = full;
+    fullTopmost.Topmost = true;
+    PlatWindowState minimized = full;
+    minimized.ShowCmd = SW_SHOWMINIMIZED;
+    minimized.CoversMonitor = false;
+    PlatWindowState minimizedMode = minimized;
+    minimizedMode.Mode = PlatDisplayModeSize{640, 480};
+    PlatWindowState maximized = windowed;
+    maximized.ShowCmd = SW_SHOWMAXIMIZED;
+
+    struct Expect {
+        bool LeaveAlone, Restore, Frame, Place, Full, Maximize, Minimize;
+    };
+    struct Case {
+        const char* Name;
+        PlatWindowState State, Applied;
+        bool DeviceMinimized, DeviceMaximized;
+        Expect E;
+    } cases[] = {
+        {"full screen, minimised by the window system, the activation changes before the engine hears", fullTopmost,
+         full, true, false, {true, false, false, false, false, false, false}},
+        {"the engine minimises the full-screen window", minimized, full, false, false,
+         {false, false, false, false, false, false, true}},
+        {"minimised, applied again (an activation change)", minimized, minimized, true, false,
+         {false, false, false, false, false, false, false}},
+        {"minimised on a display mode, applied again", minimizedMode, minimized, true, false,
+         {false, false, false, false, false, false, false}},
+        {"the window system restored it, the engine has not heard yet", minimized, minimized, false, false,
+         {false, false, false, false, false, false, false}},
+        {"the engine restores the full-screen window", full, minimized, true, false,
+         {false, true, true, true, true, false, false}},
+        {"full screen applied again", fullTopmost, full, false, false, {false, false, true, true, true, false, false}},
+        {"the engine maximises the window", maximized, windowed, false, false,
+         {false, false, true, false, false, true, false}},
+        {"maximised by the window system's button, the engine follows", maximized, windowed, false, true,
+         {false, false, true, false, false, false, false}},
+        {"the engine restores the maximised window", windowed, maximized, false, true,
+         {false, true, true, true, false, false, false}},
+        {"a window in its place", windowed, windowed, false, false, {false, false, true, true, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SdlWindowSteps s = SdlPlanWindow(c.State, c.Applied, c.DeviceMinimized, c.DeviceMaximized);
+        EXPECT_EQ(s.LeaveAlone, c.E.LeaveAlone) << c.Name;
+        EXPECT_EQ(s.Restore, c.E.Restore) << c.Name;
+        EXPECT_EQ(s.Frame, c.E.Frame) << c.Name;
+        EXPECT_EQ(s.Place, c.E.Place) << c.Name;
+        EXPECT_EQ(s.Full, c.E.Full) << c.Name;
+        EXPECT_EQ(s.Maximize, c.E.Maximize) << c.Name;
+        EXPECT_EQ(s.Minimize, c.E.Minimize) << c.Name;
+        if (s.Frame) {
+            bool framed = !s.Full;
+            EXPECT_EQ(s.Bordered, framed) << c.Name;
+            EXPECT_EQ(s.Resizable, framed) << c.Name;
+        }
     }
 }
