@@ -31,6 +31,7 @@ struct Geom {
     Rect Normal;
     bool Visible = false;
     bool Topmost = false;
+    bool RestoreMaximized = false; // minimised from maximised: a restore maximises again
 };
 
 std::mutex g_GeomLock; // the main thread writes, any thread reads
@@ -39,6 +40,11 @@ bool g_SizeNoticePending = false; // main thread: WM_SIZE due after WM_WINDOWPOS
 u64 g_LastApplyMs = 0;
 bool g_Dragging = false; // main thread: the player drags the frame
 Rect g_DragFrom;         // main thread: the window's rectangle before the drag
+// Main thread: the window system has minimised, maximised or restored the
+// window and its system command is on its way; until it is handled the
+// window system's own moves and sizes of that state are not the player's.
+bool g_SystemShowPending = false;
+u32 g_SystemShow = SW_SHOWNORMAL;
 
 struct VirtualDisplay {
     PlatDisplayModeSize Desktop{1920, 1080};
@@ -139,6 +145,7 @@ void ChangeWindow(Rect outer, u32 showCmd, u32 flags, bool sizeNotice)
         g_Geom.ShowCmd = showCmd;
         if (showCmd == SW_SHOWNORMAL) g_Geom.Normal = g_Geom.Outer;
     }
+    if (g_SystemShow == showCmd) g_SystemShowPending = false;
     Geom after = Snapshot();
     Rect cb = ClientScreenRect(before), ca = ClientScreenRect(after);
     g_SizeNoticePending = sizeNotice || (wp.Flags & SWP_FRAMECHANGED) || W(cb) != W(ca) || H(cb) != H(ca) ||
@@ -190,6 +197,7 @@ Rect PlatAdjustWindowRect(Rect client, u32 style)
 void PlatGeomCreate(u32 style, Rect outer)
 {
     g_Dragging = false;
+    g_SystemShowPending = false;
     std::lock_guard<std::mutex> lock(g_GeomLock);
     g_Geom = Geom{};
     g_Geom.Style = style;
@@ -247,6 +255,10 @@ void PlatShowMainWindow(PlatShow how)
     }
     case PlatShow::Minimize:
         if (g.ShowCmd == SW_SHOWMINIMIZED) break;
+        {
+            std::lock_guard<std::mutex> lock(g_GeomLock);
+            g_Geom.RestoreMaximized = g.ShowCmd == SW_SHOWMAXIMIZED;
+        }
         ChangeWindow(Rect{kIconicPos, kIconicPos, kIconicPos + kIconicW, kIconicPos + kIconicH}, SW_SHOWMINIMIZED,
                      SWP_NOZORDER | SWP_SHOWWINDOW, true);
         break;
@@ -259,6 +271,12 @@ void PlatShowMainWindow(PlatShow how)
         break;
     case PlatShow::ShowNormal:
     case PlatShow::Restore:
+        if (how == PlatShow::Restore && g.ShowCmd == SW_SHOWMINIMIZED && g.RestoreMaximized) {
+            // Back to the maximised window it was (the stretched screen is one).
+            ChangeWindow(MaximizedRect(g.Style), SW_SHOWMAXIMIZED, SWP_NOZORDER | SWP_SHOWWINDOW | SWP_FRAMECHANGED,
+                         true);
+            break;
+        }
         if (g.ShowCmd == SW_SHOWNORMAL) {
             PlatShowMainWindow(PlatShow::Show);
             break;
@@ -352,6 +370,7 @@ void PlatGeomUserResize(i32 clientW, i32 clientH, bool dragging)
     Rect proposed{g.Outer.left, g.Outer.top, g.Outer.left + clientW + in.left + in.right,
                   g.Outer.top + clientH + in.top + in.bottom};
     bool sameSize = W(c) == clientW && H(c) == clientH;
+    if (g_SystemShowPending && g_SystemShow != SW_SHOWNORMAL) return;
     if (g.ShowCmd == SW_SHOWMAXIMIZED) {
         // The window system sizes a maximised window.
         if (!sameSize) FollowDevice(proposed);
@@ -384,6 +403,7 @@ void PlatGeomUserMoved(i32 clientX, i32 clientY)
 {
     Geom g = Snapshot();
     Rect c = ClientScreenRect(g);
+    if (g_SystemShowPending && g_SystemShow != SW_SHOWNORMAL) return;
     if (g.ShowCmd != SW_SHOWNORMAL || (c.left == clientX && c.top == clientY)) return;
     i32 dx = clientX - c.left, dy = clientY - c.top;
     Rect moved{g.Outer.left + dx, g.Outer.top + dy, g.Outer.right + dx, g.Outer.bottom + dy};
@@ -397,7 +417,12 @@ void PlatGeomUserMoved(i32 clientX, i32 clientY)
 
 void PlatGeomSystemShow(u32 showCmd)
 {
-    if (Snapshot().ShowCmd == showCmd) return;
+    if (Snapshot().ShowCmd == showCmd) {
+        g_SystemShowPending = false;
+        return;
+    }
+    g_SystemShowPending = true;
+    g_SystemShow = showCmd;
     u32 sc = showCmd == SW_SHOWMINIMIZED ? SC_MINIMIZE : showCmd == SW_SHOWMAXIMIZED ? SC_MAXIMIZE : SC_RESTORE;
     PlatPostMessage(WM_SYSCOMMAND, sc, 0);
 }

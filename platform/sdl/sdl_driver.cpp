@@ -53,8 +53,8 @@ void SdlApplyWindow(const PlatWindowState& s)
     SdlWindowSteps steps =
         SdlPlanWindow(s, g_Applied, (flags & SDL_WINDOW_MINIMIZED) != 0, (flags & SDL_WINDOW_MAXIMIZED) != 0);
     if (steps.LeaveAlone) {
-        // The window system has minimised the window; the engine hears of
-        // it next and keeps it so.
+        // The window system has minimised or maximised the window; the
+        // engine hears of it next and keeps it so.
         if (s.Topmost != g_Applied.Topmost) SDL_SetWindowAlwaysOnTop(g_Window, s.Topmost ? SDL_TRUE : SDL_FALSE);
         g_Applied.Topmost = s.Topmost;
         return;
@@ -73,7 +73,9 @@ void SdlApplyWindow(const PlatWindowState& s)
     }
     if (steps.Maximize) SDL_MaximizeWindow(g_Window);
     if (steps.Minimize) SDL_MinimizeWindow(g_Window);
-    if (s.Visible && !(flags & SDL_WINDOW_SHOWN)) SDL_ShowWindow(g_Window);
+    // A minimised window counts as not shown; showing it would restore it.
+    bool staysMinimized = (flags & SDL_WINDOW_MINIMIZED) && !steps.Restore;
+    if (s.Visible && !(flags & SDL_WINDOW_SHOWN) && !staysMinimized) SDL_ShowWindow(g_Window);
     if (!s.Visible && (flags & SDL_WINDOW_SHOWN)) SDL_HideWindow(g_Window);
     if (s.Topmost != g_Applied.Topmost) SDL_SetWindowAlwaysOnTop(g_Window, s.Topmost ? SDL_TRUE : SDL_FALSE);
     g_Applied = s;
@@ -429,6 +431,10 @@ SdlWindowSteps SdlPlanWindow(const PlatWindowState& s, const PlatWindowState& ap
         steps.Restore = true;
     }
     steps.Full = s.Mode.Width > 0 || s.CoversMonitor;
+    if (deviceMaximized && !steps.Full && s.ShowCmd == SW_SHOWNORMAL && applied.ShowCmd != SW_SHOWMAXIMIZED) {
+        steps.LeaveAlone = true;
+        return steps;
+    }
     steps.Frame = true;
     steps.Bordered = !steps.Full && (s.Style & WS_CAPTION);
     steps.Resizable = !steps.Full && (s.Style & WS_THICKFRAME);

@@ -11,7 +11,7 @@ SDL_Window* SdlWindow();
 // state, the state applied before and the device window's own state (the
 // window system may have minimised or maximised it meanwhile).
 struct SdlWindowSteps {
-    bool LeaveAlone = false; // minimised by the window system; the engine has not heard yet
+    bool LeaveAlone = false; // minimised or maximised by the window system; the engine has not heard yet
     bool Restore = false;    // out of the minimised or maximised state first
     bool Frame = false;      // set the border and the sizing frame
     bool Bordered = false, Resizable = false;

@@ -400,6 +400,8 @@ TEST(SdlWindowSteps, TheWindowSystemsMinimiseAndMaximiseHold)
         {"full screen applied again", fullTopmost, full, false, false, {false, false, true, true, true, false, false}},
         {"the engine maximises the window", maximized, windowed, false, false,
          {false, false, true, false, false, true, false}},
+        {"maximised by the window system's button, an apply before the engine hears", windowed, windowed, false, true,
+         {true, false, false, false, false, false, false}},
         {"maximised by the window system's button, the engine follows", maximized, windowed, false, true,
          {false, false, true, false, false, false, false}},
         {"the engine restores the maximised window", windowed, maximized, false, true,
