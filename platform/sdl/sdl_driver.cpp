@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "../plat_clock.h"
@@ -18,6 +19,7 @@ SDL_Window* g_Window = nullptr;
 Uint32 g_WakeEvent = 0;
 PlatWindowState g_Applied;
 bool g_FullApplied = false; // the device window covers the monitor
+bool g_SystemBoxUsable = true;
 bool g_DragLive = false;    // a size change came while the left button was held: the player drags the frame
 PlatDisplayModeSize g_LastDesktop;
 u64 g_LastDesktopPollMs = 0;
@@ -114,9 +116,25 @@ bool LeftButtonHeld() { return (SDL_GetGlobalMouseState(nullptr, nullptr) & SDL_
 // Over the whole monitor the window's size and place are the platform's own.
 bool FullScreenNow() { return g_FullApplied; }
 
+// The game window's input while a drawn box waits is not the game's.
+bool IsInput(const SDL_Event& s)
+{
+    switch (s.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+    case SDL_TEXTINPUT:
+    case SDL_TEXTEDITING: return true;
+    default: return false;
+    }
+}
+
 void Deliver(const SDL_Event& s)
 {
     if (SdlToolWindowTakeEvent(s)) return;
+    if (SdlDrawnBoxOpen() && IsInput(s)) return;
     PlatEvent e;
     PlatPresentFrame f = PlatCurrentPresentFrame();
     switch (s.type) {
@@ -280,9 +298,15 @@ int SdlMessageBox(const char* text, const char* caption, PlatBoxKind kind, int d
     data.message = text;
     data.numbuttons = count;
     data.buttons = buttons;
-    int hit = defaultAnswer;
-    if (SDL_ShowMessageBox(&data, &hit) != 0 || hit < 0) return defaultAnswer;
-    return hit;
+    int hit = -1;
+    if (g_SystemBoxUsable && SDL_ShowMessageBox(&data, &hit) == 0 && hit >= 0) return hit;
+    // The system's box cannot open (on X11 it needs the core fonts): the
+    // engine draws its own.
+    int answer = SdlDrawnMessageBox(text, caption, kind, defaultAnswer);
+    if (answer != 0) return answer;
+    // Nothing can show a box: it is written where a player may read it.
+    std::fprintf(stderr, "message: %s\n", text);
+    return defaultAnswer;
 }
 
 SDL_Cursor* g_Cursor = nullptr; // the custom cursor in use, or null for the arrow
@@ -408,6 +432,14 @@ const PlatVideoDriver kSdl = {
 } // namespace
 
 SDL_Window* SdlWindow() { return g_Window; }
+
+void SdlPumpDeviceEvents(u32 waitMs)
+{
+    SdlWaitEvents(waitMs);
+    SdlPumpEvents();
+}
+
+void SdlSetSystemBoxUsable(bool usable) { g_SystemBoxUsable = usable; }
 
 const PlatVideoDriver* PlatSdlDriver() { return &kSdl; }
 

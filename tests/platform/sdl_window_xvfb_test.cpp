@@ -15,9 +15,11 @@
 #include "platform/plat_clock.h"
 #include "platform/plat_driver.h"
 #include "platform/plat_file.h"
+#include "platform/plat_keys.h"
 #include "platform/plat_menu.h"
 #include "platform/plat_movie.h"
 #include "platform/plat_textbox.h"
+#include "platform/plat_toolwin.h"
 #include "platform/sdl/sdl_internal.h"
 #include "app/display_mode.h"
 #include "app/window.h"
@@ -423,4 +425,72 @@ TEST(SdlWindowSteps, TheWindowSystemsMinimiseAndMaximiseHold)
             EXPECT_EQ(s.Resizable, framed) << c.Name;
         }
     }
+}
+
+// The box the engine draws where the system's box cannot open: it waits for
+// the player however long he takes, and his click, key or close box is the
+// answer.
+namespace {
+
+struct BoxPlay {
+    int Turns = 0;     // turns of the box's wait so far
+    int ActAfter = 0;  // the player acts on this turn
+    std::function<void(u32)> Act;
+};
+BoxPlay* g_Play = nullptr;
+
+void PlayTurn(u32 toolId)
+{
+    if (!g_Play) return;
+    if (++g_Play->Turns == g_Play->ActAfter) g_Play->Act(toolId);
+}
+
+} // namespace
+
+TEST_F(XvfbWindow, TheDrawnMessageBoxWaitsForThePlayersAnswer)
+{
+    TestWindow w(kGameW, kGameH, 1, PlatSdlDriver());
+    SdlSetSystemBoxUsable(false);
+    SdlSetDrawnBoxTurnHook(PlayTurn);
+    const char* text = "Exit the game?\nUnsaved progress is lost.";
+    struct Case {
+        const char* Name;
+        PlatBoxKind Kind;
+        int Default;
+        int Button; // the button clicked, or -1
+        const char* Key; // the key struck when no button is clicked
+        int Expect;
+    } cases[] = {
+        {"Yes clicked where No is the default", PlatBoxKind::YesNo, IDNO, 0, "", IDYES},
+        {"No clicked", PlatBoxKind::YesNo, IDYES, 1, "", IDNO},
+        {"Retry clicked where Cancel is the default", PlatBoxKind::RetryCancel, IDCANCEL, 0, "",
+         IDRETRY},
+        {"OK clicked", PlatBoxKind::Ok, IDOK, 0, "", IDOK},
+        {"Enter takes the default", PlatBoxKind::YesNo, IDYES, -1, "Return", IDYES},
+        {"Escape takes No", PlatBoxKind::YesNo, IDYES, -1, "Escape", IDNO},
+    };
+    for (const Case& c : cases) {
+        SdlBoxLayout layout = SdlDrawnBoxLayout(text, c.Kind);
+        BoxPlay play;
+        // Long after any box that answers itself would have.
+        play.ActAfter = 40;
+        play.Act = [&](u32 toolId) {
+            EXPECT_TRUE(PlatToolWindowExists(toolId)) << c.Name << ": the box is still waiting";
+            if (c.Button >= 0) {
+                const Rect& b = layout.Buttons[size_t(c.Button)].Place;
+                PlatToolWindowClick(toolId, (b.left + b.right) / 2, (b.top + b.bottom) / 2);
+            } else {
+                i32 scancode = 0, keycode = 0;
+                ASSERT_TRUE(PlatKeyFromName(c.Key, &scancode, &keycode)) << c.Key;
+                SdlToolWindowKey(toolId, scancode);
+            }
+        };
+        g_Play = &play;
+        int answer = PlatMessageBox(text, "Test", c.Kind, c.Default);
+        g_Play = nullptr;
+        EXPECT_EQ(answer, c.Expect) << c.Name;
+        EXPECT_GE(play.Turns, play.ActAfter) << c.Name << ": answered before the player";
+    }
+    SdlSetDrawnBoxTurnHook(nullptr);
+    SdlSetSystemBoxUsable(true);
 }
