@@ -110,7 +110,7 @@ bool PlatStripTakeEvent(const PlatEvent& e); // true when the title strip took i
 void PlatMenuMakeStandardItems();
 void PlatMenuReset();
 void PlatGeomCreate(u32 style, Rect outer);
-void PlatGeomUserResize(i32 clientW, i32 clientH);
+void PlatGeomUserResize(i32 clientW, i32 clientH, bool dragging);
 void PlatGeomUserMoved(i32 clientX, i32 clientY);
 void PlatGeomSystemShow(u32 showCmd);
 void PlatGeomDisplayChanged();

@@ -31,12 +31,20 @@ struct Geom {
     Rect Normal;
     bool Visible = false;
     bool Topmost = false;
+    bool RestoreMaximized = false; // minimised from maximised: a restore maximises again
 };
 
 std::mutex g_GeomLock; // the main thread writes, any thread reads
 Geom g_Geom;
 bool g_SizeNoticePending = false; // main thread: WM_SIZE due after WM_WINDOWPOSCHANGED
 u64 g_LastApplyMs = 0;
+bool g_Dragging = false; // main thread: the player drags the frame
+Rect g_DragFrom;         // main thread: the window's rectangle before the drag
+// Main thread: the window system has minimised, maximised or restored the
+// window and its system command is on its way; until it is handled the
+// window system's own moves and sizes of that state are not the player's.
+bool g_SystemShowPending = false;
+u32 g_SystemShow = SW_SHOWNORMAL;
 
 struct VirtualDisplay {
     PlatDisplayModeSize Desktop{1920, 1080};
@@ -137,6 +145,7 @@ void ChangeWindow(Rect outer, u32 showCmd, u32 flags, bool sizeNotice)
         g_Geom.ShowCmd = showCmd;
         if (showCmd == SW_SHOWNORMAL) g_Geom.Normal = g_Geom.Outer;
     }
+    if (g_SystemShow == showCmd) g_SystemShowPending = false;
     Geom after = Snapshot();
     Rect cb = ClientScreenRect(before), ca = ClientScreenRect(after);
     g_SizeNoticePending = sizeNotice || (wp.Flags & SWP_FRAMECHANGED) || W(cb) != W(ca) || H(cb) != H(ca) ||
@@ -144,6 +153,21 @@ void ChangeWindow(Rect outer, u32 showCmd, u32 flags, bool sizeNotice)
     Apply();
     if (PlatMainProc()) Send(WM_WINDOWPOSCHANGED, 0, reinterpret_cast<intptr_t>(&wp));
     else PlatGeomDefPosChanged();
+}
+
+// The window where the window system has put it, while it is still moving
+// it (the player's drag) or keeps it maximised: nothing goes back to the
+// device, and only the new client size is told.
+void FollowDevice(Rect outer)
+{
+    Geom before = Snapshot();
+    {
+        std::lock_guard<std::mutex> lock(g_GeomLock);
+        g_Geom.Outer = outer;
+    }
+    Geom after = Snapshot();
+    Rect cb = ClientScreenRect(before), ca = ClientScreenRect(after);
+    if (W(cb) != W(ca) || H(cb) != H(ca)) Send(WM_SIZE, SizeKind(after.ShowCmd), MakeLParam(W(ca), H(ca)));
 }
 
 Rect MaximizedRect(u32 style)
@@ -172,6 +196,8 @@ Rect PlatAdjustWindowRect(Rect client, u32 style)
 
 void PlatGeomCreate(u32 style, Rect outer)
 {
+    g_Dragging = false;
+    g_SystemShowPending = false;
     std::lock_guard<std::mutex> lock(g_GeomLock);
     g_Geom = Geom{};
     g_Geom.Style = style;
@@ -229,6 +255,10 @@ void PlatShowMainWindow(PlatShow how)
     }
     case PlatShow::Minimize:
         if (g.ShowCmd == SW_SHOWMINIMIZED) break;
+        {
+            std::lock_guard<std::mutex> lock(g_GeomLock);
+            g_Geom.RestoreMaximized = g.ShowCmd == SW_SHOWMAXIMIZED;
+        }
         ChangeWindow(Rect{kIconicPos, kIconicPos, kIconicPos + kIconicW, kIconicPos + kIconicH}, SW_SHOWMINIMIZED,
                      SWP_NOZORDER | SWP_SHOWWINDOW, true);
         break;
@@ -241,6 +271,12 @@ void PlatShowMainWindow(PlatShow how)
         break;
     case PlatShow::ShowNormal:
     case PlatShow::Restore:
+        if (how == PlatShow::Restore && g.ShowCmd == SW_SHOWMINIMIZED && g.RestoreMaximized) {
+            // Back to the maximised window it was (the stretched screen is one).
+            ChangeWindow(MaximizedRect(g.Style), SW_SHOWMAXIMIZED, SWP_NOZORDER | SWP_SHOWWINDOW | SWP_FRAMECHANGED,
+                         true);
+            break;
+        }
         if (g.ShowCmd == SW_SHOWNORMAL) {
             PlatShowMainWindow(PlatShow::Show);
             break;
@@ -310,6 +346,7 @@ void PlatSetTopmost(bool topmost)
 {
     {
         std::lock_guard<std::mutex> lock(g_GeomLock);
+        if (g_Geom.Topmost == topmost) return;
         g_Geom.Topmost = topmost;
     }
     Apply();
@@ -325,18 +362,38 @@ void PlatGeomDefPosChanged()
     Send(WM_SIZE, SizeKind(g.ShowCmd), MakeLParam(W(c), H(c)));
 }
 
-void PlatGeomUserResize(i32 clientW, i32 clientH)
+void PlatGeomUserResize(i32 clientW, i32 clientH, bool dragging)
 {
     Geom g = Snapshot();
     Rect c = ClientScreenRect(g);
-    if (g.ShowCmd != SW_SHOWNORMAL || (W(c) == clientW && H(c) == clientH)) return;
     Rect in = PlatFrameInsets(g.Style);
     Rect proposed{g.Outer.left, g.Outer.top, g.Outer.left + clientW + in.left + in.right,
                   g.Outer.top + clientH + in.top + in.bottom};
-    if (PlatRealMs() - g_LastApplyMs >= kSystemAdjustMs) {
+    bool sameSize = W(c) == clientW && H(c) == clientH;
+    if (g_SystemShowPending && g_SystemShow != SW_SHOWNORMAL) return;
+    if (g.ShowCmd == SW_SHOWMAXIMIZED) {
+        // The window system sizes a maximised window.
+        if (!sameSize) FollowDevice(proposed);
+        return;
+    }
+    if (g.ShowCmd != SW_SHOWNORMAL) return;
+    if (dragging) {
+        // The sizing rules run once, when the player lets go.
+        if (!g_Dragging) g_DragFrom = g.Outer;
+        g_Dragging = true;
+        if (!sameSize) FollowDevice(proposed);
+        return;
+    }
+    bool dragged = g_Dragging;
+    g_Dragging = false;
+    // A drag is measured from where it began.
+    Rect from = dragged ? g_DragFrom : g.Outer;
+    i32 fromW = W(from) - in.left - in.right, fromH = H(from) - in.top - in.bottom;
+    if (sameSize && fromW == clientW && fromH == clientH) return;
+    if (dragged || PlatRealMs() - g_LastApplyMs >= kSystemAdjustMs) {
         uintptr_t edge = WMSZ_BOTTOMRIGHT;
-        if (W(c) == clientW) edge = WMSZ_BOTTOM;
-        else if (H(c) == clientH) edge = WMSZ_RIGHT;
+        if (fromW == clientW) edge = WMSZ_BOTTOM;
+        else if (fromH == clientH) edge = WMSZ_RIGHT;
         Send(WM_SIZING, edge, reinterpret_cast<intptr_t>(&proposed));
     }
     ChangeWindow(proposed, SW_SHOWNORMAL, SWP_NOZORDER, false);
@@ -346,15 +403,26 @@ void PlatGeomUserMoved(i32 clientX, i32 clientY)
 {
     Geom g = Snapshot();
     Rect c = ClientScreenRect(g);
+    if (g_SystemShowPending && g_SystemShow != SW_SHOWNORMAL) return;
     if (g.ShowCmd != SW_SHOWNORMAL || (c.left == clientX && c.top == clientY)) return;
     i32 dx = clientX - c.left, dy = clientY - c.top;
-    ChangeWindow(Rect{g.Outer.left + dx, g.Outer.top + dy, g.Outer.right + dx, g.Outer.bottom + dy}, SW_SHOWNORMAL,
-                 SWP_NOSIZE | SWP_NOZORDER, false);
+    Rect moved{g.Outer.left + dx, g.Outer.top + dy, g.Outer.right + dx, g.Outer.bottom + dy};
+    if (g_Dragging) {
+        // A drag of the left or top edge moves the window too.
+        FollowDevice(moved);
+        return;
+    }
+    ChangeWindow(moved, SW_SHOWNORMAL, SWP_NOSIZE | SWP_NOZORDER, false);
 }
 
 void PlatGeomSystemShow(u32 showCmd)
 {
-    if (Snapshot().ShowCmd == showCmd) return;
+    if (Snapshot().ShowCmd == showCmd) {
+        g_SystemShowPending = false;
+        return;
+    }
+    g_SystemShowPending = true;
+    g_SystemShow = showCmd;
     u32 sc = showCmd == SW_SHOWMINIMIZED ? SC_MINIMIZE : showCmd == SW_SHOWMAXIMIZED ? SC_MAXIMIZE : SC_RESTORE;
     PlatPostMessage(WM_SYSCOMMAND, sc, 0);
 }

@@ -162,24 +162,30 @@ void ListShowSelected()
 
 void PlatTextBoxOpen(u32 id, Rect gameRect, const PlatTextBoxStyle& style, const char* textCp932)
 {
-    std::lock_guard<std::mutex> lock(g_Lock);
-    Box b;
-    b.Game = gameRect;
-    b.Style = style;
-    b.Text = textCp932 ? textCp932 : "";
-    b.Caret = b.Text.size();
-    g_Boxes[id] = std::move(b);
-    g_OpenOrder.erase(std::remove(g_OpenOrder.begin(), g_OpenOrder.end(), id), g_OpenOrder.end());
-    g_OpenOrder.push_back(id);
-    FocusLocked(id);
+    {
+        std::lock_guard<std::mutex> lock(g_Lock);
+        Box b;
+        b.Game = gameRect;
+        b.Style = style;
+        b.Text = textCp932 ? textCp932 : "";
+        b.Caret = b.Text.size();
+        g_Boxes[id] = std::move(b);
+        g_OpenOrder.erase(std::remove(g_OpenOrder.begin(), g_OpenOrder.end(), id), g_OpenOrder.end());
+        g_OpenOrder.push_back(id);
+        FocusLocked(id);
+    }
+    PlatInvalidate();
 }
 
 void PlatTextBoxClose(u32 id)
 {
-    std::lock_guard<std::mutex> lock(g_Lock);
-    if (!g_Boxes.erase(id)) return;
-    g_OpenOrder.erase(std::remove(g_OpenOrder.begin(), g_OpenOrder.end(), id), g_OpenOrder.end());
-    if (g_Focus == i64(id)) FocusLocked(-1);
+    {
+        std::lock_guard<std::mutex> lock(g_Lock);
+        if (!g_Boxes.erase(id)) return;
+        g_OpenOrder.erase(std::remove(g_OpenOrder.begin(), g_OpenOrder.end(), id), g_OpenOrder.end());
+        if (g_Focus == i64(id)) FocusLocked(-1);
+    }
+    PlatInvalidate();
 }
 
 bool PlatTextBoxIsOpen(u32 id)
@@ -203,39 +209,50 @@ i64 PlatTextBoxFocused()
 
 void PlatTextBoxInsertUtf8(const char* utf8)
 {
-    std::lock_guard<std::mutex> lock(g_Lock);
-    auto it = g_Focus >= 0 ? g_Boxes.find(static_cast<u32>(g_Focus)) : g_Boxes.end();
-    if (it != g_Boxes.end() && utf8) InsertLocked(it->second, utf8);
+    {
+        std::lock_guard<std::mutex> lock(g_Lock);
+        auto it = g_Focus >= 0 ? g_Boxes.find(static_cast<u32>(g_Focus)) : g_Boxes.end();
+        if (it == g_Boxes.end() || !utf8) return;
+        InsertLocked(it->second, utf8);
+    }
+    PlatInvalidate();
 }
 
 void PlatFontListOpen(Rect gameRect, const std::vector<std::string>& facesCp932, const char* currentCp932,
                       i32 pixelHeight, bool bold)
 {
-    std::lock_guard<std::mutex> lock(g_Lock);
-    g_List = FontList{};
-    g_List.Open = true;
-    g_List.Game = gameRect;
-    g_List.Faces = facesCp932;
-    std::sort(g_List.Faces.begin(), g_List.Faces.end());
-    g_List.Faces.erase(std::unique(g_List.Faces.begin(), g_List.Faces.end()), g_List.Faces.end());
-    g_List.PixelHeight = std::max(1, pixelHeight);
-    g_List.Bold = bold;
-    // The current face selects the first entry it begins, case-blind as
-    // a list box compares.
-    std::string current = FoldCp932(currentCp932 ? currentCp932 : "");
-    if (!current.empty())
-        for (size_t i = 0; i < g_List.Faces.size(); ++i)
-            if (FoldCp932(g_List.Faces[i]).compare(0, current.size(), current) == 0) {
-                g_List.Selected = static_cast<i32>(i);
-                break;
-            }
-    ListShowSelected();
+    {
+        std::lock_guard<std::mutex> lock(g_Lock);
+        g_List = FontList{};
+        g_List.Open = true;
+        g_List.Game = gameRect;
+        g_List.Faces = facesCp932;
+        std::sort(g_List.Faces.begin(), g_List.Faces.end());
+        g_List.Faces.erase(std::unique(g_List.Faces.begin(), g_List.Faces.end()), g_List.Faces.end());
+        g_List.PixelHeight = std::max(1, pixelHeight);
+        g_List.Bold = bold;
+        // The current face selects the first entry it begins, case-blind as
+        // a list box compares.
+        std::string current = FoldCp932(currentCp932 ? currentCp932 : "");
+        if (!current.empty())
+            for (size_t i = 0; i < g_List.Faces.size(); ++i)
+                if (FoldCp932(g_List.Faces[i]).compare(0, current.size(), current) == 0) {
+                    g_List.Selected = static_cast<i32>(i);
+                    break;
+                }
+        ListShowSelected();
+    }
+    PlatInvalidate();
 }
 
 void PlatFontListClose()
 {
-    std::lock_guard<std::mutex> lock(g_Lock);
-    g_List = FontList{};
+    {
+        std::lock_guard<std::mutex> lock(g_Lock);
+        if (!g_List.Open) return;
+        g_List = FontList{};
+    }
+    PlatInvalidate();
 }
 
 bool PlatFontListIsOpen()
@@ -255,29 +272,43 @@ bool PlatFontListSelection(std::string* faceCp932)
 bool PlatFontListPick(const char* faceUtf8)
 {
     std::string face = Cp932FromUtf8(faceUtf8 ? faceUtf8 : "");
-    std::lock_guard<std::mutex> lock(g_Lock);
-    if (!g_List.Open) return false;
-    auto it = std::find(g_List.Faces.begin(), g_List.Faces.end(), face);
-    if (it == g_List.Faces.end()) return false;
-    g_List.Selected = static_cast<i32>(it - g_List.Faces.begin());
-    ListShowSelected();
+    {
+        std::lock_guard<std::mutex> lock(g_Lock);
+        if (!g_List.Open) return false;
+        auto it = std::find(g_List.Faces.begin(), g_List.Faces.end(), face);
+        if (it == g_List.Faces.end()) return false;
+        g_List.Selected = static_cast<i32>(it - g_List.Faces.begin());
+        ListShowSelected();
+    }
+    PlatInvalidate();
     return true;
 }
 
-bool PlatTextBoxTakeEvent(const PlatEvent& e)
+namespace {
+
+// One device event for the boxes and the list (the lock held). Returns
+// whether the event was theirs; *seen tells whether what is drawn changed.
+bool TakeEventLocked(const PlatEvent& e, bool* seen)
 {
-    std::lock_guard<std::mutex> lock(g_Lock);
     switch (e.Kind) {
     case PlatEventKind::Text: {
         auto it = g_Focus >= 0 ? g_Boxes.find(static_cast<u32>(g_Focus)) : g_Boxes.end();
         if (it == g_Boxes.end()) return false;
-        it->second.Composition.clear();
-        InsertLocked(it->second, e.Text);
+        // What is typed with Alt held belongs to the window (its menu), as
+        // the key that made it does.
+        if (PlatAltHeld()) return true;
+        Box& b = it->second;
+        std::string text = b.Text;
+        bool composing = !b.Composition.empty();
+        b.Composition.clear();
+        InsertLocked(b, e.Text);
+        *seen = composing || b.Text != text;
         return true;
     }
     case PlatEventKind::Composition: {
         auto it = g_Focus >= 0 ? g_Boxes.find(static_cast<u32>(g_Focus)) : g_Boxes.end();
         if (it == g_Boxes.end()) return false;
+        *seen = it->second.Composition != e.Text;
         it->second.Composition = e.Text;
         return true;
     }
@@ -287,12 +318,18 @@ bool PlatTextBoxTakeEvent(const PlatEvent& e)
         if (vk == VK_MENU || vk == VK_F10 || PlatAltHeld()) return false;
         auto it = g_Focus >= 0 ? g_Boxes.find(static_cast<u32>(g_Focus)) : g_Boxes.end();
         if (it == g_Boxes.end()) return false;
-        return KeyLocked(it->second, vk);
+        Box& b = it->second;
+        std::string text = b.Text;
+        size_t caret = b.Caret;
+        bool taken = KeyLocked(b, vk);
+        *seen = b.Text != text || b.Caret != caret;
+        return taken;
     }
     case PlatEventKind::MouseDown: {
         if (e.Button != 1) return false;
         for (auto id = g_OpenOrder.rbegin(); id != g_OpenOrder.rend(); ++id)
             if (Inside(ToClient(g_Boxes[*id].Game), e.X, e.Y)) {
+                *seen = g_Focus != i64(*id);
                 FocusLocked(*id);
                 return true;
             }
@@ -301,11 +338,17 @@ bool PlatTextBoxTakeEvent(const PlatEvent& e)
             if (Inside(c, e.X, e.Y)) {
                 float rowPixels = float(ListRowHeight()) * Scale();
                 i32 row = g_List.Top + static_cast<i32>(float(e.Y - c.top) / std::max(rowPixels, 1.0f));
-                if (row >= 0 && size_t(row) < g_List.Faces.size()) g_List.Selected = row;
+                if (row >= 0 && size_t(row) < g_List.Faces.size()) {
+                    *seen = g_List.Selected != row;
+                    g_List.Selected = row;
+                }
                 return true;
             }
         }
-        if (g_Focus >= 0) FocusLocked(-1);
+        if (g_Focus >= 0) {
+            *seen = true;
+            FocusLocked(-1);
+        }
         return false;
     }
     case PlatEventKind::Wheel: {
@@ -313,11 +356,28 @@ bool PlatTextBoxTakeEvent(const PlatEvent& e)
         Point p = PlatCursorPos();
         if (!Inside(ToClient(g_List.Game), p.x, p.y)) return false;
         i32 maxTop = std::max(0, static_cast<i32>(g_List.Faces.size()) - ListVisibleRows());
-        g_List.Top = std::clamp(g_List.Top - e.Wheel * 3, 0, maxTop);
+        i32 top = std::clamp(g_List.Top - e.Wheel * 3, 0, maxTop);
+        *seen = top != g_List.Top;
+        g_List.Top = top;
         return true;
     }
     default: return false;
     }
+}
+
+} // namespace
+
+// Every change the player sees asks for a present: on a still page nothing
+// else would draw the text, the caret or the list.
+bool PlatTextBoxTakeEvent(const PlatEvent& e)
+{
+    bool seen = false, taken;
+    {
+        std::lock_guard<std::mutex> lock(g_Lock);
+        taken = TakeEventLocked(e, &seen);
+    }
+    if (seen) PlatInvalidate();
+    return taken;
 }
 
 void PlatTextBoxSetMapping(Rect clientTarget, u32 gameW, u32 gameH)

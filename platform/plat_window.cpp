@@ -244,7 +244,7 @@ bool TranslateOne(const PlatEvent& e, u64 seq, bool clickFollows)
         PlatMenuClose();
         Post(WM_ACTIVATE, WA_INACTIVE, 0, seq);
         return true;
-    case PlatEventKind::Resized: PlatGeomUserResize(e.X, e.Y); return false;
+    case PlatEventKind::Resized: PlatGeomUserResize(e.X, e.Y, e.Dragging); return false;
     case PlatEventKind::Moved: PlatGeomUserMoved(e.X, e.Y); return false;
     case PlatEventKind::Minimized: PlatGeomSystemShow(SW_SHOWMINIMIZED); return false;
     case PlatEventKind::Maximized: PlatGeomSystemShow(SW_SHOWMAXIMIZED); return false;

@@ -201,6 +201,7 @@ struct PlatEvent {
     bool Repeat = false;
     i32 X = 0, Y = 0; // mouse: client coordinates
     i32 Wheel = 0;    // notches, positive away from the player
+    bool Dragging = false; // resized: a step of the player's drag of the frame, its end still to come
     char Text[32] = {}; // typed text, UTF-8
 };
 

@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libpng-dev libfreetype-dev libfontconfig-dev libimgui-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libvorbis-dev
   libgtest-dev libbenchmark-dev libpixman-1-dev
-  fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk
+  fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk xfonts-base
   xvfb xauth x11-apps x11-utils imagemagick
 )
 

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "../plat_clock.h"
@@ -18,6 +19,8 @@ SDL_Window* g_Window = nullptr;
 Uint32 g_WakeEvent = 0;
 PlatWindowState g_Applied;
 bool g_FullApplied = false; // the device window covers the monitor
+bool g_SystemBoxUsable = true;
+bool g_DragLive = false;    // a size change came while the left button was held: the player drags the frame
 PlatDisplayModeSize g_LastDesktop;
 u64 g_LastDesktopPollMs = 0;
 constexpr u64 kDesktopPollMs = 500;
@@ -49,32 +52,36 @@ void SdlApplyWindow(const PlatWindowState& s)
 {
     if (!g_Window) return;
     Uint32 flags = SDL_GetWindowFlags(g_Window);
-    bool full = s.Mode.Width > 0 || s.CoversMonitor;
-    if (flags & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(g_Window, 0);
-    if (full) {
-        SDL_Rect m{0, 0, 0, 0};
-        SDL_GetDisplayBounds(DisplayIndex(), &m);
-        if (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) SDL_RestoreWindow(g_Window);
-        SDL_SetWindowBordered(g_Window, SDL_FALSE);
-        SDL_SetWindowResizable(g_Window, SDL_FALSE);
-        SDL_SetWindowSize(g_Window, m.w, m.h);
-        SDL_SetWindowPosition(g_Window, m.x, m.y);
-    } else {
-        SDL_SetWindowBordered(g_Window, (s.Style & WS_CAPTION) ? SDL_TRUE : SDL_FALSE);
-        SDL_SetWindowResizable(g_Window, (s.Style & WS_THICKFRAME) ? SDL_TRUE : SDL_FALSE);
-        if (s.ShowCmd == SW_SHOWMINIMIZED) {
-            if (s.Visible && !(flags & SDL_WINDOW_MINIMIZED)) SDL_MinimizeWindow(g_Window);
-        } else {
-            if (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) SDL_RestoreWindow(g_Window);
-            SDL_SetWindowSize(g_Window, std::max(1, Width(s.Client)), std::max(1, Height(s.Client)));
-            SDL_SetWindowPosition(g_Window, s.Client.left, s.Client.top);
-        }
+    SdlWindowSteps steps =
+        SdlPlanWindow(s, g_Applied, (flags & SDL_WINDOW_MINIMIZED) != 0, (flags & SDL_WINDOW_MAXIMIZED) != 0);
+    if (steps.LeaveAlone) {
+        // The window system has minimised or maximised the window; the
+        // engine hears of it next and keeps it so.
+        if (s.Topmost != g_Applied.Topmost) SDL_SetWindowAlwaysOnTop(g_Window, s.Topmost ? SDL_TRUE : SDL_FALSE);
+        g_Applied.Topmost = s.Topmost;
+        return;
     }
-    if (s.Visible && !(flags & SDL_WINDOW_SHOWN)) SDL_ShowWindow(g_Window);
+    if (flags & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(g_Window, 0);
+    if (steps.Restore) SDL_RestoreWindow(g_Window);
+    if (steps.Frame) {
+        SDL_SetWindowBordered(g_Window, steps.Bordered ? SDL_TRUE : SDL_FALSE);
+        SDL_SetWindowResizable(g_Window, steps.Resizable ? SDL_TRUE : SDL_FALSE);
+    }
+    if (steps.Place) {
+        SDL_Rect r{s.Client.left, s.Client.top, std::max(1, Width(s.Client)), std::max(1, Height(s.Client))};
+        if (steps.Full) SDL_GetDisplayBounds(DisplayIndex(), &r);
+        SDL_SetWindowSize(g_Window, r.w, r.h);
+        SDL_SetWindowPosition(g_Window, r.x, r.y);
+    }
+    if (steps.Maximize) SDL_MaximizeWindow(g_Window);
+    if (steps.Minimize) SDL_MinimizeWindow(g_Window);
+    // A minimised window counts as not shown; showing it would restore it.
+    bool staysMinimized = (flags & SDL_WINDOW_MINIMIZED) && !steps.Restore;
+    if (s.Visible && !(flags & SDL_WINDOW_SHOWN) && !staysMinimized) SDL_ShowWindow(g_Window);
     if (!s.Visible && (flags & SDL_WINDOW_SHOWN)) SDL_HideWindow(g_Window);
     if (s.Topmost != g_Applied.Topmost) SDL_SetWindowAlwaysOnTop(g_Window, s.Topmost ? SDL_TRUE : SDL_FALSE);
     g_Applied = s;
-    g_FullApplied = full;
+    g_FullApplied = steps.Full;
 }
 
 bool SdlCreateWindow(const char* title, const PlatWindowState& s)
@@ -102,12 +109,32 @@ void SdlSetTitle(const char* title)
     if (g_Window) SDL_SetWindowTitle(g_Window, title);
 }
 
+// The left button, wherever the pointer is (on the frame, the window system
+// has it).
+bool LeftButtonHeld() { return (SDL_GetGlobalMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0; }
+
 // Over the whole monitor the window's size and place are the platform's own.
 bool FullScreenNow() { return g_FullApplied; }
+
+// The game window's input while a drawn box waits is not the game's.
+bool IsInput(const SDL_Event& s)
+{
+    switch (s.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+    case SDL_TEXTINPUT:
+    case SDL_TEXTEDITING: return true;
+    default: return false;
+    }
+}
 
 void Deliver(const SDL_Event& s)
 {
     if (SdlToolWindowTakeEvent(s)) return;
+    if (SdlDrawnBoxOpen() && IsInput(s)) return;
     PlatEvent e;
     PlatPresentFrame f = PlatCurrentPresentFrame();
     switch (s.type) {
@@ -122,6 +149,11 @@ void Deliver(const SDL_Event& s)
             e.Kind = PlatEventKind::Resized;
             e.X = s.window.data1;
             e.Y = s.window.data2;
+            // The window system tells no drag's end: a size change while the
+            // button is held is a step of the drag, and its end is looked
+            // for until the button is let go.
+            e.Dragging = LeftButtonHeld();
+            g_DragLive = g_DragLive || e.Dragging;
             break;
         case SDL_WINDOWEVENT_MOVED:
             if (FullScreenNow()) return;
@@ -189,6 +221,18 @@ void Deliver(const SDL_Event& s)
     PlatInjectEvent(e);
 }
 
+// The end of the player's drag of the frame: the window's size once the
+// button is up, as a finished resize.
+void PollDragEnd()
+{
+    if (!g_DragLive || !g_Window || LeftButtonHeld()) return;
+    g_DragLive = false;
+    PlatEvent e;
+    e.Kind = PlatEventKind::Resized;
+    SDL_GetWindowSize(g_Window, &e.X, &e.Y);
+    PlatInjectEvent(e);
+}
+
 // SDL reports no change of the desktop's size; it is looked for now and then.
 void PollDesktop()
 {
@@ -208,6 +252,7 @@ void SdlPumpEvents()
 {
     SDL_Event s;
     while (SDL_PollEvent(&s)) Deliver(s);
+    PollDragEnd();
     PollDesktop();
     SdlToolWindowsFrame();
 }
@@ -215,7 +260,10 @@ void SdlPumpEvents()
 void SdlWaitEvents(u32 timeoutMs)
 {
     SDL_Event s;
-    if (SDL_WaitEventTimeout(&s, static_cast<int>(timeoutMs))) Deliver(s);
+    // A drag's end comes with no event: it is looked for often meanwhile.
+    constexpr u32 kDragPollMs = 20;
+    if (SDL_WaitEventTimeout(&s, static_cast<int>(g_DragLive ? std::min(timeoutMs, kDragPollMs) : timeoutMs))) Deliver(s);
+    PollDragEnd();
 }
 
 void SdlWake()
@@ -250,9 +298,15 @@ int SdlMessageBox(const char* text, const char* caption, PlatBoxKind kind, int d
     data.message = text;
     data.numbuttons = count;
     data.buttons = buttons;
-    int hit = defaultAnswer;
-    if (SDL_ShowMessageBox(&data, &hit) != 0 || hit < 0) return defaultAnswer;
-    return hit;
+    int hit = -1;
+    if (g_SystemBoxUsable && SDL_ShowMessageBox(&data, &hit) == 0 && hit >= 0) return hit;
+    // The system's box cannot open (on X11 it needs the core fonts): the
+    // engine draws its own.
+    int answer = SdlDrawnMessageBox(text, caption, kind, defaultAnswer);
+    if (answer != 0) return answer;
+    // Nothing can show a box: it is written where a player may read it.
+    std::fprintf(stderr, "message: %s\n", text);
+    return defaultAnswer;
 }
 
 SDL_Cursor* g_Cursor = nullptr; // the custom cursor in use, or null for the arrow
@@ -379,4 +433,50 @@ const PlatVideoDriver kSdl = {
 
 SDL_Window* SdlWindow() { return g_Window; }
 
+void SdlPumpDeviceEvents(u32 waitMs)
+{
+    SdlWaitEvents(waitMs);
+    SdlPumpEvents();
+}
+
+void SdlSetSystemBoxUsable(bool usable) { g_SystemBoxUsable = usable; }
+
 const PlatVideoDriver* PlatSdlDriver() { return &kSdl; }
+
+SdlWindowSteps SdlPlanWindow(const PlatWindowState& s, const PlatWindowState& applied, bool deviceMinimized,
+                             bool deviceMaximized)
+{
+    SdlWindowSteps steps;
+    bool wasMinimized = applied.ShowCmd == SW_SHOWMINIMIZED && applied.Visible;
+    if (s.ShowCmd == SW_SHOWMINIMIZED) {
+        // A minimised window keeps its frame, size and place for its
+        // restore; it is minimised once, when the engine minimises it, and
+        // stays so until the player restores it.
+        steps.Minimize = s.Visible && !deviceMinimized && !wasMinimized;
+        return steps;
+    }
+    if (deviceMinimized) {
+        if (!wasMinimized) {
+            steps.LeaveAlone = true;
+            return steps;
+        }
+        steps.Restore = true;
+    }
+    steps.Full = s.Mode.Width > 0 || s.CoversMonitor;
+    if (deviceMaximized && !steps.Full && s.ShowCmd == SW_SHOWNORMAL && applied.ShowCmd != SW_SHOWMAXIMIZED) {
+        steps.LeaveAlone = true;
+        return steps;
+    }
+    steps.Frame = true;
+    steps.Bordered = !steps.Full && (s.Style & WS_CAPTION);
+    steps.Resizable = !steps.Full && (s.Style & WS_THICKFRAME);
+    if (!steps.Full && s.ShowCmd == SW_SHOWMAXIMIZED) {
+        // Maximised through the window system's own state, so that its
+        // frame offers the restore; it gives the size.
+        steps.Maximize = !deviceMaximized;
+        return steps;
+    }
+    steps.Restore = steps.Restore || deviceMaximized;
+    steps.Place = true;
+    return steps;
+}

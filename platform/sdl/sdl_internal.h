@@ -3,9 +3,26 @@
 #pragma once
 #include <SDL.h>
 
+#include <vector>
+
 #include "../plat_driver.h"
 
 SDL_Window* SdlWindow();
+
+// What applying the window's state does to the device window, from the
+// state, the state applied before and the device window's own state (the
+// window system may have minimised or maximised it meanwhile).
+struct SdlWindowSteps {
+    bool LeaveAlone = false; // minimised or maximised by the window system; the engine has not heard yet
+    bool Restore = false;    // out of the minimised or maximised state first
+    bool Frame = false;      // set the border and the sizing frame
+    bool Bordered = false, Resizable = false;
+    bool Place = false; // set the size and the place (the monitor's when Full)
+    bool Full = false;  // over the whole monitor
+    bool Maximize = false, Minimize = false;
+};
+SdlWindowSteps SdlPlanWindow(const PlatWindowState& s, const PlatWindowState& applied, bool deviceMinimized,
+                             bool deviceMaximized);
 
 bool SdlRendererCreate(PlatPresenterKind kind, u32 texW, u32 texH);
 void SdlRendererDestroy();
@@ -23,6 +40,33 @@ void SdlToolWindowsStart();
 void SdlToolWindowsStop();
 bool SdlToolWindowTakeEvent(const SDL_Event& s);
 void SdlToolWindowsFrame();
+// For tests: a key struck in a tool window, as the device sends it.
+void SdlToolWindowKey(u32 id, i32 scancode);
+
+// Waits for device events at most waitMs, then delivers every one and draws
+// the tool windows.
+void SdlPumpDeviceEvents(u32 waitMs);
+
+// The message box drawn by the engine (sdl_msgbox.cpp), for where the
+// system's box cannot open: it returns the player's answer, or 0 when it
+// cannot open either. Its layout in client pixels, its escape answer, and
+// for tests a hook run on every turn of its wait.
+struct SdlBoxButton {
+    int Id;
+    const char* Label;
+    Rect Place;
+};
+struct SdlBoxLayout {
+    i32 ClientW = 0, ClientH = 0;
+    std::vector<SdlBoxButton> Buttons;
+};
+SdlBoxLayout SdlDrawnBoxLayout(const char* textUtf8, PlatBoxKind kind);
+int SdlBoxEscapeAnswer(PlatBoxKind kind);
+int SdlDrawnMessageBox(const char* textUtf8, const char* captionUtf8, PlatBoxKind kind, int defaultAnswer);
+bool SdlDrawnBoxOpen();
+void SdlSetDrawnBoxTurnHook(void (*hook)(u32 toolId));
+// For tests: the system's box is not tried (it waits for a player).
+void SdlSetSystemBoxUsable(bool usable);
 
 // The audio device (sdl_audio.cpp).
 bool SdlAudioOpen(PlatAudioPull pull);

@@ -625,10 +625,25 @@ void SdlToolWindowsStop()
     Reap();
 }
 
+void SdlToolWindowKey(u32 id, i32 scancode)
+{
+    ToolWin* w = Find(id);
+    if (!w) return;
+    for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = type;
+        e.key.windowID = SDL_GetWindowID(w->Win);
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
+        SDL_PushEvent(&e);
+    }
+}
+
 bool SdlToolWindowTakeEvent(const SDL_Event& s)
 {
     Uint32 windowId = EventWindowId(s);
-    if (!windowId || !SdlWindow() || windowId == SDL_GetWindowID(SdlWindow())) return false;
+    if (!windowId || (SdlWindow() && windowId == SDL_GetWindowID(SdlWindow()))) return false;
     // An event of a tool window, or of one already gone: never the game's.
     ToolWin* w = FindWindow(windowId);
     if (!w) return true;

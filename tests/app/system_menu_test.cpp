@@ -274,6 +274,51 @@ TEST(SystemMenu, FullScreenEntersTheStretchedScreenAndTheTitleStripLeavesIt)
     EXPECT_EQ(ClickSignal.load(), 0) << "clicks on the strip are not the game's";
 }
 
+TEST(SystemMenu, TheStretchedScreenMinimisedStaysSoAndComesBackStretched)
+{
+    // The window system minimises and restores it (a task-bar click); focus
+    // goes and comes meanwhile.
+    struct Case {
+        const char* Name;
+        std::vector<PlatEventKind> WhileMinimised;
+    } cases[] = {
+        {"nothing meanwhile", {}},
+        {"the focus lost", {PlatEventKind::FocusLost}},
+        {"the focus lost and given back", {PlatEventKind::FocusLost, PlatEventKind::FocusGained}},
+    };
+    for (const Case& c : cases) {
+        TestWindow w;
+        PlatSendMessage(WM_SYSCOMMAND, 1007, 0);
+        ASSERT_EQ(D3dPresenter.Stretched.load(), 1) << c.Name;
+        LtwhRect stretched = GameRect.Load();
+        PlatEvent e;
+        e.Kind = PlatEventKind::Minimized;
+        PlatInjectEvent(e);
+        w.Pump();
+        EXPECT_EQ(ShowState.load(), 2) << c.Name;
+        for (PlatEventKind k : c.WhileMinimised) {
+            e.Kind = k;
+            PlatInjectEvent(e);
+            w.Pump();
+        }
+        EXPECT_EQ(ShowState.load(), 2) << c.Name;
+        EXPECT_TRUE(PlatMainWindowMinimized()) << c.Name;
+        e.Kind = PlatEventKind::Restored;
+        PlatInjectEvent(e);
+        w.Pump();
+        EXPECT_FALSE(PlatMainWindowMinimized()) << c.Name;
+        EXPECT_NE(ShowState.load(), 2) << c.Name;
+        EXPECT_EQ(D3dPresenter.Stretched.load(), 1) << c.Name;
+        Rect client = PlatGetClientRect();
+        EXPECT_EQ(client.right, 1920) << c.Name;
+        EXPECT_EQ(client.bottom, 1080) << c.Name;
+        LtwhRect g = GameRect.Load();
+        EXPECT_EQ(g.Left, stretched.Left) << c.Name;
+        EXPECT_EQ(g.Width, stretched.Width) << c.Name;
+        EXPECT_EQ(g.Height, stretched.Height) << c.Name;
+    }
+}
+
 TEST(SystemMenu, TheTitleStripButtons)
 {
     struct Case {

@@ -2,6 +2,8 @@
 // and the position rules, on the headless backend's virtual display.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "gfx/compositor.h"
 #include "gfx/present.h"
 #include "platform/plat_display.h"
@@ -16,6 +18,19 @@ namespace {
 
 i32 W(const Rect& r) { return r.right - r.left; }
 i32 H(const Rect& r) { return r.bottom - r.top; }
+
+// The window system's size change of the client, as a step of the player's
+// drag of the frame or as its end.
+void DeviceResize(TestWindow& w, i32 clientW, i32 clientH, bool dragging)
+{
+    PlatEvent e;
+    e.Kind = PlatEventKind::Resized;
+    e.X = clientW;
+    e.Y = clientH;
+    e.Dragging = dragging;
+    PlatInjectEvent(e);
+    w.Pump();
+}
 
 } // namespace
 
@@ -181,6 +196,40 @@ TEST(Sizing, JustAfterAMoveEndOnlyTheWidthFollows)
     EXPECT_EQ(r.bottom, cur.bottom);
     EXPECT_EQ(W(r), W(cur));
     EXPECT_EQ(SizingLockUntil.load(), 0u);
+}
+
+TEST(Sizing, ADragEndsWhereThePlayerLetsGoWithTheRatioKept)
+{
+    // A 640 x 480 game; the steps of one drag come closer together than the
+    // sizing lock of a move end lasts (the clock does not move).
+    struct Step {
+        i32 W, H;
+    };
+    struct Case {
+        const char* Name;
+        u8 Mode;
+        std::vector<Step> Steps; // the last one is where the button is let go
+        i32 ExpectW, ExpectH;
+    } cases[] = {
+        {"accelerated: larger by the corner", 1, {{660, 495}, {700, 520}, {760, 580}, {840, 630}}, 840, 630},
+        {"accelerated: larger by the right side", 1, {{680, 480}, {760, 480}, {840, 480}}, 840, 630},
+        {"accelerated: smaller by the bottom side", 1, {{640, 460}, {640, 400}, {640, 360}}, 480, 360},
+        {"software: smaller by the corner", 0, {{620, 470}, {560, 430}, {480, 360}}, 480, 360},
+    };
+    for (const Case& c : cases) {
+        TestWindow w(640, 480, c.Mode);
+        Rect before = PlatGetWindowRect();
+        for (const Step& s : c.Steps) DeviceResize(w, s.W, s.H, true);
+        DeviceResize(w, c.Steps.back().W, c.Steps.back().H, false);
+        Rect client = PlatGetClientRect();
+        EXPECT_EQ(client.right, c.ExpectW) << c.Name;
+        EXPECT_EQ(client.bottom, c.ExpectH) << c.Name;
+        Rect after = PlatGetWindowRect();
+        EXPECT_EQ(after.left, before.left) << c.Name;
+        EXPECT_EQ(after.top, before.top) << c.Name;
+        LtwhRect g = GameRect.Load();
+        EXPECT_EQ(g.Width, c.ExpectW) << c.Name;
+    }
 }
 
 TEST(WindowPosition, SoftwareKeepsTheNormalRectangleWhenOneSideChanges)

@@ -15,9 +15,12 @@
 #include "platform/plat_clock.h"
 #include "platform/plat_driver.h"
 #include "platform/plat_file.h"
+#include "platform/plat_keys.h"
 #include "platform/plat_menu.h"
 #include "platform/plat_movie.h"
 #include "platform/plat_textbox.h"
+#include "platform/plat_toolwin.h"
+#include "platform/sdl/sdl_internal.h"
 #include "app/display_mode.h"
 #include "app/window.h"
 #include "tests/support/test_game.h"
@@ -350,4 +353,144 @@ TEST_F(XvfbWindow, AMovieFrameStandsOverThePictureWhereverItIsMapped)
         ExpectScreen(w, {{"the picture where the movie was", movie.x, movie.y, kQuadrants[3]}},
                      std::string(c.Name) + ", closed");
     }
+}
+
+// What applying the window's state does to the device window while the
+// window system minimises, restores and maximises it too: no window system
+// runs here, so the device's own state is given.
+TEST(SdlWindowSteps, TheWindowSystemsMinimiseAndMaximiseHold)
+{
+    PlatWindowState windowed;
+    windowed.Visible = true;
+    windowed.Style = WS_CAPTION | WS_THICKFRAME;
+    windowed.Client = Rect{100, 100, 740, 580};
+    PlatWindowState full = windowed;
+    full.Style = 0;
+    full.CoversMonitor = true;
+    full.Client = Rect{0, 0, 800, 600};
+    PlatWindowState fullTopmost = full;
+    fullTopmost.Topmost = true;
+    PlatWindowState minimized = full;
+    minimized.ShowCmd = SW_SHOWMINIMIZED;
+    minimized.CoversMonitor = false;
+    PlatWindowState minimizedMode = minimized;
+    minimizedMode.Mode = PlatDisplayModeSize{640, 480};
+    PlatWindowState maximized = windowed;
+    maximized.ShowCmd = SW_SHOWMAXIMIZED;
+
+    struct Expect {
+        bool LeaveAlone, Restore, Frame, Place, Full, Maximize, Minimize;
+    };
+    struct Case {
+        const char* Name;
+        PlatWindowState State, Applied;
+        bool DeviceMinimized, DeviceMaximized;
+        Expect E;
+    } cases[] = {
+        {"full screen, minimised by the window system, the activation changes before the engine hears", fullTopmost,
+         full, true, false, {true, false, false, false, false, false, false}},
+        {"the engine minimises the full-screen window", minimized, full, false, false,
+         {false, false, false, false, false, false, true}},
+        {"minimised, applied again (an activation change)", minimized, minimized, true, false,
+         {false, false, false, false, false, false, false}},
+        {"minimised on a display mode, applied again", minimizedMode, minimized, true, false,
+         {false, false, false, false, false, false, false}},
+        {"the window system restored it, the engine has not heard yet", minimized, minimized, false, false,
+         {false, false, false, false, false, false, false}},
+        {"the engine restores the full-screen window", full, minimized, true, false,
+         {false, true, true, true, true, false, false}},
+        {"full screen applied again", fullTopmost, full, false, false, {false, false, true, true, true, false, false}},
+        {"the engine maximises the window", maximized, windowed, false, false,
+         {false, false, true, false, false, true, false}},
+        {"maximised by the window system's button, an apply before the engine hears", windowed, windowed, false, true,
+         {true, false, false, false, false, false, false}},
+        {"maximised by the window system's button, the engine follows", maximized, windowed, false, true,
+         {false, false, true, false, false, false, false}},
+        {"the engine restores the maximised window", windowed, maximized, false, true,
+         {false, true, true, true, false, false, false}},
+        {"a window in its place", windowed, windowed, false, false, {false, false, true, true, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SdlWindowSteps s = SdlPlanWindow(c.State, c.Applied, c.DeviceMinimized, c.DeviceMaximized);
+        EXPECT_EQ(s.LeaveAlone, c.E.LeaveAlone) << c.Name;
+        EXPECT_EQ(s.Restore, c.E.Restore) << c.Name;
+        EXPECT_EQ(s.Frame, c.E.Frame) << c.Name;
+        EXPECT_EQ(s.Place, c.E.Place) << c.Name;
+        EXPECT_EQ(s.Full, c.E.Full) << c.Name;
+        EXPECT_EQ(s.Maximize, c.E.Maximize) << c.Name;
+        EXPECT_EQ(s.Minimize, c.E.Minimize) << c.Name;
+        if (s.Frame) {
+            bool framed = !s.Full;
+            EXPECT_EQ(s.Bordered, framed) << c.Name;
+            EXPECT_EQ(s.Resizable, framed) << c.Name;
+        }
+    }
+}
+
+// The box the engine draws where the system's box cannot open: it waits for
+// the player however long he takes, and his click, key or close box is the
+// answer.
+namespace {
+
+struct BoxPlay {
+    int Turns = 0;     // turns of the box's wait so far
+    int ActAfter = 0;  // the player acts on this turn
+    std::function<void(u32)> Act;
+};
+BoxPlay* g_Play = nullptr;
+
+void PlayTurn(u32 toolId)
+{
+    if (!g_Play) return;
+    if (++g_Play->Turns == g_Play->ActAfter) g_Play->Act(toolId);
+}
+
+} // namespace
+
+TEST_F(XvfbWindow, TheDrawnMessageBoxWaitsForThePlayersAnswer)
+{
+    TestWindow w(kGameW, kGameH, 1, PlatSdlDriver());
+    SdlSetSystemBoxUsable(false);
+    SdlSetDrawnBoxTurnHook(PlayTurn);
+    const char* text = "Exit the game?\nUnsaved progress is lost.";
+    struct Case {
+        const char* Name;
+        PlatBoxKind Kind;
+        int Default;
+        int Button; // the button clicked, or -1
+        const char* Key; // the key struck when no button is clicked
+        int Expect;
+    } cases[] = {
+        {"Yes clicked where No is the default", PlatBoxKind::YesNo, IDNO, 0, "", IDYES},
+        {"No clicked", PlatBoxKind::YesNo, IDYES, 1, "", IDNO},
+        {"Retry clicked where Cancel is the default", PlatBoxKind::RetryCancel, IDCANCEL, 0, "",
+         IDRETRY},
+        {"OK clicked", PlatBoxKind::Ok, IDOK, 0, "", IDOK},
+        {"Enter takes the default", PlatBoxKind::YesNo, IDYES, -1, "Return", IDYES},
+        {"Escape takes No", PlatBoxKind::YesNo, IDYES, -1, "Escape", IDNO},
+    };
+    for (const Case& c : cases) {
+        SdlBoxLayout layout = SdlDrawnBoxLayout(text, c.Kind);
+        BoxPlay play;
+        // Long after any box that answers itself would have.
+        play.ActAfter = 40;
+        play.Act = [&](u32 toolId) {
+            EXPECT_TRUE(PlatToolWindowExists(toolId)) << c.Name << ": the box is still waiting";
+            if (c.Button >= 0) {
+                const Rect& b = layout.Buttons[size_t(c.Button)].Place;
+                PlatToolWindowClick(toolId, (b.left + b.right) / 2, (b.top + b.bottom) / 2);
+            } else {
+                i32 scancode = 0, keycode = 0;
+                ASSERT_TRUE(PlatKeyFromName(c.Key, &scancode, &keycode)) << c.Key;
+                SdlToolWindowKey(toolId, scancode);
+            }
+        };
+        g_Play = &play;
+        int answer = PlatMessageBox(text, "Test", c.Kind, c.Default);
+        g_Play = nullptr;
+        EXPECT_EQ(answer, c.Expect) << c.Name;
+        EXPECT_GE(play.Turns, play.ActAfter) << c.Name << ": answered before the player";
+    }
+    SdlSetDrawnBoxTurnHook(nullptr);
+    SdlSetSystemBoxUsable(true);
 }

@@ -3,6 +3,12 @@
 // and keys and clicks that a box takes never reaching the game's input.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+
+#include "gfx/present.h"
+#include "platform/plat_menu.h"
+#include "platform/plat_present.h"
 #include "platform/plat_textbox.h"
 #include "script/script_state.h"
 #include "base/input.h"
@@ -17,6 +23,22 @@ const PlatOverlayTextBox* OnlyBox(std::vector<PlatOverlayTextBox>& boxes)
     PlatOverlayFontList list;
     PlatTextBoxOverlay(&boxes, &list);
     return boxes.size() == 1 ? &boxes[0] : nullptr;
+}
+
+// Text as the device types it (UTF-8), then the messages it makes.
+void Type(TestWindow& w, const char* utf8)
+{
+    PlatEvent e;
+    e.Kind = PlatEventKind::Text;
+    std::strncpy(e.Text, utf8, sizeof e.Text - 1);
+    PlatInjectEvent(e);
+    w.Pump();
+}
+
+void Stroke(TestWindow& w, const char* key)
+{
+    w.Key(key, true);
+    w.Key(key, false);
 }
 
 TEST(TextBox, ColoursArePackedRedInTheLowByte)
@@ -79,6 +101,82 @@ TEST(TextBox, PlacementFollowsThePictureAndTakesItsInput)
     EXPECT_EQ(PlatTextBoxFocused(), 0);
     PlatTextBoxClose(0);
     EXPECT_EQ(PlatTextBoxFocused(), -1);
+}
+
+TEST(TextBox, EveryChangeThePlayerSeesIsPresented)
+{
+    // Two boxes and the font list on a still page: nothing but the change
+    // itself asks for a present.
+    TestWindow w(64, 48);
+    PresentRequest(Rect{0, 0, 64, 48});
+    w.Pump();
+    PlatTextBoxStyle style;
+    PlatTextBoxOpen(0, Rect{0, 0, 30, 10}, style, "");
+    PlatTextBoxOpen(1, Rect{0, 12, 30, 22}, style, "");
+    PlatFontListOpen(Rect{34, 0, 64, 48}, {"FaceA", "FaceB", "FaceC"}, "", 6, false);
+    w.Pump();
+    Point inBox0 = w.Client(10, 5), row2 = w.Client(40, 25);
+    struct Case {
+        const char* Name;
+        std::function<void()> Act;
+    } cases[] = {
+        {"a letter typed", [&] { Type(w, "A"); }},
+        {"another letter typed", [&] { Type(w, "b"); }},
+        {"the input method composing",
+         [&] {
+             PlatEvent e;
+             e.Kind = PlatEventKind::Composition;
+             std::strncpy(e.Text, "\xE3\x81\x8B", sizeof e.Text - 1);
+             PlatInjectEvent(e);
+             w.Pump();
+         }},
+        {"the caret moved left", [&] { Stroke(w, "Left"); }},
+        {"Backspace", [&] { Stroke(w, "Backspace"); }},
+        {"the caret moved to the end", [&] { Stroke(w, "End"); }},
+        {"a click giving the other box the focus", [&] { w.Click(1, inBox0.x, inBox0.y); }},
+        {"a face clicked in the list", [&] { w.Click(1, row2.x, row2.y); }},
+        {"a face picked by name", [&] { PlatFontListPick("FaceA"); }},
+        {"a box closed", [&] { PlatTextBoxClose(1); }},
+        {"the list closed", [&] { PlatFontListClose(); }},
+    };
+    for (const Case& c : cases) {
+        u32 before = PlatPresenterPresentCount();
+        c.Act();
+        w.Pump();
+        EXPECT_GT(PlatPresenterPresentCount(), before) << c.Name;
+    }
+    PlatTextBoxClose(0);
+}
+
+TEST(TextBox, WhatAltTypesStaysWithTheWindow)
+{
+    struct Case {
+        const char* Name;
+        const char* Alt;
+        const char* Key;
+        const char* Typed; // the text the device reports for the stroke
+    } cases[] = {
+        {"Alt+Space, the system menu's key", "Left Alt", "Space", " "},
+        {"Alt+A", "Left Alt", "A", "a"},
+        {"Right Alt+Space", "Right Alt", "Space", " "},
+    };
+    for (const Case& c : cases) {
+        TestWindow w(64, 48);
+        PlatTextBoxStyle style;
+        PlatTextBoxOpen(0, Rect{0, 0, 60, 10}, style, "");
+        Type(w, "A");
+        Type(w, "b");
+        w.Key(c.Alt, true);
+        w.Key(c.Key, true);
+        Type(w, c.Typed);
+        w.Key(c.Key, false);
+        w.Key(c.Alt, false);
+        if (PlatMenuIsOpen()) Stroke(w, "Escape");
+        EXPECT_FALSE(PlatMenuIsOpen()) << c.Name;
+        Type(w, "c");
+        EXPECT_EQ(PlatTextBoxText(0), "Abc") << c.Name;
+        PlatTextBoxClose(0);
+    }
 }
 
 } // namespace
