@@ -10,6 +10,7 @@
 #include "media/sound_manager.h"
 #include "platform/plat_audio.h"
 #include "platform/plat_clock.h"
+#include "platform/plat_thread.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/test_game.h"
 #include "tone_tools.h"
@@ -20,6 +21,9 @@ namespace {
 // below the rest the thread takes without a wake in these tests.
 constexpr u64 kAwaitBoundMs = 20000;
 constexpr u32 kRestWithoutWakeMs = 600000;
+// Only threads that never end meet this: a loaded machine may leave an
+// ending thread unscheduled for seconds.
+constexpr u32 kJoinBoundMs = 60000;
 constexpr f32 kAmplitude = 0.8f;
 constexpr u32 kMusic = 0, kVoice = 1, kNoVoice = 2;
 
@@ -48,6 +52,10 @@ struct LinkedMusic {
     ~LinkedMusic()
     {
         SoundManagerShutdown();
+        // The fade thread, the decoding thread and the null device have
+        // ended; joined here.
+        std::vector<std::string> stuck;
+        EXPECT_TRUE(PlatJoinThreads(kJoinBoundMs, &stuck)) << testing::PrintToString(stuck);
         SoundWatchBoundMs = kSoundWatchBoundMs;
         ClearVoiceLinks();
         SetVoiceChannel(0);
