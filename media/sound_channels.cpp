@@ -282,8 +282,12 @@ bool GetChannelNames(u32 ch, char* displayNameOut, char* lastDisplayNameOut)
     return true;
 }
 
+// The voice channel and the links change what the fade thread does to a
+// linked channel on its next pass; like the channel operations, each wakes
+// it from its rest.
 bool SetVoiceChannel(u16 ch)
 {
+    SoundFadeWakeOnReturn wake;
     VoiceChannel.store(ch);
     CsHold sound(SoundLock);
     return Valid(ch);
@@ -291,6 +295,7 @@ bool SetVoiceChannel(u16 ch)
 
 bool AddVoiceLink(u16 ch)
 {
+    SoundFadeWakeOnReturn wake;
     CsHold sound(SoundLock);
     if (!Valid(ch) || VoiceLinkCount >= M().ChannelCount) return false;
     VoiceLinkList[VoiceLinkCount++] = ch;
@@ -299,12 +304,14 @@ bool AddVoiceLink(u16 ch)
 
 void ClearVoiceLinks()
 {
+    SoundFadeWakeOnReturn wake;
     CsHold sound(SoundLock);
     VoiceLinkCount = 0;
 }
 
 void SetVoiceLinkVolume(i32 volume)
 {
+    SoundFadeWakeOnReturn wake;
     CsHold sound(SoundLock);
     VoiceLinkVolume = Clamp(f32(volume), 0.0f, 100.0f);
 }

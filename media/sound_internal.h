@@ -15,8 +15,9 @@ void ClearChannel(SoundChannel& c);
 void DelayedStart(SoundChannel& c, f32 eff);
 
 // The fade thread rests on this event while its passes have nothing to do;
-// every channel operation that gives a pass work (a player made, a stop
-// asked, a level changed) signals it once SoundLock is let go.
+// every operation that gives a pass work (a player made, a stop asked, a
+// level changed, the voice channel or the voice links changed) signals it
+// once SoundLock is let go.
 extern WorkerEvent SoundFadeWake;
 // Declared before a function's CsHold: signals SoundFadeWake as the function
 // returns, after the lock was let go.

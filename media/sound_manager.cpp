@@ -18,6 +18,7 @@ std::unique_ptr<u16[]> VoiceLinkList;
 u16 VoiceLinkCount = 0;
 f32 VoiceLinkVolume = 0;
 bool SoundFadeThreadOff = false;
+u32 SoundWatchBoundMs = kSoundWatchBoundMs;
 
 namespace {
 
@@ -45,10 +46,10 @@ void SoundFadeThread()
         u64 seen = WorkerGeneration(SoundFadeWake);
         // While the sounds only play on, the pass waits for one to end (the
         // player layer signals each end) or for a channel operation (play,
-        // replay, stop, channel and master volume signal); a missed signal
-        // costs at most kSoundWatchBoundMs.
+        // replay, stop, channel and master volume, voice channel and voice
+        // links signal); a missed signal costs at most SoundWatchBoundMs.
         if (!SoundFadePass()) WorkerWait(SoundFadeWake, seen, 0);
-        else if (SoundPlayer == &kPlayerLayer && SoundFadeOnlyWatches()) WorkerWait(SoundFadeWake, seen, kSoundWatchBoundMs);
+        else if (SoundPlayer == &kPlayerLayer && SoundFadeOnlyWatches()) WorkerWait(SoundFadeWake, seen, SoundWatchBoundMs);
         else WorkerSleep(kSoundPassMs);
     }
     // The device is given time to play out; at the final close there is

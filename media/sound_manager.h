@@ -98,6 +98,10 @@ bool SoundManagerStart(u32 channelCount, const std::string& soundFolder);
 void SoundManagerShutdown();
 // Test tooling: the next start makes no fade thread (tests run the passes).
 extern bool SoundFadeThreadOff;
+// Test tooling: the longest rest of the fade thread while the sounds only
+// play on (kSoundWatchBoundMs); a test that must see every change wake the
+// thread makes it longer than its own bounds.
+extern u32 SoundWatchBoundMs;
 
 // Channel operations; false for an invalid channel, a missing file or a
 // failed player.

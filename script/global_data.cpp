@@ -1,8 +1,10 @@
 // The global data file: written whole, read with its fixed part checked
-// against the file's length before any of it is applied, and its head read
-// alone at start-up.
+// against the file's length before any of it is applied (the read flags
+// after it as far as the file holds them), and its head read alone at
+// start-up.
 #include "global_data.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -89,14 +91,6 @@ void ApplyHead(GlobalHead h)
     if (PlatMainWindowExists()) CallSyncSystemMenuChecks();
 }
 
-// The bytes the read flags of the loaded scripts take.
-size_t ReadFlagBytes(const ScriptContext& ctx)
-{
-    size_t n = 0;
-    for (const SeenNode* s = ctx.SeenList; s; s = s->Next) n += s->KidokuTable.size() + 4 * s->SelKidokuTable.size();
-    return n;
-}
-
 void ApplyFixedPart(ScriptContext& ctx, const GlobalDataImage& g, i32* fullScreenState)
 {
     Vars.DG = g.DG;
@@ -147,19 +141,34 @@ GlobalParse ParseGlobalData(const u8* data, size_t size, const GlobalLimits& lim
     return GlobalParse::Ok;
 }
 
-bool ApplyReadFlags(ScriptContext& ctx, const std::vector<u8>& flags)
+void ApplyReadFlags(ScriptContext& ctx, const std::vector<u8>& flags)
 {
-    // The tables carry no script numbers: they follow the load order.
+    // The tables carry no script numbers: all the scripts' read flags in
+    // load order, then all their choice marks. A file written before a game
+    // update added scripts (at the end of the load order) holds the tables
+    // of the first scripts whole: their bytes fill the run exactly, and the
+    // choice marks start after their read flags. A run of all the scripts
+    // or longer (scripts taken out since) is read as far as they need. Any
+    // other run (scripts of other sizes) is read in order as far as it goes.
+    // Whatever the run does not hold is unread (the reader fills 0).
+    size_t scripts = 0, held = 0, heldBytes = 0;
+    for (const SeenNode* n = ctx.SeenList; n; n = n->Next, ++scripts) {
+        size_t next = heldBytes + n->KidokuTable.size() + 4 * n->SelKidokuTable.size();
+        if (held == scripts && next <= flags.size()) {
+            ++held;
+            heldBytes = next;
+        }
+    }
+    size_t read = held == scripts || heldBytes == flags.size() ? held : scripts;
     LeReader r(flags.data(), flags.size());
-    for (SeenNode* n = ctx.SeenList; n; n = n->Next) {
-        if (!r.Has(n->KidokuTable.size())) return false;
-        r.Bytes(n->KidokuTable.data(), n->KidokuTable.size());
+    size_t i = 0;
+    for (SeenNode* n = ctx.SeenList; n; n = n->Next, ++i) {
+        if (i < read) r.Bytes(n->KidokuTable.data(), n->KidokuTable.size());
+        else std::fill(n->KidokuTable.begin(), n->KidokuTable.end(), u8(0));
     }
-    for (SeenNode* n = ctx.SeenList; n; n = n->Next) {
-        if (!r.Has(4 * n->SelKidokuTable.size())) return false;
-        for (u32& v : n->SelKidokuTable) v = r.U32();
-    }
-    return true;
+    i = 0;
+    for (SeenNode* n = ctx.SeenList; n; n = n->Next, ++i)
+        for (u32& v : n->SelKidokuTable) v = i < read ? r.U32() : 0;
 }
 
 u8 WriteGlobalData(ScriptContext& ctx, const std::string& path)
@@ -201,13 +210,14 @@ u8 ReadGlobalData(ScriptContext& ctx, const std::string& path, i32* fullScreenSt
     std::vector<u8> bytes;
     if (!PlatReadFile(path, bytes) || bytes.size() == 1) return 1;
     GlobalDataImage g;
-    // The whole file is checked before any of it is applied: another game's
-    // file, or one cut short anywhere, changes nothing.
+    // The fixed part is checked before any of it is applied: another game's
+    // file, or one cut short inside it, changes nothing. The read flags may
+    // run short or long after a game update, which is no fault of the file.
     if (ParseGlobalData(bytes.data(), bytes.size(), CurrentGlobalLimits(), g) != GlobalParse::Ok) return 0;
-    if (g.Flags.size() < ReadFlagBytes(ctx)) return 0;
     ApplyHead(g.Head);
     ApplyFixedPart(ctx, g, fullScreenState);
-    return ApplyReadFlags(ctx, g.Flags) ? 1 : 0;
+    ApplyReadFlags(ctx, g.Flags);
+    return 1;
 }
 
 bool WriteGlobalFirstByte(const std::string& path, u8 value)

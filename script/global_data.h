@@ -94,16 +94,18 @@ enum class GlobalParse : u8 {
 GlobalParse ParseGlobalData(const u8* data, size_t size, const GlobalLimits& limits, GlobalDataImage& out);
 GlobalLimits CurrentGlobalLimits();
 
-// The read flags of the scripts in load order; returns false when the flags
-// ran out before the last script's tables (those left are not changed).
-bool ApplyReadFlags(ScriptContext& context, const std::vector<u8>& flags);
+// The read flags of the scripts in load order, as far as the stored run
+// holds them (a run that holds the first scripts' tables whole is read as
+// theirs); the tables, or the part of one, it does not reach become unread
+// (0), and what it holds beyond the last script is not read.
+void ApplyReadFlags(ScriptContext& context, const std::vector<u8>& flags);
 
 // GlobalSave: writes the whole file; 1 = written.
 u8 WriteGlobalData(ScriptContext& context, const std::string& path);
 // GlobalLoad: 1 (nothing changed) when the file is absent or one byte long;
-// 0 (nothing changed) for another game's file or one cut short; otherwise
-// applies it, its settings brought into the range of the engine's own, and
-// gives 1.
+// 0 (nothing changed) for another game's file or one cut inside its fixed
+// part; otherwise applies it, its settings brought into the range of the
+// engine's own, its read flags as ApplyReadFlags takes them, and gives 1.
 u8 ReadGlobalData(ScriptContext& context, const std::string& path, i32* fullScreenState);
 // The system menu's presenter switch: the first byte alone, the rest of the
 // file kept; a missing file becomes the one byte.

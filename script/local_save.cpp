@@ -85,7 +85,10 @@ void StoreProcesses(ScriptContext& ctx, LocalSaveImage& img)
         ProcSlot& slot = ctx.ProcSlots[p];
         SavedProcSlot& s = img.Procs[p];
         s.LockedBy = slot.LockedBy;
-        s.HasRec = p != 0 && slot.Rec ? 1 : 0;
+        // A sub-process whose start failed (no script, or no label) has
+        // nothing to go on with: it is stored as an idle slot, since a stored
+        // record names the script it runs in.
+        s.HasRec = p != 0 && slot.Rec && slot.Rec->Node ? 1 : 0;
         if (s.HasRec) s.Rec = StoreProcRecord(*slot.Rec);
         StoreCallStack(slot, s.Stack);
     }

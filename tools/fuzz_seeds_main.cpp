@@ -50,8 +50,9 @@ std::vector<u8> LocalSaveSeed()
     return out;
 }
 
-// A global data file of the fuzz targets' game with its read flags.
-std::vector<u8> GlobalDataSeed()
+// A global data file of the fuzz targets' game with that many bytes of read
+// flags.
+std::vector<u8> GlobalDataSeed(size_t flagBytes)
 {
     GlobalLimits L = FuzzGlobalLimits();
     LeWriter w;
@@ -64,7 +65,7 @@ std::vector<u8> GlobalDataSeed()
     w.Pad(L.DGKazu * 4 + L.SGKazu * kStrVarSize + L.KoeVolumeKazu);
     GlobalMsgSettings msg;
     XferGlobalMsgSettings(w, msg);
-    w.Pad(L.KoeVolumeKazu + 8 + 4 * 5);
+    w.Pad(L.KoeVolumeKazu + flagBytes);
     return w.Out;
 }
 
@@ -128,7 +129,8 @@ int main(int argc, char** argv)
          Seed(dir, "cg01", "png_text_gigabytes", hugeText) && Seed(dir, "msk", "rule", msk) &&
          Seed(dir, "cg01", "tiff", cg01Tiff) && Seed(dir, "cg01", "tiff_huge_second_directory", cg01TiffChain) &&
          Seed(dir, "anim", "two", anim) && Seed(dir, "anim", "tiff", animTiff) && Seed(dir, "pack_index", "three", pack) &&
-         Seed(dir, "local_save", "rows", LocalSaveSeed()) && Seed(dir, "global_data", "flags", GlobalDataSeed());
+         Seed(dir, "local_save", "rows", LocalSaveSeed()) && Seed(dir, "global_data", "flags", GlobalDataSeed(8 + 4 * 5)) &&
+         Seed(dir, "global_data", "first_script_flags", GlobalDataSeed(5 + 4 * 2));
     // Short tones: a mono WAV at another rate, a stereo WAV, an Ogg stream.
     std::vector<u8> wavMono, wavStereo, ogg;
     ToneSpec tone;

@@ -66,13 +66,11 @@ struct PlayTexts {
 };
 
 // Plays the file of the folder of that kind on the channel, and reports a
-// failure.
+// failure. Only the commands that start a page's sound mark the channel
+// played (the SE repeat replays those); the caller does it.
 bool PlayFromFolder(ScriptContext& ctx, u32 ch, u8 kind, const char* file, u8 sameFile, const PlayTexts& texts)
 {
-    if (PlayFromSoundFolder(ch, kind, file, sameFile)) {
-        MarkPlayed(ctx, ch, 1);
-        return true;
-    }
+    if (PlayFromSoundFolder(ch, kind, file, sameFile)) return true;
     if (SoundStarted != 1) return false;
     if (ch >= SysConfig.SoundChannelKazu) {
         Report(ctx, texts.Range, i32(ch));
@@ -98,12 +96,12 @@ u8 KoeVolumeOf(const ScriptContext& ctx, u16 chara) { return chara < ctx.KoeVolu
 
 bool SkipsVoices() { return SkipActive.load() != 0 && SoundDummyMode != kSoundDummyAll; }
 
-void PlayVoice(ScriptContext& ctx, u16 chara, const char* file, const PlayTexts& texts)
+bool PlayVoice(ScriptContext& ctx, u16 chara, const char* file, const PlayTexts& texts)
 {
     u8 volume = KoeVolumeOf(ctx, chara);
-    if (volume == 0) return;
+    if (volume == 0) return false;
     SetChannelVolume(SysConfig.KoeChannelNo, volume);
-    PlayFromFolder(ctx, SysConfig.KoeChannelNo, kSoundKoe, file, 0, texts);
+    return PlayFromFolder(ctx, SysConfig.KoeChannelNo, kSoundKoe, file, 0, texts);
 }
 
 void CopyName(char (&dst)[kNameField], const char* src) { CopyCp932(dst, sizeof dst, src, std::strlen(src)); }
@@ -151,7 +149,7 @@ void CmdAudioPlay(ScriptContext& ctx)
     char file[kNameField];
     ReadArgStr(ctx, file);
     if (ArgsBad(ctx)) return;
-    PlayFromFolder(ctx, ch, kind, file, sameFile, {MsgAudioPlayRange, MsgAudioPlayFile});
+    if (PlayFromFolder(ctx, ch, kind, file, sameFile, {MsgAudioPlayRange, MsgAudioPlayFile})) MarkPlayed(ctx, ch, 1);
 }
 
 void CmdAudioStop(ScriptContext& ctx)
@@ -224,7 +222,8 @@ void CmdBgmPlay(ScriptContext& ctx)
     char file[kNameField];
     ReadArgStr(ctx, file);
     if (ArgsBad(ctx)) return;
-    PlayFromFolder(ctx, SysConfig.BgmChannelNo, kSoundBgm, file, 0, {MsgBgmPlayRange, MsgBgmPlayFile});
+    if (PlayFromFolder(ctx, SysConfig.BgmChannelNo, kSoundBgm, file, 0, {MsgBgmPlayRange, MsgBgmPlayFile}))
+        MarkPlayed(ctx, SysConfig.BgmChannelNo, 1);
 }
 
 void CmdBgmStop(ScriptContext& ctx) { Stop(ctx, SysConfig.BgmChannelNo, MsgBgmStopRange, true); }
@@ -244,7 +243,7 @@ void CmdKoePlay(ScriptContext& ctx)
     ctx.KoeRepeatChara = chara;
     CopyName(ctx.KoeRepeatFile, file);
     if (SkipsVoices()) return;
-    PlayVoice(ctx, chara, file, {MsgKoePlayRange, MsgKoePlayFile});
+    if (PlayVoice(ctx, chara, file, {MsgKoePlayRange, MsgKoePlayFile})) MarkPlayed(ctx, SysConfig.KoeChannelNo, 1);
 }
 
 void CmdKoePlayTest(ScriptContext& ctx)

@@ -139,3 +139,29 @@ TEST(DebugSound, TheClipboardCopyCarriesTheVoiceOfKoePlay)
         EXPECT_NE(copied.find(want), std::string::npos) << c.Name << ": " << copied;
     }
 }
+
+TEST(DebugSound, SeRepeatReplaysOnlyTheVoicesKoePlayStarted)
+{
+    // The voice channel is on the SE list; a voice the script only tested or
+    // repeated is not the page's sound.
+    const std::string voiceList = "[DebugDefine_SE]\nSEList_Kazu=1\nSEList_0001=4:声\n";
+    const std::string none = "ＳＥリピート情報がありません";
+    struct Case {
+        const char* Name;
+        const char* Lines;
+        std::vector<std::string> Boxes;
+    } cases[] = {
+        {"KoePlayTest", "KoePlayTest 3, \"v003.wav\"", {none}},
+        {"KoeRepeat after KoeStop", "KoePlay 3, \"v003.wav\"\nKoeStop\nKoeRepeat", {none}},
+        {"KoePlayTest after KoeStop", "KoePlay 3, \"v003.wav\"\nKoeStop\nKoePlayTest 3, \"v003.wav\"", {none}},
+        {"KoePlay", "KoePlay 3, \"v003.wav\"", {"声:  v003.wav"}},
+        {"KoePlay then KoePlayTest", "KoePlay 3, \"v003.wav\"\nKoePlayTest 3, \"v003.wav\"", {"声:  v003.wav"}},
+    };
+    for (const Case& c : cases) {
+        DebugSoundGame g(voiceList, c.Lines);
+        g.Stepper.RunToPark();
+        EXPECT_TRUE(g.Stepper.TakeMessages().empty()) << c.Name;
+        RunDebugSystemCommand(1100);
+        EXPECT_EQ(g.Stepper.TakeMessages(), c.Boxes) << c.Name;
+    }
+}

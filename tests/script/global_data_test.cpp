@@ -1,11 +1,12 @@
 // The global data file: its layout, a write and read back of the variables
-// and the read flags, another game's file and a file with too few read flags
-// (nothing applied), settings out of range, the one-byte file of the system
-// menu, and the start-up read of its head.
+// and the read flags, another game's file (nothing applied), a file written
+// before a game update (applied as far as it goes), settings out of range,
+// the one-byte file of the system menu, and the start-up read of its head.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
+#include <optional>
 
 #include "platform/plat_file.h"
 #include "script/global_data.h"
@@ -106,46 +107,110 @@ TEST(GlobalData, AnotherGamesFileChangesNothing)
     EXPECT_EQ(FrameInterval.load(), interval);
 }
 
-TEST(GlobalData, AFileWithTooFewReadFlagsIsRefusedWhole)
+// A game update changes the scripts the read flags are for. A file of the
+// same game is applied, its read flags as far as it holds them, and the next
+// save keeps what it held; another game's file, or one cut inside its fixed
+// part, changes nothing.
+TEST(GlobalData, AGameUpdateKeepsThePlayersData)
 {
     TempDir keep;
-    std::string one = keep / "one.dat", two = keep / "two.dat";
+    std::string one = keep / "one.dat", two = keep / "two.dat", next = keep / "next.dat";
+    // The main script loads the file; the second is the one an update adds.
+    auto addScripts = [](ScriptStepper& s, bool two) {
+        s.Add(".seen 0\n.kidoku 3\n.selkidoku 1\nGlobalLoad \"global.dat\", DI[0]\n@park:\nGOTO @park\n");
+        if (two) s.Add(".seen 5\n.kidoku 2\n.selkidoku 2\nGOTO @x\n@x:\n");
+    };
     {
         ScriptStepper s(kGlobalLines);
-        s.Add(".seen 0\n.kidoku 3\n@park:\nGOTO @park\n");
+        addScripts(s, false);
         s.Load();
         Script(s, 0).KidokuTable = {1, 1, 0};
+        Script(s, 0).SelKidokuTable = {0x80000001u};
         Vars.DG[3] = 42;
         SetStrVar(Vars.SG[0].Text, "kept");
         ASSERT_EQ(WriteGlobalData(*s.Ctx, one), 1);
     }
     {
         ScriptStepper s(kGlobalLines);
-        AddTwoScripts(s);
+        addScripts(s, true);
         s.Load();
         MarkFlags(s);
         Vars.DG[3] = 44;
+        SetStrVar(Vars.SG[0].Text, "both");
         ASSERT_EQ(WriteGlobalData(*s.Ctx, two), 1);
     }
-    {
-        // A game with more scripts than the file has flags for: a failed
-        // load that changes nothing, the variables included.
+    const std::vector<u8> kMarked = {9, 9, 9};
+    const std::vector<u32> kMarkedSel = {0x55u};
+    struct Case {
+        const char* Name;
+        const std::string& File;
+        bool TwoScripts; // the game now
+        size_t Cut;      // bytes taken off the file's end
+        bool OtherGame;
+        u8 Result; // 0: the load reports its failure
+        i32 DG3;
+        const char* SG0;
+        std::vector<u8> Kidoku0, Kidoku5;
+        std::optional<std::vector<u32>> Sel0, Sel5; // none: not held apart from the flags
+    } cases[] = {
+        {"a script added", one, true, 0, false, 1, 42, "kept", {1, 1, 0}, {0, 0}, {{0x80000001u}}, {{0, 0}}},
+        {"no flags at all", one, true, 7, false, 1, 42, "kept", {0, 0, 0}, {0, 0}, {{0}}, {{0, 0}}},
+        {"the same scripts, the run cut", two, true, 4, false, 1, 44, "both", {1, 0, 1}, {0, 1}, {{0x80000001u}},
+         {{2, 0}}},
+        {"a script taken out", two, false, 0, false, 1, 44, "both", {1, 0, 1}, {}, std::nullopt, std::nullopt},
+        {"another game's file", one, true, 0, true, 0, 7, "", kMarked, {9, 9}, kMarkedSel, {{0x55u, 0x55u}}},
+        {"cut inside the fixed part", one, true, 8, false, 0, 7, "", kMarked, {9, 9}, kMarkedSel, {{0x55u, 0x55u}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<u8> b;
+        ASSERT_TRUE(PlatReadFile(c.File, b)) << c.Name;
+        b.resize(b.size() - c.Cut);
+        if (c.OtherGame) b[kGlobalOffIdentity + 1] = 'x';
+        std::string path = keep / "global.dat";
+        WriteBytesFile(path, b);
+
         ScriptStepper s(kGlobalLines);
-        AddTwoScripts(s);
+        addScripts(s, c.TwoScripts);
+        SaveFolder = keep.Path;
         s.Load();
+        // What this run had read before the load.
         Vars.DG[3] = 7;
-        EXPECT_EQ(ReadGlobalData(*s.Ctx, one, nullptr), 0);
-        EXPECT_EQ(Vars.DG[3], 7);
-        EXPECT_STREQ(Vars.SG[0].Text, "");
-        EXPECT_EQ(Script(s, 0).KidokuTable, (std::vector<u8>{0, 0, 0}));
+        Script(s, 0).KidokuTable = kMarked;
+        Script(s, 0).SelKidokuTable = kMarkedSel;
+        if (c.TwoScripts) {
+            Script(s, 5).KidokuTable = {9, 9};
+            Script(s, 5).SelKidokuTable = {0x55u, 0x55u};
+        }
+        s.RunToPark();
+        std::vector<std::string> failed;
+        if (c.Result == 0) failed.push_back("グローバルデータのロードに失敗しました");
+        EXPECT_EQ(s.TakeMessages(), failed) << c.Name;
+        EXPECT_EQ(Vars.DG[3], c.DG3) << c.Name;
+        EXPECT_STREQ(Vars.SG[0].Text, c.SG0) << c.Name;
+        EXPECT_EQ(Script(s, 0).KidokuTable, c.Kidoku0) << c.Name;
+        if (c.Sel0) {
+            EXPECT_EQ(Script(s, 0).SelKidokuTable, *c.Sel0) << c.Name;
+        }
+        if (c.TwoScripts) {
+            EXPECT_EQ(Script(s, 5).KidokuTable, c.Kidoku5) << c.Name;
+            if (c.Sel5) {
+                EXPECT_EQ(Script(s, 5).SelKidokuTable, *c.Sel5) << c.Name;
+            }
+        }
+
+        // The next save writes back what the load brought.
+        ASSERT_EQ(WriteGlobalData(*s.Ctx, next), 1) << c.Name;
+        std::vector<u8> saved;
+        ASSERT_TRUE(PlatReadFile(next, saved)) << c.Name;
+        GlobalDataImage g;
+        ASSERT_EQ(ParseGlobalData(saved.data(), saved.size(), CurrentGlobalLimits(), g), GlobalParse::Ok) << c.Name;
+        EXPECT_EQ(g.DG[3], c.DG3) << c.Name;
+        EXPECT_STREQ(g.SG[0].Text, c.SG0) << c.Name;
+        std::vector<u8> kidoku = c.Kidoku0;
+        kidoku.insert(kidoku.end(), c.Kidoku5.begin(), c.Kidoku5.end());
+        ASSERT_GE(g.Flags.size(), kidoku.size()) << c.Name;
+        EXPECT_EQ(std::vector<u8>(g.Flags.begin(), g.Flags.begin() + kidoku.size()), kidoku) << c.Name;
     }
-    // A file with more flags than the game needs is read in order.
-    ScriptStepper fewer(kGlobalLines);
-    fewer.Add(".seen 0\n.kidoku 3\n@park:\nGOTO @park\n");
-    fewer.Load();
-    EXPECT_EQ(ReadGlobalData(*fewer.Ctx, two, nullptr), 1);
-    EXPECT_EQ(Vars.DG[3], 44);
-    EXPECT_EQ(Script(fewer, 0).KidokuTable, (std::vector<u8>{1, 0, 1}));
 }
 
 // Settings a damaged file holds out of the engine's range become the

@@ -107,6 +107,42 @@ TEST(SaveCommands, ALayerEmptyInTheSaveIsEmptyAfterTheLoad)
     }
 }
 
+// A sub-process whose start failed has no script to go on with: it is saved
+// as an idle slot, so the save goes into its slot, and after the load it
+// stays idle while a running sub-process comes back.
+TEST(SaveCommands, AFailedSubProcessStartIsSavedAsAnIdleSlot)
+{
+    struct StartCase {
+        const char* Name;
+        const char* Start;
+        const char* Message;
+    } cases[] = {
+        {"a missing script", "SubProc 2, 9", "ジャンプ先テキストデータが見つかりません　『seen0009』"},
+        {"a missing label", "SubProcLabel 2, 1, \"none\"", "ジャンプ先ラベルが見つかりません　『seen0001 \"none\"』"},
+        {"a missing script over a running one", "SubProc 2, 1\nSubProc 2, 9",
+         "ジャンプ先テキストデータが見つかりません　『seen0009』"},
+    };
+    for (const StartCase& c : cases) {
+        SaveGame g;
+        g.Stepper.Add(std::string(".seen 0\nSubProc 3, 1\n") + c.Start +
+                      "\n[] = Num DI[0], 7\nCall @save\n[] = Num DI[3], 5\n@park:\nGOTO @park\n"
+                      "@save:\nLocalSaveCreate 16, 12\nLocalSave \"slot1.sav\"\n[] = Num DI[0], 99\n"
+                      "LocalLoad \"slot1.sav\"\nDisp\nLoadToReturn\n");
+        g.Stepper.Add(".seen 1\n@spin:\n[] = Num DI[5], 1\nGOTO @spin\n");
+        g.Stepper.Load();
+        g.Stepper.RunToPark();
+        EXPECT_EQ(g.Stepper.TakeMessages(), std::vector<std::string>{c.Message}) << c.Name;
+        EXPECT_EQ(Vars.DI[0], 7) << c.Name;
+        EXPECT_EQ(Vars.DI[3], 5) << c.Name;
+        const ProcSlot* slots = g.Ctx().ProcSlots;
+        EXPECT_EQ(slots[2].Rec, nullptr) << c.Name;
+        ASSERT_NE(slots[3].Rec, nullptr) << c.Name;
+        ASSERT_NE(slots[3].Rec->Node, nullptr) << c.Name;
+        EXPECT_EQ(slots[3].Rec->Node->Number, 1) << c.Name;
+        EXPECT_EQ(g.Ctx().SubProcCount, 1) << c.Name;
+    }
+}
+
 struct Case {
     const char* Name;
     std::string Body; // runs inside a call, as a save screen; a layer change is committed (Disp)
