@@ -216,10 +216,13 @@ int WinMain(const EngineArgs& args)
     SetTraceLogHooks({ResetTrace, OpenTraceLog});
     InitDebugGate();
 
-    // 4. The configuration.
+    // 4. The configuration. A game screen larger than a picture may be ends
+    // the start as an unreadable file does, before the window, the presenter
+    // or the screen buffers are made at that size.
     std::string sysPath;
     bool read = ResolveGamePath(ExeFolder, kSystemDatName, sysPath) && ReadSystemDat(sysPath);
-    if (!read || SysConfig.GameScreenW == 0 || SysConfig.GameScreenH == 0) {
+    if (!read || SysConfig.GameScreenW == 0 || SysConfig.GameScreenH == 0 ||
+        !PictureFits(SysConfig.GameScreenW, SysConfig.GameScreenH, false)) {
         PlatMessageBox(MsgConfigReadFailed.Cp(), "", PlatBoxKind::Ok, IDOK);
         return 0;
     }
