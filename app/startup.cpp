@@ -247,6 +247,8 @@ int WinMain(const EngineArgs& args)
         ReadDeveloperSettings(args.DebugArg);
         SetInputDefaults();
     }
+    // The movie library speaks only in debug mode.
+    PlatMovieShowLibraryLog(IsDebugMode());
 
     // 9. The save folder.
     SaveFolder = ChooseSaveFolder(ExeFolder, PlatFolderWritable(ExeFolder), SysConfig.GameTitle, SysConfig.SaveFolderName);
