@@ -9,6 +9,7 @@
 #include "../gfx/data_pack.h"
 #include "../gfx/present.h"
 #include "../media/sound_manager.h"
+#include "../platform/plat_autoplay.h"
 #include "../platform/plat_clock.h"
 #include "../platform/plat_file.h"
 #include "../platform/plat_ini.h"
@@ -189,6 +190,7 @@ bool SetUpMainWindow()
         StartAborted = 1;
     }
     MeasureClientAndGameRect();
+    AutoplayWindowReady();
     return true;
 }
 
