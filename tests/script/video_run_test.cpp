@@ -197,11 +197,12 @@ TEST(VideoRun, TheWaitCapturesTheMouseWhileTheCursorIsOverTheMovie)
 {
     TempDir work;
     MovieRun r = RunMovies("PlayVideoPos 16, 8, 48, 40, \"long.avi\"\nVideoWaitNotSkip\n[] = Num DI[0], 1\nStopInput\n",
-                           "wait-input\nmove 20 20\nwait 200\nsave-state over.txt\n"
-                           "move 2 2\nwait 200\nsave-state beside.txt\n"
-                           "move 47 39\nwait 200\nsave-state corner.txt\n"
-                           "move 48 20\nwait 200\nsave-state right.txt\n"
-                           "move 20 20\nwait 200\nclick 20 20\nwait-input\n",
+                           // Each state once the script has seen the move.
+                           "wait-input\nmove 20 20\nwait-input\nsave-state over.txt\n"
+                           "move 2 2\nwait-input\nsave-state beside.txt\n"
+                           "move 47 39\nwait-input\nsave-state corner.txt\n"
+                           "move 48 20\nwait-input\nsave-state right.txt\n"
+                           "move 20 20\nwait-input\nclick 20 20\nwait-input\n",
                            work);
     EXPECT_EQ(r.Run.Status, 0) << r.Run.Stderr;
     EXPECT_EQ(StateLines(ReadTextFile(work / "over.txt"))["MouseCaptureCount"], "1");
