@@ -259,13 +259,13 @@ void RunLine(size_t lineNo, const std::string& cmd, const std::string& arg)
         else NotePress();
     } else if (cmd == "move") {
         int x, y;
-        // The input thread has the pointer's place when the line ends, and a
-        // wait-input after it waits for the script to have seen it. The
-        // script is not woken here: a wait the move ends must end by itself.
-        // The pointer stays where it is put: a move waits until the window
-        // is shown (the script's first SetDisplay fits it to the game, which
-        // would move the game under the pointer) or the game waits for the
-        // player in a window that stays hidden.
+        // The pointer stays where it is put, so the move waits until the
+        // window is shown (the script's first SetDisplay fits it to the game,
+        // which would move the game under the pointer) or the game waits for
+        // the player in a window that stays hidden. The input thread has the
+        // pointer's place when the line ends, and a wait-input after it waits
+        // for the script to have seen it. The script is not woken here: a
+        // wait the move ends must end by itself.
         if (std::sscanf(arg.c_str(), "%d %d", &x, &y) == 2) {
             if (!WaitFor([] { return PlatMainWindowVisible() || (g_Hooks.InputWaiting && g_Hooks.InputWaiting()); }))
                 return;
