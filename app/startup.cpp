@@ -9,6 +9,7 @@
 #include "../gfx/data_pack.h"
 #include "../gfx/present.h"
 #include "../media/sound_manager.h"
+#include "../platform/plat_autoplay.h"
 #include "../platform/plat_clock.h"
 #include "../platform/plat_file.h"
 #include "../platform/plat_ini.h"
@@ -189,6 +190,7 @@ bool SetUpMainWindow()
         StartAborted = 1;
     }
     MeasureClientAndGameRect();
+    AutoplayWindowReady();
     return true;
 }
 
@@ -216,10 +218,13 @@ int WinMain(const EngineArgs& args)
     SetTraceLogHooks({ResetTrace, OpenTraceLog});
     InitDebugGate();
 
-    // 4. The configuration.
+    // 4. The configuration. A game screen larger than a picture may be ends
+    // the start as an unreadable file does, before the window, the presenter
+    // or the screen buffers are made at that size.
     std::string sysPath;
     bool read = ResolveGamePath(ExeFolder, kSystemDatName, sysPath) && ReadSystemDat(sysPath);
-    if (!read || SysConfig.GameScreenW == 0 || SysConfig.GameScreenH == 0) {
+    if (!read || SysConfig.GameScreenW == 0 || SysConfig.GameScreenH == 0 ||
+        !PictureFits(SysConfig.GameScreenW, SysConfig.GameScreenH, false)) {
         PlatMessageBox(MsgConfigReadFailed.Cp(), "", PlatBoxKind::Ok, IDOK);
         return 0;
     }
@@ -244,6 +249,8 @@ int WinMain(const EngineArgs& args)
         ReadDeveloperSettings(args.DebugArg);
         SetInputDefaults();
     }
+    // The movie library speaks only in debug mode.
+    PlatMovieShowLibraryLog(IsDebugMode());
 
     // 9. The save folder.
     SaveFolder = ChooseSaveFolder(ExeFolder, PlatFolderWritable(ExeFolder), SysConfig.GameTitle, SysConfig.SaveFolderName);

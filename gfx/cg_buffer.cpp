@@ -41,13 +41,14 @@ void PutBitmapInfo(u8* at, u16 w, u16 h)
     std::memcpy(at, wr.Out.data(), kBitmapInfoSize);
 }
 
-bool PictureFits(u16 w, u16 h, bool withMask, u32 extraPerPixel = 0)
+} // namespace
+
+bool PictureFits(u32 w, u32 h, bool withMask, u32 extraPerPixel)
 {
+    if (w > 0xFFFF || h > 0xFFFF) return false; // the header's sides are 16 bits
     u64 bytes = u64(CgRowBytes(w)) * h + (withMask ? u64(w) * h : 0) + u64(extraPerPixel) * w * h;
     return bytes <= PictureByteLimit;
 }
-
-} // namespace
 
 u8* AllocPictureBlock(u64 bytes)
 {

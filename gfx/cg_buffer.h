@@ -169,6 +169,9 @@ CgMaskView CgMaskLayout(const CgBuffer& cg);
 // The most rows and mask one picture may take: kMaxPictureBytes, lowered by
 // the fuzz targets to keep each input cheap. Set before any picture is made.
 extern u64 PictureByteLimit;
+// True when a picture of w x h, with its mask plane when withMask and
+// extraPerPixel more bytes a pixel, is within PictureByteLimit.
+bool PictureFits(u32 w, u32 h, bool withMask, u32 extraPerPixel = 0);
 // A zeroed heap block for a picture of at most PictureByteLimit of rows and
 // mask plus its headers; null when it is larger or cannot be had.
 u8* AllocPictureBlock(u64 bytes);

@@ -25,6 +25,7 @@ bool g_Scripted = false;
 bool g_Running = false;  // a runner exists and has lines left
 bool g_Stop = false;
 bool g_EngineEnded = false;
+bool g_WindowReady = false; // start-up has made the window and set the game size
 u32 g_Closes = 0;
 
 // Boxes that are open, innermost last: a box asked while another waits (the
@@ -258,10 +259,16 @@ void RunLine(size_t lineNo, const std::string& cmd, const std::string& arg)
         else NotePress();
     } else if (cmd == "move") {
         int x, y;
-        // The input thread has the pointer's place when the line ends, and a
-        // wait-input after it waits for the script to have seen it. The
-        // script is not woken here: a wait the move ends must end by itself.
+        // The pointer stays where it is put, so the move waits until the
+        // window is shown (the script's first SetDisplay fits it to the game,
+        // which would move the game under the pointer) or the game waits for
+        // the player in a window that stays hidden. The input thread has the
+        // pointer's place when the line ends, and a wait-input after it waits
+        // for the script to have seen it. The script is not woken here: a
+        // wait the move ends must end by itself.
         if (std::sscanf(arg.c_str(), "%d %d", &x, &y) == 2) {
+            if (!WaitFor([] { return PlatMainWindowVisible() || (g_Hooks.InputWaiting && g_Hooks.InputWaiting()); }))
+                return;
             HoldForInput(Mouse(PlatEventKind::MouseMove, 0, ToClient(x, y)));
             g_MovePending = true;
         } else {
@@ -347,19 +354,36 @@ void RunLine(size_t lineNo, const std::string& cmd, const std::string& arg)
     }
 }
 
+bool WindowReady()
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    return g_WindowReady;
+}
+
 void RunnerThread()
 {
     for (;;) {
         std::string cmd, arg;
         size_t lineNo;
+        // Lines map game points into the window: before it exists with the
+        // game's size only a box of the start-up is answered (by an answer
+        // line, else with its default), and the other lines wait.
+        if (!WindowReady()) WaitFor([] { return WindowReady() || BoxOpen(); });
         {
             std::lock_guard<std::mutex> lock(g_Lock);
             if (g_NextLine >= g_Lines.size() || g_Stop || g_EngineEnded) break;
-            std::string line = g_Lines[g_NextLine++];
-            lineNo = g_NextLine;
-            if (!SplitLine(line, cmd, arg)) continue;
+            lineNo = g_NextLine + 1;
+            if (!SplitLine(g_Lines[g_NextLine], cmd, arg)) {
+                ++g_NextLine;
+                continue;
+            }
             bool affirmative;
             bool answer = cmd == "answer" && ParseAnswer(arg, &affirmative);
+            if (!g_WindowReady && !answer) {
+                AnswerLocked(0);
+                continue;
+            }
+            ++g_NextLine;
             if (WaitingBox()) {
                 if (answer) {
                     AnswerWordLocked(affirmative);
@@ -470,6 +494,13 @@ void AutoplayEngineEnded()
 {
     std::lock_guard<std::mutex> lock(g_Lock);
     g_EngineEnded = true;
+    g_Cv.notify_all();
+}
+
+void AutoplayWindowReady()
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    g_WindowReady = true;
     g_Cv.notify_all();
 }
 

@@ -3,7 +3,8 @@
 // move X Y, type TEXT (into the focused text box), pick FACE (in the open font
 // list), answer yes|no|retry|cancel, shot FILE, save-state FILE,
 // sound-capture FILE, menu N (system command N, as its menu item sends it),
-// quit). A move ends once the input thread has the pointer's place; a
+// quit). A move waits until the window is shown or the game waits for the
+// player, and ends once the input thread has the pointer's place; a
 // wait-input after a press or a move waits for the script to have seen it.
 // In headless runs and in autoplay runs message boxes are printed and
 // answered here.
@@ -43,6 +44,11 @@ void AutoplayEngineEnded();
 // wait: it takes the answer of an "answer" line the runner is waiting in or
 // of the file's next line, else its default (Cancel).
 int AutoplayAnswerBox(const char* textUtf8, PlatBoxKind kind, int defaultAnswer);
+
+// Start-up has made the main window and set the game size. The runner's
+// lines wait for it (they map game points into the window), except that a
+// box asked before it is answered.
+void AutoplayWindowReady();
 
 // Counts WM_CLOSE messages that reached the window procedure.
 void AutoplayNoteClose();

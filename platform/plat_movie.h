@@ -39,6 +39,11 @@ void PlatMovieSetGain(f32 gain);
 // the layer that waits for the end.
 void PlatMovieSetEndSignal(void (*signal)());
 
+// The movie library's own log: dropped, or, shown (debug mode), each line
+// written to standard error as "vanu: movie: TEXT". Start-up sets it once,
+// before any movie is opened.
+void PlatMovieShowLibraryLog(bool shown);
+
 // The frame shown now and its placement; null when no movie is open.
 std::shared_ptr<const PlatMovieFrame> PlatMovieShownFrame(Rect* gamePlace);
 // The decode thread's side: shows a frame (null clears the picture) and asks

@@ -2,6 +2,7 @@
 // plays on or ends with the engine's message, exit status 0, and none hangs.
 #include <gtest/gtest.h>
 
+#include "base/engine_constants.h"
 #include "platform/plat_file.h"
 #include "tests/support/run_engine.h"
 #include "tests/support/test_game.h"
@@ -58,6 +59,43 @@ TEST(DamagedFilesRun, SystemDatTableSizes)
         // A game that plays went past the click.
         if (c.Plays) {
             EXPECT_EQ(ReadTextFile(out / "state.txt").rfind("DI[0]=1\n", 0), 0u) << c.Name;
+        }
+    }
+}
+
+// A game screen larger than the largest picture ends the start at once, as
+// an unreadable file does: nothing is made at that size (the presenter's
+// buffer of a 65535 x 65535 screen alone took 12.9 GB). A screen as wide as
+// a picture may be plays.
+TEST(DamagedFilesRun, SystemDatScreenSize)
+{
+    struct Case {
+        const char* Name;
+        const char* Lines;
+        bool Plays;
+    } cases[] = {
+        {"both sides at their largest", "GameScreenW = 65535\nGameScreenH = 65535\n", false},
+        {"just past the picture limit", "GameScreenW = 9500\nGameScreenH = 9500\n", false},
+        {"a side at its largest", "GameScreenW = 65535\nGameScreenH = 48\n", true},
+    };
+    for (const Case& c : cases) {
+        TempDir game;
+        WriteSystemDat(game.Path, MinimalSysDatText("Damaged") + "ObjKazu = 8\nDIKazu = 4\n" + c.Lines);
+        WriteScript(game.Path, kTextScript);
+        TempDir out;
+        EngineRunOptions o;
+        o.Args = {"--timeout", "20", game.Path};
+        o.Autoplay = "wait-input\nclick 10 10\nwait 300\nsave-state " + (out / "state.txt") + "\nquit\n";
+        EngineRun r = RunEngine(o);
+        EXPECT_EQ(r.Status, 0) << c.Name << "\n" << r.Stderr;
+        std::vector<std::string> messages;
+        if (!c.Plays) messages.push_back(kUnreadable);
+        EXPECT_EQ(MessageLines(r.Stderr), messages) << c.Name << "\n" << r.Stderr;
+        if (c.Plays) {
+            EXPECT_EQ(ReadTextFile(out / "state.txt").rfind("DI[0]=1\n", 0), 0u) << c.Name;
+        } else {
+            // Less than one picture at the limit.
+            EXPECT_LT(u64(r.PeakKb) * 1024, kMaxPictureBytes) << c.Name;
         }
     }
 }

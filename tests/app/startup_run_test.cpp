@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 #include "platform/plat_file.h"
@@ -187,4 +188,45 @@ TEST(StartUpRun, SaveFolderFollowsTheGameFolder)
     EngineRun r = RunEngine(o);
     EXPECT_EQ(r.Status, 0);
     EXPECT_TRUE(fs::is_directory(game + "/Saves/slot"));
+}
+
+// The autoplay runner starts before the engine has a window: its first line
+// waits until the window and the game size exist (a click read at once
+// scaled with a game size start-up was still writing), and a move waits
+// until the window is shown, whose first fit would move the game under the
+// pointer. A click on the window still hidden at its first size (its client
+// smaller than the game) lands on the nearest pixel of that size.
+TEST(StartUpRun, TheRunnersLinesWaitForTheWindow)
+{
+    const std::string tail = "StopInput\n@park:\nGOTO @park\n@end:\nGameEnd 0\nGOTO @end\n";
+    struct Case {
+        const char* Name;
+        std::string Script;
+        std::string First; // the autoplay's first line
+        int X, Y;          // where the press landed (-1: not asked)
+    } cases[] = {
+        {"a click at once",
+         "while{ DI[0] == 0\nGetMousePushDT DI[0], DI[1], DI[2], DI[3], DI[4]\nWait 10\n}\n" + tail,
+         "click 354 56\n", 354, 56},
+        {"a move at once, before the window is shown",
+         "SetButtonRect 1, 11, 350, 50, 360, 60, 0, 0, \"chosen\", 0, \"hover\", 0, \"leave\", 1\nWait 300\n"
+         "SetDisplay 0\nwhile{ DI[0] == 0\nWait 10\n}\n" + tail +
+             "@chosen:\nGameEnd 0\nGOTO @chosen\n@hover:\n[] = Num DI[0], 1\nReleaseProc\n@leave:\nReleaseProc\n",
+         "move 354 56\n", -1, -1},
+    };
+    for (const Case& c : cases) {
+        TempDir game, out;
+        WriteSystemDat(game.Path, MinimalSysDatText("Early Lines") + "GameScreenW = 640\nGameScreenH = 480\nDIKazu = 8\n");
+        WriteScript(game.Path, ".seen 0\n" + c.Script);
+        EngineRunOptions o;
+        o.Args = {"--timeout", "20", game.Path};
+        o.Autoplay = c.First + "wait-input\nsave-state " + (out / "state.txt") + "\nquit\n";
+        EngineRun r = RunEngine(o);
+        EXPECT_EQ(r.Status, 0) << c.Name << "\n" << r.Stderr;
+        std::map<std::string, std::string> state = StateLines(ReadTextFile(out / "state.txt"));
+        EXPECT_EQ(state["DI[0]"], "1") << c.Name << ": the script saw nothing";
+        if (c.X < 0) continue;
+        EXPECT_NEAR(std::atoi(state["DI[1]"].c_str()), c.X, 1) << c.Name;
+        EXPECT_NEAR(std::atoi(state["DI[2]"].c_str()), c.Y, 1) << c.Name;
+    }
 }

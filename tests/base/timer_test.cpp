@@ -136,12 +136,18 @@ TEST_F(TimerTest, WindowsTimerModeAdvancesWithoutReads)
     // The callbacks run in real time; with the injected clock standing still
     // each one adds its minimum of 1 ms.
     for (int i = 0; i < 2000 && TimerGetMs(t) < 20; ++i) PlatSleepMs(1);
-    u32 before = TimerGetMs(t);
-    EXPECT_GE(before, 20u);
+    EXPECT_GE(TimerGetMs(t), 20u);
     // Reading does not advance it: a jump of the clock is not added by a read.
-    Clock.AdvanceMs(300);
-    u32 after = TimerGetMs(t);
-    EXPECT_LT(after - before, 300u);
+    // A callback that falls between the jump and the read adds it (a loaded
+    // machine may let one in), so the jump is tried three times; a read that
+    // added it would add it every time.
+    bool readAddedNothing = false;
+    for (int attempt = 0; attempt < 3 && !readAddedNothing; ++attempt) {
+        u32 before = TimerGetMs(t);
+        Clock.AdvanceMs(300);
+        readAddedNothing = TimerGetMs(t) - before < 300u;
+    }
+    EXPECT_TRUE(readAddedNothing);
     SetUseWindowsTimer(0);
     TimerStop(t);
 }

@@ -8,9 +8,10 @@
 // the counter started (a sub-process's Wait; an effect's, a sound's, an
 // animation file's, a program fade's or a movie's length, a layer's count; a
 // wait the runner cannot see begins with a click on a StopInput before it). A read of the counter more than a second after
-// the one before drops that gap, which a loaded machine can bring about: the
-// state files show the drops, and a run whose counter dropped one measured
-// nothing and is made again.
+// the one before drops that gap: the runner's waits read it every quarter
+// second (a state file), so that only a stall of most of a second drops one.
+// The state files show the drops, and a run whose counter dropped one
+// measured nothing and is made again.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -48,6 +49,8 @@ constexpr long kIdleSwitchesMax = 20;
 constexpr long kIdleCpuTicksMax = 10;
 // Runs made for one measurement while the counter keeps dropping a gap.
 constexpr int kWholeCountTries = 5;
+// The longest the runner waits without reading the counter.
+constexpr int kCounterReadMs = 250;
 
 // What the engine's thread of that name has done so far: its voluntary
 // context switches and the processor time it used (clock ticks); -1 when
@@ -103,7 +106,6 @@ struct WakeCase {
     std::string Source; // autoplay lines at the source's moment ("" : the game times it)
 };
 
-const std::string kRunnerAt = std::to_string(kRunnerSourceMs);
 const std::string kGameAt = std::to_string(kGameSourceMs);
 
 // The main process: setup, the counter, the wait, then DI[1] = the
@@ -151,6 +153,16 @@ struct WakeRun {
     long HoverSwitchesInWait = -1; // the button hover thread's, there
 };
 
+// Autoplay lines that wait ms and read the counter on the way (a wait the
+// script thread sleeps through would otherwise leave it unread).
+std::string WaitReadingTheCounter(int ms)
+{
+    std::string lines;
+    for (; ms > kCounterReadMs; ms -= kCounterReadMs)
+        lines += "wait " + std::to_string(kCounterReadMs) + "\nsave-state tick.txt\n";
+    return lines + "wait " + std::to_string(ms) + "\n";
+}
+
 // before: autoplay lines before the runner waits for the game's wait.
 WakeRun RunWakeCaseOnce(const WakeCase& c, bool pollPacing, const std::string& before)
 {
@@ -177,8 +189,8 @@ WakeRun RunWakeCaseOnce(const WakeCase& c, bool pollPacing, const std::string& b
     bool runner = !c.Source.empty();
     int sourceAt = runner ? kRunnerSourceMs : kGameSourceMs;
     std::string reach = c.SyncClick ? "wait-input\nclick\n" : "wait-input\n";
-    std::string source =
-        runner ? "wait " + kRunnerAt + "\nsave-state source.txt\n" + c.Source : "wait " + kGameAt + "\n";
+    std::string source = runner ? WaitReadingTheCounter(kRunnerSourceMs) + "save-state source.txt\n" + c.Source
+                                : WaitReadingTheCounter(kGameSourceMs);
     EngineRunOptions o;
     o.Args = {"--timeout", "60", game.Path};
     if (pollPacing) o.Args.insert(o.Args.begin(), "--poll-pacing");
@@ -367,13 +379,12 @@ TEST(IdleWakeRun, AChoiceWaitingForThePlayerSleeps)
 // a button is (or comes): the thread, asleep before, shows the button's
 // hover (its label runs in process 11 and times itself) soon after the
 // change, which a sub-process makes 900 ms after the counter started. The
-// pointer is moved there once the window has its size (as the button-menu
-// benchmark does: a move before that lands elsewhere), and the setup waits
-// out the thread's millisecond passes after that motion before the wait
-// begins.
+// pointer is moved there first (the move waits until the window is shown),
+// and the setup waits out the thread's millisecond passes after that motion
+// before the wait begins.
 TEST(IdleWakeRun, TheSleepingHoverThreadSeesEachChangeOfWhatItReads)
 {
-    const std::string rest = "wait 1000\nmove 8 20\n";
+    const std::string pointer = "move 8 20\n";
     const std::string hovered = "SetButtonRect 1, 11, 0, 16, 16, 24, 0, 0, \"chosen\", 0, \"hover\", 0, \"leave\", 1\n";
     // The hover's label ends the main process's wait through a request.
     const std::string labels = "@chosen:\nGameEnd 0\nGOTO @chosen\n"
@@ -391,11 +402,11 @@ TEST(IdleWakeRun, TheSleepingHoverThreadSeesEachChangeOfWhatItReads)
     };
     for (const WakeCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        WakeRun idle = RunWakeCase(c, false, rest);
+        WakeRun idle = RunWakeCase(c, false, pointer);
         ASSERT_TRUE(idle.Ended) << "the hover was not shown";
         EXPECT_GE(idle.HoverSwitchesInWait, 0);
         EXPECT_LE(idle.HoverSwitchesInWait, kIdleSwitchesMax) << "the hover thread kept polling";
-        ExpectEndedSoonAfterItsSource(c, idle, rest);
+        ExpectEndedSoonAfterItsSource(c, idle, pointer);
     }
 }
 

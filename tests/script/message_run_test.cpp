@@ -183,8 +183,8 @@ TEST(MessageRun, HideKeyAndStyleChange)
                            "SelectMsgWnd 1\nDisp\n"
                            "MSGWNDTEXT 2, \"上の窓\"\nR\n"
                            "@park:\nGOTO @park\n@end:\nGameEnd 0\nGOTO @end\n",
-                           "wait-input\n" "key Space\n" "wait 100\nshot hidden.png\nsave-state hidden.txt\n"
-                           "key Space\n" "wait 100\nshot shown.png\n" RETURN_PRESS
+                           "wait-input\n" "key Space\n" "wait-input\nshot hidden.png\nsave-state hidden.txt\n"
+                           "key Space\n" "wait-input\nshot shown.png\n" RETURN_PRESS
                            "wait-input\nshot top.png\nsave-state top.txt\nquit\n");
     EXPECT_EQ(r.Status, 0) << r.Stderr;
     Shot hidden = ReadShot(work / "hidden.png"), shown = ReadShot(work / "shown.png"), top = ReadShot(work / "top.png");
@@ -229,8 +229,8 @@ TEST(MessageRun, ReportsAndOutOfRangeOperands)
                            "@park:\nGOTO @park\n@end:\nGameEnd 0\nGOTO @end\n",
                            "wait-input\nwait-input\nwait-input\n" RETURN_PRESS
                            "wait-input\nwait-input\nshot cleared.png\n" RETURN_PRESS
-                           "wait-input\nmove 160 66\nwait 100\nclick 160 66\n" // one row: y 54..78
-                           "wait-input\nmove 160 50\nwait 100\nclick 160 50\n" // two rows: y 40..64 and 68..92
+                           "wait-input\nmove 160 66\nwait-input\nclick 160 66\n" // one row: y 54..78
+                           "wait-input\nmove 160 50\nwait-input\nclick 160 50\n" // two rows: y 40..64 and 68..92
                            "wait 300\nsave-state s.txt\nquit\n");
     EXPECT_EQ(r.Status, 0) << r.Stderr;
     EXPECT_EQ(MessageLines(r.Stderr),

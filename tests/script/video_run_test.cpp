@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 
+#include "platform/plat_file.h"
 #include "platform/plat_image.h"
 #include "platform/plat_movie.h"
 #include "tests/support/run_engine.h"
@@ -196,11 +197,12 @@ TEST(VideoRun, TheWaitCapturesTheMouseWhileTheCursorIsOverTheMovie)
 {
     TempDir work;
     MovieRun r = RunMovies("PlayVideoPos 16, 8, 48, 40, \"long.avi\"\nVideoWaitNotSkip\n[] = Num DI[0], 1\nStopInput\n",
-                           "wait-input\nmove 20 20\nwait 200\nsave-state over.txt\n"
-                           "move 2 2\nwait 200\nsave-state beside.txt\n"
-                           "move 47 39\nwait 200\nsave-state corner.txt\n"
-                           "move 48 20\nwait 200\nsave-state right.txt\n"
-                           "move 20 20\nwait 200\nclick 20 20\nwait-input\n",
+                           // Each state once the script has seen the move.
+                           "wait-input\nmove 20 20\nwait-input\nsave-state over.txt\n"
+                           "move 2 2\nwait-input\nsave-state beside.txt\n"
+                           "move 47 39\nwait-input\nsave-state corner.txt\n"
+                           "move 48 20\nwait-input\nsave-state right.txt\n"
+                           "move 20 20\nwait-input\nclick 20 20\nwait-input\n",
                            work);
     EXPECT_EQ(r.Run.Status, 0) << r.Run.Stderr;
     EXPECT_EQ(StateLines(ReadTextFile(work / "over.txt"))["MouseCaptureCount"], "1");
@@ -261,6 +263,59 @@ TEST(VideoRun, AFileThatDoesNotPlayIsReportedAndTheWaitEnds)
         EXPECT_EQ(MessageLines(r.Run.Stderr), std::vector<std::string>{c.Message}) << c.Name;
         EXPECT_EQ(r.State["DI[0]"], "1") << c.Name << ": the wait ended";
         EXPECT_EQ(r.State.count("DI[1]"), 0u) << c.Name << ": the mode is stopped";
+    }
+}
+
+// Damaged movies: the movie library's own lines never reach the player's
+// terminal; in debug mode they are the engine's diagnostics, each marked as
+// the library's.
+TEST(VideoRun, TheLibrarysLogIsDroppedAndInDebugModeMarked)
+{
+    auto damage = [](const TempDir& game, const std::string& name, bool cut) {
+        WriteMovie(game, "whole.avi", 1, 0x00FF00);
+        std::vector<u8> bytes;
+        ASSERT_TRUE(PlatReadFile(game / "mov/whole.avi", bytes));
+        for (size_t i = 200; i < bytes.size(); i += 97) bytes[i] ^= 0x5A;
+        if (cut) bytes.resize(bytes.size() / 3);
+        WriteBytesFile(game / ("mov/" + name), bytes);
+    };
+    struct Case {
+        const char* Name;
+        const char* File;
+        bool Debug;
+    } cases[] = {
+        {"a header that does not parse", "bad.avi", false},
+        {"damaged frames", "damaged.avi", false},
+        {"damaged and cut short", "cut.avi", false},
+        {"a header that does not parse, in debug mode", "bad.avi", true},
+        {"damaged frames, in debug mode", "damaged.avi", true},
+    };
+    for (const Case& c : cases) {
+        TempDir work;
+        // A click ends the wait of a movie that plays, or the first StopInput
+        // after one that does not.
+        MovieRun r = RunMovies("PlayVideo \"" + std::string(c.File) +
+                                   "\"\nVideoWait\n[] = Num DI[0], 1\nStopInput\nStopInput\n",
+                               "wait-input\nwait 300\nclick\nwait-input\n", work, [&](const TempDir& game) {
+                                   WriteTextFile(game / "mov/bad.avi", "RIFF....AVI LIST not a movie at all");
+                                   damage(game, "damaged.avi", false);
+                                   damage(game, "cut.avi", true);
+                                   if (c.Debug)
+                                       WriteDeveloperFile(game.Path,
+                                                          "[Debug]\n" + MinimalDeveloperKeyLine() + "DebugON=1\n");
+                               });
+        EXPECT_EQ(r.Run.Status, 0) << c.Name << "\n" << r.Run.Stderr;
+        EXPECT_EQ(r.State["DI[0]"], "1") << c.Name << ": the wait ended";
+        std::vector<std::string> library, other;
+        size_t start = 0;
+        for (size_t end; (end = r.Run.Stderr.find('\n', start)) != std::string::npos; start = end + 1) {
+            std::string line = r.Run.Stderr.substr(start, end - start);
+            if (line.rfind("message: ", 0) == 0) continue;
+            (line.rfind("vanu: movie: [", 0) == 0 ? library : other).push_back(line);
+        }
+        EXPECT_EQ(other, std::vector<std::string>{}) << c.Name;
+        if (c.Debug) EXPECT_FALSE(library.empty()) << c.Name << ": the library said nothing";
+        else EXPECT_EQ(library, std::vector<std::string>{}) << c.Name;
     }
 }
 

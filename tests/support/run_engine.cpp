@@ -90,6 +90,7 @@ EngineRun FinishEngine(EngineProcess& p)
         }
         result.CpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                             double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        result.PeakKb = usage.ru_maxrss;
         result.WallSeconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - p.Started).count();
         if (!result.TimedOut && WIFEXITED(status)) result.Status = WEXITSTATUS(status);

@@ -13,6 +13,7 @@ struct EngineRun {
     std::string Stdout;
     double CpuSeconds = 0;  // user and system time of the run
     double WallSeconds = 0;
+    long PeakKb = 0;        // the largest resident size the run reached, in KiB
 };
 
 struct EngineRunOptions {
