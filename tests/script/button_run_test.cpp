@@ -7,6 +7,8 @@
 // question stood over.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "platform/plat_file.h"
 #include "platform/plat_image.h"
 #include "tests/support/run_engine.h"
@@ -133,6 +135,35 @@ bool Near(u32 got, u32 want)
     return true;
 }
 
+// The system.dat of the page tests: a message window over a 64x48 screen.
+std::string PageSysDat()
+{
+    return MinimalSysDatText("Page") + "ObjKazu = 8\nDIKazu = 8\nButtonKazu = 4\n"
+                                       "GameFontTable[0].Height = 16\nGameFontTable[0].Weight = 400\n"
+                                       "MsgWndBgLayer = 0\nMsgWndFrameLayer = 1\nMsgWndTextLayer = 2\n"
+                                       "NameBgLayer = 3\nNameFrameLayer = 4\nNameTextLayer = 5\n"
+                                       "MsgWndTable[0].TextX = 0\nMsgWndTable[0].TextY = 24\n"
+                                       "MsgWndTable[0].TextW = 64\nMsgWndTable[0].TextH = 24\n";
+}
+
+// The variables a run's save-state wrote before its process lines.
+std::string RunVariables(const std::string& script, const std::string& lines, std::string* stderrText)
+{
+    TempDir game, out;
+    WriteSystemDat(game.Path, PageSysDat());
+    WriteScript(game.Path, script);
+    EngineRunOptions o;
+    o.Args = {"--timeout", "30", game.Path};
+    o.Autoplay = lines + "save-state " + (out / "state.txt") + "\nquit\n";
+    EngineRun r = RunEngine(o);
+    *stderrText = r.Stderr;
+    EXPECT_EQ(r.Status, 0) << r.Stderr;
+    std::vector<u8> bytes;
+    PlatReadFile(out / "state.txt", bytes);
+    std::string state(bytes.begin(), bytes.end());
+    return state.substr(0, state.find("Main."));
+}
+
 TEST(ButtonRun, MenuPlaysFromAutoplay)
 {
     TempDir game, out;
@@ -209,13 +240,7 @@ TEST(ButtonRun, AClickOverAButtonIsNotThePages)
     };
     for (const Case& c : cases) {
         TempDir game, out;
-        WriteSystemDat(game.Path, MinimalSysDatText("Page") +
-                                      "ObjKazu = 8\nDIKazu = 8\nButtonKazu = 4\n"
-                                      "GameFontTable[0].Height = 16\nGameFontTable[0].Weight = 400\n"
-                                      "MsgWndBgLayer = 0\nMsgWndFrameLayer = 1\nMsgWndTextLayer = 2\n"
-                                      "NameBgLayer = 3\nNameFrameLayer = 4\nNameTextLayer = 5\n"
-                                      "MsgWndTable[0].TextX = 0\nMsgWndTable[0].TextY = 24\n"
-                                      "MsgWndTable[0].TextW = 64\nMsgWndTable[0].TextH = 24\n");
+        WriteSystemDat(game.Path, PageSysDat());
         WriteScript(game.Path, ".seen 0\nSetDisplay 0\n"
                                "SetButtonRect 0, 3, 0, 0, 10, 10, 0, 0, \"b0\", -1, \"\", -1, \"\", 0\n"
                                "SetButtonRect 1, 3, 10, 0, 20, 10, 0, 0, \"b1\", -1, \"\", -1, \"\", 0\n"
@@ -237,6 +262,57 @@ TEST(ButtonRun, AClickOverAButtonIsNotThePages)
         std::string state(bytes.begin(), bytes.end());
         state = state.substr(0, state.find("Main."));
         EXPECT_EQ(state, c.Want) << c.Name << "\n" << r.Stderr;
+    }
+}
+
+// A page's click is held by a button only while buttons exist: once the
+// pointer's button is gone (released by its own click, or its pushed set
+// popped as a save screen closes), a click at the same place turns the page.
+TEST(ButtonRun, APageTakesTheClickOnceTheButtonsAreGone)
+{
+    // The title's button releases every button and opens a page.
+    const char* const kTitle = ".seen 0\nSetDisplay 0\n"
+                               "SetButtonRect 0, 3, 0, 0, 10, 10, 0, 0, \"start\", -1, \"\", -1, \"\", 0\n"
+                               "@title:\nLoop\n"
+                               "@start:\nReleaseButtonAll\n[] = Num DI[6], 1\n"
+                               "MSGWNDTEXT 1, \"page\"\n%s\n[] = Num DI[5], 1\n@park:\nLoop\n"
+                               "@end:\nGameEnd 0\nGOTO @end\n";
+    // The page's Escape calls a screen that pushes keys and buttons and puts
+    // a button under the pointer; a second Escape jumps to its close, which
+    // calls the part that pops them and returns twice.
+    // (The first page's click puts the pointer on the game.)
+    const char* const kScreen = ".seen 0\nSetDisplay 0\nMSGWNDTEXT 1, \"first\"\nR\n"
+                                "SetKeyInputCallLabel 27, 0, \"menu\"\n"
+                                "MSGWNDTEXT 1, \"page\"\nR\n[] = Num DI[5], 1\n@park:\nLoop\n"
+                                "@menu:\nKeyInputPush\nSetKeyInputJumpLabel 27, 0, \"back\"\nButtonPush\n"
+                                "SetButtonRect 1, 3, 0, 0, 10, 10, 0, 0, \"slot\", -1, \"\", -1, \"\", 0\n"
+                                "[] = Num DI[7], 1\n@wait:\nLoop\n@slot:\nGOTO @wait\n"
+                                "@back:\nCall @close\nreturn\n"
+                                "@close:\nButtonPop\nKeyInputPop\n[] = Num DI[7], 2\nreturn\n"
+                                "@end:\nGameEnd 0\nGOTO @end\n";
+    auto title = [&](const char* wait) {
+        char text[1024];
+        std::snprintf(text, sizeof text, kTitle, wait);
+        return std::string(text);
+    };
+    struct Case {
+        const char* Name;
+        std::string Script;
+        const char* Lines;
+        const char* Want;
+    };
+    const Case cases[] = {
+        {"R after the title's button released the buttons", title("R"),
+         "wait-input\nclick 4 4\nwait-input\nclick\nwait-input\n", "DI[5]=1\nDI[6]=1\n"},
+        {"PAUSE after the title's button released the buttons", title("PAUSE"),
+         "wait-input\nclick 4 4\nwait-input\nclick\nwait-input\n", "DI[5]=1\nDI[6]=1\n"},
+        {"R after a screen with a button under the pointer closed", kScreen,
+         "wait-input\nclick 4 4\nwait-input\nkey Escape\nwait-input\nkey Escape\nwait-input\nclick\nwait-input\n",
+         "DI[5]=1\nDI[7]=2\n"},
+    };
+    for (const Case& c : cases) {
+        std::string err;
+        EXPECT_EQ(RunVariables(c.Script, c.Lines, &err), c.Want) << c.Name << "\n" << err;
     }
 }
 
