@@ -160,6 +160,15 @@ void HoldEvent(u64 eventSeq)
     WaitFor([passes] { return BoxOpen() || g_Hooks.ScriptPasses() - passes >= kPressPasses; }, kPressBoundMs);
 }
 
+// Holds a move until the input thread has the pointer's place and the
+// buttons have been tested there, so that a press that follows goes to the
+// button under it.
+void HoldMove(u64 eventSeq)
+{
+    if (HoldForInput(eventSeq) && g_Hooks.PointerTested)
+        WaitFor([] { return BoxOpen() || g_Hooks.PointerTested(); }, kPressBoundMs);
+}
+
 // The script pass count at the last press, and whether a wait-input has
 // come since. Runner thread only.
 u32 g_PassesAtPress = 0;
@@ -232,7 +241,7 @@ void RunLine(size_t lineNo, const std::string& cmd, const std::string& arg)
         int x, y;
         if (cmd == "click" && std::sscanf(arg.c_str(), "%d %d", &x, &y) == 2) {
             p = ToClient(x, y);
-            Mouse(PlatEventKind::MouseMove, 0, p);
+            HoldMove(Mouse(PlatEventKind::MouseMove, 0, p));
         }
         u8 button = cmd == "click" ? 1 : 2;
         HoldEvent(Mouse(PlatEventKind::MouseDown, button, p));
@@ -258,11 +267,12 @@ void RunLine(size_t lineNo, const std::string& cmd, const std::string& arg)
         else NotePress();
     } else if (cmd == "move") {
         int x, y;
-        // The input thread has the pointer's place when the line ends, and a
-        // wait-input after it waits for the script to have seen it. The
+        // The input thread has the pointer's place, and the buttons have been
+        // tested there, when the line ends; a wait-input after it waits for
+        // the script to have seen it. The
         // script is not woken here: a wait the move ends must end by itself.
         if (std::sscanf(arg.c_str(), "%d %d", &x, &y) == 2) {
-            HoldForInput(Mouse(PlatEventKind::MouseMove, 0, ToClient(x, y)));
+            HoldMove(Mouse(PlatEventKind::MouseMove, 0, ToClient(x, y)));
             g_MovePending = true;
         } else {
             Report(lineNo, "move needs X Y");

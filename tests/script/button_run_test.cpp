@@ -147,13 +147,13 @@ std::string PageSysDat()
 }
 
 // The variables a run's save-state wrote before its process lines.
-std::string RunVariables(const std::string& script, const std::string& lines, std::string* stderrText)
+std::string RunVariables(const std::string& gamePath, const std::string& script, const std::string& lines,
+                         std::string* stderrText)
 {
-    TempDir game, out;
-    WriteSystemDat(game.Path, PageSysDat());
-    WriteScript(game.Path, script);
+    TempDir out;
+    WriteScript(gamePath, script);
     EngineRunOptions o;
-    o.Args = {"--timeout", "30", game.Path};
+    o.Args = {"--timeout", "30", gamePath};
     o.Autoplay = lines + "save-state " + (out / "state.txt") + "\nquit\n";
     EngineRun r = RunEngine(o);
     *stderrText = r.Stderr;
@@ -311,8 +311,56 @@ TEST(ButtonRun, APageTakesTheClickOnceTheButtonsAreGone)
          "DI[5]=1\nDI[7]=2\n"},
     };
     for (const Case& c : cases) {
+        TempDir game;
+        WriteSystemDat(game.Path, PageSysDat());
         std::string err;
-        EXPECT_EQ(RunVariables(c.Script, c.Lines, &err), c.Want) << c.Name << "\n" << err;
+        EXPECT_EQ(RunVariables(game.Path, c.Script, c.Lines, &err), c.Want) << c.Name << "\n" << err;
+    }
+}
+
+// A click at a button the pointer has just come to goes to that button:
+// the runner presses once the buttons have been tested at the new place,
+// and its wait-input after the click returns once the click has been taken.
+// As on a title menu: a screen-sized picture, picture buttons whose hover
+// labels draw, and a sub-process that polls in a short wait, so that the
+// hover thread's test of a picture button waits behind the drawing.
+TEST(ButtonRun, AClickAtAButtonJustReachedIsTheButtons)
+{
+    const char* const kTitle =
+        ".seen 0\nSetDisplay 0\nMSGWNDTEXT 1, \"first\"\nR\nMsgWndShow 0\nSubProcLabel 1, 0, \"poll\"\n"
+        "LoadOBJ 6, \"back.cg\"\nShowOBJ 6, 1\nLoadOBJ 7, \"btn.cg\"\nShowOBJ 7, 1\nLoadOBJ 8, \"btn.cg\"\n"
+        "ObjPosDest 8, 0, 100\nShowOBJ 8, 1\nDisp\n"
+        "SetButtonOBJ 0, 3, 7, 0, 0, \"hit\", 0, \"hover\", 0, \"leave\", 0\n"
+        "SetButtonOBJ 1, 4, 8, 0, 0, \"hit\", 0, \"hover\", 0, \"leave\", 0\n"
+        "@title:\nLoop\n"
+        "@poll:\nGetMouseWheel DI[1]\nWait 16\nGOTO @poll\n"
+        "@hover:\nShowOBJ 9, 1\nDisp\nReleaseProc\n"
+        "@leave:\nShowOBJ 9, 0\nDisp\nReleaseProc\n"
+        "@hit:\nReleaseButtonAll\n[] = [+-*/%&|^] Num DI[6], DI[6] + 1\n@park:\nLoop\n"
+        "@end:\nGameEnd 0\nGOTO @end\n";
+    struct Case {
+        const char* Name;
+        const char* Lines;
+    };
+    const Case cases[] = {
+        {"a click with its place", "wait-input\nclick 300 300\nwait-input\nwait 1200\nclick 40 40\nwait-input\n"},
+        {"a move, then a click", "wait-input\nclick 300 300\nwait-input\nwait 1200\nmove 40 40\nclick\nwait-input\n"},
+    };
+    TempDir game;
+    WriteSystemDat(game.Path, PageSysDat() + "GameScreenW = 640\nGameScreenH = 480\nObjKazu = 16\n");
+    std::vector<u8> file;
+    BuildCg00(MakeImage(640, 480, [](u32 x, u32 y) { return (x * 7 + y * 13) & 0xFFFFFF; }), nullptr, 0, 0, file);
+    WriteBytesFile(game / "back.cg", file);
+    BuildCg00(MakeImage(200, 60, [](u32, u32) { return kYellow; }), nullptr, 0, 0, file);
+    WriteBytesFile(game / "btn.cg", file);
+    // The click and the hover thread's test race: a few runs of each.
+    constexpr int kRuns = 4;
+    for (const Case& c : cases) {
+        for (int run = 0; run < kRuns; ++run) {
+            std::string err;
+            EXPECT_EQ(RunVariables(game.Path, kTitle, c.Lines, &err), "DI[6]=1\n")
+                << c.Name << ", run " << run << "\n" << err;
+        }
     }
 }
 
