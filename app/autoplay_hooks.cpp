@@ -78,7 +78,7 @@ void InstallAutoplayHooks()
     hooks.GameToClient = GameToClient;
     hooks.InputPasses = InputPasses;
     hooks.ScriptPasses = ScriptPasses;
-    hooks.PointerTested = [] { return !ButtonHoverTestDue(); };
+    hooks.PointerTested = ButtonHoverShown;
     hooks.SaveState = WriteSaveState;
     hooks.Shot = WriteScreenShot;
     hooks.SoundCapture = [](const char* path) { return PlatAudioWriteCapture(path); };

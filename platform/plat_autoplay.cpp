@@ -160,13 +160,18 @@ void HoldEvent(u64 eventSeq)
     WaitFor([passes] { return BoxOpen() || g_Hooks.ScriptPasses() - passes >= kPressPasses; }, kPressBoundMs);
 }
 
-// Holds a move until the input thread has the pointer's place and the
-// buttons have been tested there, so that a press that follows goes to the
+// Holds a move until the input thread has the pointer's place, the buttons
+// have been tested there and the hover and leave labels the change started
+// have had the script's passes to run (a press during a label's drawing
+// batch would pass its click by), so that a press that follows goes to the
 // button under it.
 void HoldMove(u64 eventSeq)
 {
-    if (HoldForInput(eventSeq) && g_Hooks.PointerTested)
-        WaitFor([] { return BoxOpen() || g_Hooks.PointerTested(); }, kPressBoundMs);
+    if (!HoldForInput(eventSeq) || !g_Hooks.PointerTested || !g_Hooks.ScriptPasses ||
+        !WaitFor([] { return BoxOpen() || g_Hooks.PointerTested(); }, kPressBoundMs))
+        return;
+    u32 passes = g_Hooks.ScriptPasses();
+    WaitFor([passes] { return BoxOpen() || g_Hooks.ScriptPasses() - passes >= kPressScriptPasses; }, kPressBoundMs);
 }
 
 // The script pass count at the last press, and whether a wait-input has

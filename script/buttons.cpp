@@ -344,6 +344,8 @@ bool ButtonHoverTestDue()
     return MouseGamePos[0].load() != HoverTestPos[0].load() || MouseGamePos[1].load() != HoverTestPos[1].load();
 }
 
+bool ButtonHoverShown() { return !ButtonHoverTestDue() && HoverNo.load() == ShownHoverNo.load(); }
+
 void SwitchButtonDisplay(ScriptContext& ctx, u8 clickOnly)
 {
     TakeClick(ctx);

@@ -83,5 +83,8 @@ void ResetButtonHoverState();
 // has not yet tested the buttons there, while it would: until it has, a
 // click at the pointer's place may miss the button under it.
 bool ButtonHoverTestDue();
+// The hover thread has tested the buttons at the pointer's place and the
+// change it found has been shown (the hover and leave labels started).
+bool ButtonHoverShown();
 
 void ButtonHoverThread();
