@@ -319,32 +319,46 @@ TEST(ButtonRun, APageTakesTheClickOnceTheButtonsAreGone)
 }
 
 // A click at a button the pointer has just come to goes to that button:
-// the runner presses once the buttons have been tested at the new place,
-// and its wait-input after the click returns once the click has been taken.
-// As on a title menu: a screen-sized picture, picture buttons whose hover
-// labels draw, and a sub-process that polls in a short wait, so that the
-// hover thread's test of a picture button waits behind the drawing.
+// the runner presses once the buttons have been tested at the new place and
+// the hover labels the move started have run, and its wait-input after the
+// click returns once the click has been taken. As on a title menu: a
+// screen-sized picture, picture buttons whose hover labels read their value
+// and draw (a batch in which a click's passes go by), and a sub-process that
+// polls in a short wait; the hover thread's test of a picture button waits
+// behind the drawing.
 TEST(ButtonRun, AClickAtAButtonJustReachedIsTheButtons)
 {
-    const char* const kTitle =
+    const char* const kStart =
         ".seen 0\nSetDisplay 0\nMSGWNDTEXT 1, \"first\"\nR\nMsgWndShow 0\nSubProcLabel 1, 0, \"poll\"\n"
         "LoadOBJ 6, \"back.cg\"\nShowOBJ 6, 1\nLoadOBJ 7, \"btn.cg\"\nShowOBJ 7, 1\nLoadOBJ 8, \"btn.cg\"\n"
-        "ObjPosDest 8, 0, 100\nShowOBJ 8, 1\nDisp\n"
-        "SetButtonOBJ 0, 3, 7, 0, 0, \"hit\", 0, \"hover\", 0, \"leave\", 0\n"
-        "SetButtonOBJ 1, 4, 8, 0, 0, \"hit\", 0, \"hover\", 0, \"leave\", 0\n"
+        "ObjPosDest 8, 0, 100\nShowOBJ 8, 1\nDisp\n";
+    // Two buttons over the two pictures: shaped by them, or rectangles.
+    const char* const kPictureButtons = "SetButtonOBJ 0, 3, 7, 0, 0, \"hit\", 0, \"hover\", 0, \"leave\", 0\n"
+                                        "SetButtonOBJ 1, 4, 8, 0, 0, \"hit\", 0, \"hover\", 0, \"leave\", 0\n";
+    const char* const kRectButtons =
+        "SetButtonRect 0, 3, 0, 0, 200, 60, 0, 0, \"hit\", 0, \"hover\", 0, \"leave\", 0\n"
+        "SetButtonRect 1, 4, 0, 100, 200, 160, 0, 0, \"hit\", 0, \"hover\", 0, \"leave\", 0\n";
+    const char* const kTitle =
         "@title:\nLoop\n"
         "@poll:\nGetMouseWheel DI[1]\nWait 16\nGOTO @poll\n"
-        "@hover:\nShowOBJ 9, 1\nDisp\nReleaseProc\n"
-        "@leave:\nShowOBJ 9, 0\nDisp\nReleaseProc\n"
+        "@hover:\nGetProcOrgData DI[2]\n[] = Num DI[3], DI[2]\nShowOBJ 9, 1\nDisp\nReleaseProc\n"
+        "@leave:\nGetProcOrgData DI[2]\n[] = Num DI[3], DI[2]\nShowOBJ 9, 0\nDisp\nReleaseProc\n"
         "@hit:\nReleaseButtonAll\n[] = [+-*/%&|^] Num DI[6], DI[6] + 1\n@park:\nLoop\n"
         "@end:\nGameEnd 0\nGOTO @end\n";
     struct Case {
         const char* Name;
+        const char* Buttons;
         const char* Lines;
     };
     const Case cases[] = {
-        {"a click with its place", "wait-input\nclick 300 300\nwait-input\nwait 1200\nclick 40 40\nwait-input\n"},
-        {"a move, then a click", "wait-input\nclick 300 300\nwait-input\nwait 1200\nmove 40 40\nclick\nwait-input\n"},
+        {"a click with its place", kPictureButtons,
+         "wait-input\nclick 300 300\nwait-input\nwait 1200\nclick 40 40\nwait-input\n"},
+        {"a move, then a click", kPictureButtons,
+         "wait-input\nclick 300 300\nwait-input\nwait 1200\nmove 40 40\nclick\nwait-input\n"},
+        // The leave label of the button left and the hover label of the one
+        // reached run as the press comes.
+        {"a click from one rectangle button to another", kRectButtons,
+         "wait-input\nclick 300 300\nwait-input\nmove 40 130\nwait-input\nclick 40 40\nwait-input\n"},
     };
     TempDir game;
     WriteSystemDat(game.Path, PageSysDat() + "GameScreenW = 640\nGameScreenH = 480\nObjKazu = 16\n");
@@ -358,7 +372,7 @@ TEST(ButtonRun, AClickAtAButtonJustReachedIsTheButtons)
     for (const Case& c : cases) {
         for (int run = 0; run < kRuns; ++run) {
             std::string err;
-            EXPECT_EQ(RunVariables(game.Path, kTitle, c.Lines, &err), "DI[6]=1\n")
+            EXPECT_EQ(RunVariables(game.Path, std::string(kStart) + c.Buttons + kTitle, c.Lines, &err), "DI[6]=1\n")
                 << c.Name << ", run " << run << "\n" << err;
         }
     }
