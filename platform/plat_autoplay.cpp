@@ -274,8 +274,9 @@ void RunLine(size_t lineNo, const std::string& cmd, const std::string& arg)
         int x, y;
         // The input thread has the pointer's place, and the buttons have been
         // tested there, when the line ends; a wait-input after it waits for
-        // the script to have seen it. The
-        // script is not woken here: a wait the move ends must end by itself.
+        // the script to have seen it. The script is not woken before the
+        // hover change is shown: a wait the move ends must end by itself
+        // (the passes asked for afterwards let the labels it started run).
         if (std::sscanf(arg.c_str(), "%d %d", &x, &y) == 2) {
             HoldMove(Mouse(PlatEventKind::MouseMove, 0, ToClient(x, y)));
             g_MovePending = true;
