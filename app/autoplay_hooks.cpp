@@ -7,6 +7,7 @@
 #include "../platform/plat_clock.h"
 #include "../platform/plat_image.h"
 #include "../platform/plat_movie.h"
+#include "../script/buttons.h"
 #include "../script/save_state.h"
 #include "../script/script_thread.h"
 #include "display_mode.h"
@@ -77,6 +78,7 @@ void InstallAutoplayHooks()
     hooks.GameToClient = GameToClient;
     hooks.InputPasses = InputPasses;
     hooks.ScriptPasses = ScriptPasses;
+    hooks.PointerTested = ButtonHoverShown;
     hooks.SaveState = WriteSaveState;
     hooks.Shot = WriteScreenShot;
     hooks.SoundCapture = [](const char* path) { return PlatAudioWriteCapture(path); };

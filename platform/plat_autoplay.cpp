@@ -161,6 +161,20 @@ void HoldEvent(u64 eventSeq)
     WaitFor([passes] { return BoxOpen() || g_Hooks.ScriptPasses() - passes >= kPressPasses; }, kPressBoundMs);
 }
 
+// Holds a move until the input thread has the pointer's place, the buttons
+// have been tested there and the hover and leave labels the change started
+// have had the script's passes to run (a press during a label's drawing
+// batch would pass its click by), so that a press that follows goes to the
+// button under it.
+void HoldMove(u64 eventSeq)
+{
+    if (!HoldForInput(eventSeq) || !g_Hooks.PointerTested || !g_Hooks.ScriptPasses ||
+        !WaitFor([] { return BoxOpen() || g_Hooks.PointerTested(); }, kPressBoundMs))
+        return;
+    u32 passes = g_Hooks.ScriptPasses();
+    WaitFor([passes] { return BoxOpen() || g_Hooks.ScriptPasses() - passes >= kPressScriptPasses; }, kPressBoundMs);
+}
+
 // The script pass count at the last press, and whether a wait-input has
 // come since. Runner thread only.
 u32 g_PassesAtPress = 0;
@@ -233,7 +247,7 @@ void RunLine(size_t lineNo, const std::string& cmd, const std::string& arg)
         int x, y;
         if (cmd == "click" && std::sscanf(arg.c_str(), "%d %d", &x, &y) == 2) {
             p = ToClient(x, y);
-            Mouse(PlatEventKind::MouseMove, 0, p);
+            HoldMove(Mouse(PlatEventKind::MouseMove, 0, p));
         }
         u8 button = cmd == "click" ? 1 : 2;
         HoldEvent(Mouse(PlatEventKind::MouseDown, button, p));
@@ -263,13 +277,15 @@ void RunLine(size_t lineNo, const std::string& cmd, const std::string& arg)
         // window is shown (the script's first SetDisplay fits it to the game,
         // which would move the game under the pointer) or the game waits for
         // the player in a window that stays hidden. The input thread has the
-        // pointer's place when the line ends, and a wait-input after it waits
-        // for the script to have seen it. The script is not woken here: a
-        // wait the move ends must end by itself.
+        // pointer's place, and the buttons have been tested there, when the
+        // line ends; a wait-input after it waits for the script to have seen
+        // it. The script is not woken before the hover change is shown: a
+        // wait the move ends must end by itself (the passes asked for
+        // afterwards let the labels it started run).
         if (std::sscanf(arg.c_str(), "%d %d", &x, &y) == 2) {
             if (!WaitFor([] { return PlatMainWindowVisible() || (g_Hooks.InputWaiting && g_Hooks.InputWaiting()); }))
                 return;
-            HoldForInput(Mouse(PlatEventKind::MouseMove, 0, ToClient(x, y)));
+            HoldMove(Mouse(PlatEventKind::MouseMove, 0, ToClient(x, y)));
             g_MovePending = true;
         } else {
             Report(lineNo, "move needs X Y");

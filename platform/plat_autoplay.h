@@ -4,8 +4,10 @@
 // list), answer yes|no|retry|cancel, shot FILE, save-state FILE,
 // sound-capture FILE, menu N (system command N, as its menu item sends it),
 // quit). A move waits until the window is shown or the game waits for the
-// player, and ends once the input thread has the pointer's place; a
-// wait-input after a press or a move waits for the script to have seen it.
+// player, and ends once the input thread has the pointer's place, the
+// buttons have been tested there and the hover labels the move started have
+// had their passes (a click at X Y moves so before its press);
+// a wait-input after a press or a move waits for the script to have seen it.
 // In headless runs and in autoplay runs message boxes are printed and
 // answered here.
 #pragma once
@@ -22,6 +24,7 @@ struct AutoplayHooks {
     Point (*GameToClient)(Point game) = nullptr;
     u32 (*InputPasses)() = nullptr;         // passes the input thread has made
     u32 (*ScriptPasses)() = nullptr;        // scheduler passes the script thread has made
+    bool (*PointerTested)() = nullptr;      // the buttons tested at the pointer's place, the change shown
     // Writes what the mixer gave the device since the previous capture.
     bool (*SoundCapture)(const char* path) = nullptr;
 };

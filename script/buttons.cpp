@@ -156,6 +156,17 @@ void StartHoverLabel(ScriptContext& ctx, const ButtonRec& b, i32 seen, const cha
     if (ProcRecord* rec = ctx.ProcSlots[b.HoverProc].Rec.get()) rec->ButtonValue = b.Value;
 }
 
+// The hover thread tests nothing while these hold: it waits for a screen
+// effect or an interrupt call to end.
+bool HoverHeld() { return ScreenEffectRunning.load() || InsCallLock.load(); }
+
+// Nor while these hold: no button counts as hovered then.
+bool HoverCleared(u32 count)
+{
+    return SelWaiting.load() || JumpLockDepth.load() > 0 || SysMenuOpen.load() || count == 0 ||
+           (MsgWndMode.load() == 1 && MsgWndHideState.load() == 1 && GameEndCallDepth.load() == 0);
+}
+
 const ButtonRec* ButtonAt(i32 b) { return b >= 0 && u32(b) < Buttons.size() ? &Buttons[u32(b)] : nullptr; }
 
 // A click on the hovered button, for its owner process.
@@ -293,11 +304,10 @@ void ResetButtonHoverState() { g_Repeat = KeyRepeatState{}; }
 
 HoverNext ButtonHoverPass(u32 now)
 {
-    if (ScreenEffectRunning.load() || InsCallLock.load()) return HoverNext::Quiet;
+    if (HoverHeld()) return HoverNext::Quiet;
     if (!RepeatDelayOver(now)) return HoverNext::Pass;
     u32 count = ButtonCount.load();
-    if (SelWaiting.load() || JumpLockDepth.load() > 0 || SysMenuOpen.load() || count == 0 ||
-        (MsgWndMode.load() == 1 && MsgWndHideState.load() == 1 && GameEndCallDepth.load() == 0)) {
+    if (HoverCleared(count)) {
         if (HoverNo.load() != -1) {
             HoverNo = -1;
             NoteButtonChange();
@@ -329,6 +339,14 @@ HoverNext ButtonHoverPass(u32 now)
     NoteRepeatKeys(now);
     return moved || KeyHeld(VK_UP) || KeyHeld(VK_DOWN) ? HoverNext::Pass : HoverNext::Quiet;
 }
+
+bool ButtonHoverTestDue()
+{
+    if (HoverHeld() || HoverCleared(ButtonCount.load()) || CurButtonSet.Stopped.load()) return false;
+    return MouseGamePos[0].load() != HoverTestPos[0].load() || MouseGamePos[1].load() != HoverTestPos[1].load();
+}
+
+bool ButtonHoverShown() { return !ButtonHoverTestDue() && HoverNo.load() == ShownHoverNo.load(); }
 
 void SwitchButtonDisplay(ScriptContext& ctx, u8 clickOnly)
 {

@@ -79,5 +79,12 @@ HoverNext ButtonHoverPass(u32 nowMs);
 i32 ButtonHitTest(i32 x, i32 y);
 // The hover thread's key-repeat state back to its start (tests, start-up).
 void ResetButtonHoverState();
+// The pointer has moved (or a press forced a new test) and the hover thread
+// has not yet tested the buttons there, while it would: until it has, a
+// click at the pointer's place may miss the button under it.
+bool ButtonHoverTestDue();
+// The hover thread has tested the buttons at the pointer's place and the
+// change it found has been shown (the hover and leave labels started).
+bool ButtonHoverShown();
 
 void ButtonHoverThread();

@@ -14,6 +14,7 @@
 #include "../base/timer.h"
 #include "auto_mode.h"
 #include "backlog.h"
+#include "buttons.h"
 #include "choice.h"
 #include "debug_hooks.h"
 #include "dispatcher.h"
@@ -213,7 +214,8 @@ bool MainProcessWaitsForPlayer()
     bool waits = ctx && !ctx->EngineEnd &&
                  (((wait != 0 || WaitsForInputAt(op)) && offered) || MainAudioInputWait.load() != 0) && !autoClicks &&
                  EffectCountAll.load() == 0 &&
-                 SkipStopGuard.load() <= 0 && ClickSignal.load() == 0; // a click not yet taken is no wait
+                 SkipStopGuard.load() <= 0 && ClickSignal.load() == 0 && // a click not yet taken is no wait
+                 !ButtonHoverTestDue(); // nor one whose button under the pointer is not yet known
     ScriptStateLeave();
     return waits;
 }

@@ -308,10 +308,13 @@ bool FinishPageStep(ScriptContext& ctx)
     return true;
 }
 
-// The player's signal keeps waiting while the cursor is on a button.
+// The player's signal keeps waiting while the cursor is on a button. The
+// hover thread's last hit test counts only while buttons exist: once they
+// are all released or a set without them is popped, it tests no more and
+// its last finding stays behind.
 bool HeldByButton(const ScriptContext& ctx, bool autoClicked)
 {
-    if (!CursorOnButton.load()) return false;
+    if (ButtonCount.load() == 0 || !CursorOnButton.load()) return false;
     return (!SkipActive.load() && !autoClicked && ctx.HoverInChain && !ctx.ScriptClickPending) ||
            ClickByMouse.load() != 0;
 }

@@ -7,6 +7,8 @@
 // question stood over.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "platform/plat_file.h"
 #include "platform/plat_image.h"
 #include "tests/support/run_engine.h"
@@ -133,6 +135,35 @@ bool Near(u32 got, u32 want)
     return true;
 }
 
+// The system.dat of the page tests: a message window over a 64x48 screen.
+std::string PageSysDat()
+{
+    return MinimalSysDatText("Page") + "ObjKazu = 8\nDIKazu = 8\nButtonKazu = 4\n"
+                                       "GameFontTable[0].Height = 16\nGameFontTable[0].Weight = 400\n"
+                                       "MsgWndBgLayer = 0\nMsgWndFrameLayer = 1\nMsgWndTextLayer = 2\n"
+                                       "NameBgLayer = 3\nNameFrameLayer = 4\nNameTextLayer = 5\n"
+                                       "MsgWndTable[0].TextX = 0\nMsgWndTable[0].TextY = 24\n"
+                                       "MsgWndTable[0].TextW = 64\nMsgWndTable[0].TextH = 24\n";
+}
+
+// The variables a run's save-state wrote before its process lines.
+std::string RunVariables(const std::string& gamePath, const std::string& script, const std::string& lines,
+                         std::string* stderrText)
+{
+    TempDir out;
+    WriteScript(gamePath, script);
+    EngineRunOptions o;
+    o.Args = {"--timeout", "30", gamePath};
+    o.Autoplay = lines + "save-state " + (out / "state.txt") + "\nquit\n";
+    EngineRun r = RunEngine(o);
+    *stderrText = r.Stderr;
+    EXPECT_EQ(r.Status, 0) << r.Stderr;
+    std::vector<u8> bytes;
+    PlatReadFile(out / "state.txt", bytes);
+    std::string state(bytes.begin(), bytes.end());
+    return state.substr(0, state.find("Main."));
+}
+
 TEST(ButtonRun, MenuPlaysFromAutoplay)
 {
     TempDir game, out;
@@ -209,13 +240,7 @@ TEST(ButtonRun, AClickOverAButtonIsNotThePages)
     };
     for (const Case& c : cases) {
         TempDir game, out;
-        WriteSystemDat(game.Path, MinimalSysDatText("Page") +
-                                      "ObjKazu = 8\nDIKazu = 8\nButtonKazu = 4\n"
-                                      "GameFontTable[0].Height = 16\nGameFontTable[0].Weight = 400\n"
-                                      "MsgWndBgLayer = 0\nMsgWndFrameLayer = 1\nMsgWndTextLayer = 2\n"
-                                      "NameBgLayer = 3\nNameFrameLayer = 4\nNameTextLayer = 5\n"
-                                      "MsgWndTable[0].TextX = 0\nMsgWndTable[0].TextY = 24\n"
-                                      "MsgWndTable[0].TextW = 64\nMsgWndTable[0].TextH = 24\n");
+        WriteSystemDat(game.Path, PageSysDat());
         WriteScript(game.Path, ".seen 0\nSetDisplay 0\n"
                                "SetButtonRect 0, 3, 0, 0, 10, 10, 0, 0, \"b0\", -1, \"\", -1, \"\", 0\n"
                                "SetButtonRect 1, 3, 10, 0, 20, 10, 0, 0, \"b1\", -1, \"\", -1, \"\", 0\n"
@@ -237,6 +262,119 @@ TEST(ButtonRun, AClickOverAButtonIsNotThePages)
         std::string state(bytes.begin(), bytes.end());
         state = state.substr(0, state.find("Main."));
         EXPECT_EQ(state, c.Want) << c.Name << "\n" << r.Stderr;
+    }
+}
+
+// A page's click is held by a button only while buttons exist: once the
+// pointer's button is gone (released by its own click, or its pushed set
+// popped as a save screen closes), a click at the same place turns the page.
+TEST(ButtonRun, APageTakesTheClickOnceTheButtonsAreGone)
+{
+    // The title's button releases every button and opens a page.
+    const char* const kTitle = ".seen 0\nSetDisplay 0\n"
+                               "SetButtonRect 0, 3, 0, 0, 10, 10, 0, 0, \"start\", -1, \"\", -1, \"\", 0\n"
+                               "@title:\nLoop\n"
+                               "@start:\nReleaseButtonAll\n[] = Num DI[6], 1\n"
+                               "MSGWNDTEXT 1, \"page\"\n%s\n[] = Num DI[5], 1\n@park:\nLoop\n"
+                               "@end:\nGameEnd 0\nGOTO @end\n";
+    // The page's Escape calls a screen that pushes keys and buttons and puts
+    // a button under the pointer; a second Escape jumps to its close, which
+    // calls the part that pops them and returns twice.
+    // (The first page's click puts the pointer on the game.)
+    const char* const kScreen = ".seen 0\nSetDisplay 0\nMSGWNDTEXT 1, \"first\"\nR\n"
+                                "SetKeyInputCallLabel 27, 0, \"menu\"\n"
+                                "MSGWNDTEXT 1, \"page\"\nR\n[] = Num DI[5], 1\n@park:\nLoop\n"
+                                "@menu:\nKeyInputPush\nSetKeyInputJumpLabel 27, 0, \"back\"\nButtonPush\n"
+                                "SetButtonRect 1, 3, 0, 0, 10, 10, 0, 0, \"slot\", -1, \"\", -1, \"\", 0\n"
+                                "[] = Num DI[7], 1\n@wait:\nLoop\n@slot:\nGOTO @wait\n"
+                                "@back:\nCall @close\nreturn\n"
+                                "@close:\nButtonPop\nKeyInputPop\n[] = Num DI[7], 2\nreturn\n"
+                                "@end:\nGameEnd 0\nGOTO @end\n";
+    auto title = [&](const char* wait) {
+        char text[1024];
+        std::snprintf(text, sizeof text, kTitle, wait);
+        return std::string(text);
+    };
+    struct Case {
+        const char* Name;
+        std::string Script;
+        const char* Lines;
+        const char* Want;
+    };
+    const Case cases[] = {
+        {"R after the title's button released the buttons", title("R"),
+         "wait-input\nclick 4 4\nwait-input\nclick\nwait-input\n", "DI[5]=1\nDI[6]=1\n"},
+        {"PAUSE after the title's button released the buttons", title("PAUSE"),
+         "wait-input\nclick 4 4\nwait-input\nclick\nwait-input\n", "DI[5]=1\nDI[6]=1\n"},
+        {"R after a screen with a button under the pointer closed", kScreen,
+         "wait-input\nclick 4 4\nwait-input\nkey Escape\nwait-input\nkey Escape\nwait-input\nclick\nwait-input\n",
+         "DI[5]=1\nDI[7]=2\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir game;
+        WriteSystemDat(game.Path, PageSysDat());
+        std::string err;
+        EXPECT_EQ(RunVariables(game.Path, c.Script, c.Lines, &err), c.Want) << c.Name << "\n" << err;
+    }
+}
+
+// A click at a button the pointer has just come to goes to that button:
+// the runner presses once the buttons have been tested at the new place and
+// the hover labels the move started have run, and its wait-input after the
+// click returns once the click has been taken. As on a title menu: a
+// screen-sized picture, picture buttons whose hover labels read their value
+// and draw (a batch in which a click's passes go by), and a sub-process that
+// polls in a short wait; the hover thread's test of a picture button waits
+// behind the drawing.
+TEST(ButtonRun, AClickAtAButtonJustReachedIsTheButtons)
+{
+    const char* const kStart =
+        ".seen 0\nSetDisplay 0\nMSGWNDTEXT 1, \"first\"\nR\nMsgWndShow 0\nSubProcLabel 1, 0, \"poll\"\n"
+        "LoadOBJ 6, \"back.cg\"\nShowOBJ 6, 1\nLoadOBJ 7, \"btn.cg\"\nShowOBJ 7, 1\nLoadOBJ 8, \"btn.cg\"\n"
+        "ObjPosDest 8, 0, 100\nShowOBJ 8, 1\nDisp\n";
+    // Two buttons over the two pictures: shaped by them, or rectangles.
+    const char* const kPictureButtons = "SetButtonOBJ 0, 3, 7, 0, 0, \"hit\", 0, \"hover\", 0, \"leave\", 0\n"
+                                        "SetButtonOBJ 1, 4, 8, 0, 0, \"hit\", 0, \"hover\", 0, \"leave\", 0\n";
+    const char* const kRectButtons =
+        "SetButtonRect 0, 3, 0, 0, 200, 60, 0, 0, \"hit\", 0, \"hover\", 0, \"leave\", 0\n"
+        "SetButtonRect 1, 4, 0, 100, 200, 160, 0, 0, \"hit\", 0, \"hover\", 0, \"leave\", 0\n";
+    const char* const kTitle =
+        "@title:\nLoop\n"
+        "@poll:\nGetMouseWheel DI[1]\nWait 16\nGOTO @poll\n"
+        "@hover:\nGetProcOrgData DI[2]\n[] = Num DI[3], DI[2]\nShowOBJ 9, 1\nDisp\nReleaseProc\n"
+        "@leave:\nGetProcOrgData DI[2]\n[] = Num DI[3], DI[2]\nShowOBJ 9, 0\nDisp\nReleaseProc\n"
+        "@hit:\nReleaseButtonAll\n[] = [+-*/%&|^] Num DI[6], DI[6] + 1\n@park:\nLoop\n"
+        "@end:\nGameEnd 0\nGOTO @end\n";
+    struct Case {
+        const char* Name;
+        const char* Buttons;
+        const char* Lines;
+    };
+    const Case cases[] = {
+        {"a click with its place", kPictureButtons,
+         "wait-input\nclick 300 300\nwait-input\nwait 1200\nclick 40 40\nwait-input\n"},
+        {"a move, then a click", kPictureButtons,
+         "wait-input\nclick 300 300\nwait-input\nwait 1200\nmove 40 40\nclick\nwait-input\n"},
+        // The leave label of the button left and the hover label of the one
+        // reached run as the press comes.
+        {"a click from one rectangle button to another", kRectButtons,
+         "wait-input\nclick 300 300\nwait-input\nmove 40 130\nwait-input\nclick 40 40\nwait-input\n"},
+    };
+    TempDir game;
+    WriteSystemDat(game.Path, PageSysDat() + "GameScreenW = 640\nGameScreenH = 480\nObjKazu = 16\n");
+    std::vector<u8> file;
+    BuildCg00(MakeImage(640, 480, [](u32 x, u32 y) { return (x * 7 + y * 13) & 0xFFFFFF; }), nullptr, 0, 0, file);
+    WriteBytesFile(game / "back.cg", file);
+    BuildCg00(MakeImage(200, 60, [](u32, u32) { return kYellow; }), nullptr, 0, 0, file);
+    WriteBytesFile(game / "btn.cg", file);
+    // The click and the hover thread's test race: a few runs of each.
+    constexpr int kRuns = 4;
+    for (const Case& c : cases) {
+        for (int run = 0; run < kRuns; ++run) {
+            std::string err;
+            EXPECT_EQ(RunVariables(game.Path, std::string(kStart) + c.Buttons + kTitle, c.Lines, &err), "DI[6]=1\n")
+                << c.Name << ", run " << run << "\n" << err;
+        }
     }
 }
 
