@@ -176,6 +176,10 @@ u8* AllocPictureBlock(u64 bytes);
 bool CreateBlankCg(CgBuffer* cg, u16 w, u16 h, bool withMask);
 bool CreateDibCg(CgBuffer* cg, u16 w, u16 h);
 bool CreateGdipCg(CgBuffer* cg, u16 w, u16 h, bool withMask);
+// The same picture as CreateGdipCg makes, in the pages cg already holds
+// when it is an image-library picture of that size and kind (a render
+// target drawn again at every frame keeps its memory).
+bool RemakeGdipCg(CgBuffer* cg, u16 w, u16 h, bool withMask);
 bool AttachMaskBitmap(CgBuffer* cg);
 bool CreateMaskPlane(MskBuffer* msk, u16 w, u16 h);
 void ReleaseCgBuffer(CgBuffer* cg);
