@@ -255,9 +255,20 @@ __attribute__((target("avx2"), always_inline)) inline bool PastEnd(const PlaneLa
     return s.Limit < 0 || _mm256_movemask_epi8(_mm256_cmpgt_epi32(off, _mm256_set1_epi32(i32(s.Limit)))) != 0;
 }
 
+// Eight four-byte reads: one by one, which the processors we run on take
+// sooner than a gather.
 __attribute__((target("avx2"), always_inline)) inline __m256i Gather(const PlaneLanes& s, __m256i off)
 {
-    return _mm256_i32gather_epi32(s.Base, off, 1);
+    alignas(32) i32 at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), off);
+    const u8* b = reinterpret_cast<const u8*>(s.Base);
+    auto read = [b](i32 o) {
+        i32 v;
+        std::memcpy(&v, b + o, 4);
+        return v;
+    };
+    return _mm256_setr_epi32(read(at[0]), read(at[1]), read(at[2]), read(at[3]), read(at[4]), read(at[5]), read(at[6]),
+                             read(at[7]));
 }
 
 // Eight pixels of four bytes each written as 24 bytes from d; the four
