@@ -82,6 +82,7 @@ constexpr u32 kWeightMask = kWeightOne - 1;
 constexpr i32 kWeightShift = kWalkShift - kWeightBits;
 constexpr u32 kBlendShift = 2 * kWeightBits;
 constexpr u32 kBlendRound = 1u << (kBlendShift - 1);
+constexpr f64 kWalkLimit = f64(1 << 24);
 
 // What a transformed draw works out once: the source position of the
 // first visited pixel's centre and its steps along a row and down the
@@ -125,8 +126,14 @@ bool SetUpTransform(const Plane& d, const Plane& s, i32 dx, i32 dy, i32 dw, i32 
     f64 kx = f64(sw) / dw, ky = f64(sh) / dh;
     f64 ox = f64(x0) + 0.5 - cx, oy = f64(y0) + 0.5 - cy;
     f64 qx = ox * cs + oy * sn + cx, qy = -ox * sn + oy * cs + cy;
-    k = TransformWalk{ToWalk(sx + (qx - dx) * kx),
-                      ToWalk(sy + (qy - dy) * ky),
+    f64 u0 = sx + (qx - dx) * kx, v0 = sy + (qy - dy) * ky;
+    // A walk that starts or steps past 2^24 pixels (a scale no picture
+    // can show: it samples at most one source pixel a row) would overflow
+    // its 64 bits over 2^16 rows and columns: it draws nothing.
+    for (f64 q : {u0, v0, cs * kx, sn * kx, sn * ky, cs * ky})
+        if (!(std::fabs(q) < kWalkLimit)) return false;
+    k = TransformWalk{ToWalk(u0),
+                      ToWalk(v0),
                       ToWalk(cs * kx),
                       ToWalk(-sn * ky),
                       ToWalk(sn * kx),

@@ -107,3 +107,30 @@ TEST(TransformDraw, RowsGiveTheReferenceBytes)
         }
     }
 }
+
+// A source rectangle of a size no walk can step through (a script's
+// numbers) draws nothing, pixel by pixel or in vector rows.
+TEST(TransformDraw, AnAbsurdScaleDrawsNothing)
+{
+    struct Case {
+        const char* Name;
+        i32 Dw, Dh, Sx, Sw, Sh;
+        f64 Angle;
+    } cases[] = {
+        {"two thousand million columns into one", 1, 40, 0, 2000000000, 20, 30},
+        {"a start far past the picture", 40, 40, -2000000000, 2000000000, 20, 0},
+        {"the widest source into the narrowest window, turned", 1, 1, 0, 2147483647, 2147483647, 45},
+    };
+    for (const Case& c : cases)
+        for (bool vector : {true, false}) {
+            CgHolder src, dest;
+            MakeGdipCg(src.get(), 30, 20, [](u32 x, u32) { return 0x10101u * x; }, [](u32, u32) { return u8(200); });
+            ASSERT_TRUE(CreateGdipCg(dest.get(), 40, 40, true)) << c.Name;
+            std::vector<u8> before(dest->Pixels, dest->Pixels + ImageBytes(dest.Cg));
+            TransformVectorAllowed = vector;
+            bool ok = BltGdipRotate(dest.get(), src.get(), 0, 0, c.Dw, c.Dh, c.Sx, 0, c.Sw, c.Sh, c.Angle, 1);
+            TransformVectorAllowed = true;
+            EXPECT_TRUE(ok) << c.Name;
+            EXPECT_TRUE(std::equal(before.begin(), before.end(), dest->Pixels)) << c.Name;
+        }
+}
