@@ -192,8 +192,9 @@ bool CreateGdipCg(CgBuffer* cg, u16 w, u16 h, bool withMask)
     return true;
 }
 
-bool RemakeGdipCg(CgBuffer* cg, u16 w, u16 h, bool withMask)
+bool RemakeGdipCg(CgBuffer* cg, u16 w, u16 h, bool withMask, bool* keptUncleared)
 {
+    if (keptUncleared) *keptUncleared = false;
     bool same = cg->Block && cg->Gdip && !cg->Dib && CgWidth(*cg) == w && CgHeight(*cg) == h &&
                 (cg->Mask != nullptr) == withMask && cg->Gdip->ImageBits == cg->Pixels;
     if (!same) return CreateGdipCg(cg, w, h, withMask);
@@ -202,6 +203,10 @@ bool RemakeGdipCg(CgBuffer* cg, u16 w, u16 h, bool withMask)
     cg->FileName = nullptr;
     PutHeader(cg->Block, kCgMagicImage, w, h, rows, withMask ? rows : 0);
     PutBitmapInfo(cg->BitmapInfo, w, h);
+    if (keptUncleared) {
+        *keptUncleared = true;
+        return true;
+    }
     std::memset(cg->Pixels, 0, rows);
     if (withMask) FillCgMask(cg, 0);
     return true;

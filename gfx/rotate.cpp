@@ -65,11 +65,18 @@ struct Plane {
     u8* At(i32 x, i32 y) { return Base + size_t(H - 1 - y) * Pitch + 3 * size_t(x); }
 };
 
+// The columns [From, To) a draw wrote in one destination row.
+struct ColumnSpan {
+    i32 From = 0, To = 0;
+};
+
 // The planes one draw writes (the image, and the mask beside it): every
-// plane takes its samples at the same source positions.
+// plane takes its samples at the same source positions. Drawn, when given,
+// receives every destination row's written columns.
 struct PlanePairs {
     Plane D[2], S[2];
     u32 Count;
+    std::vector<ColumnSpan>* Drawn = nullptr;
 };
 
 // Source positions are walked in 16.16 fixed point; a smoothed sample
@@ -164,6 +171,27 @@ bool RowSpan(const TransformWalk& k, i64 py, i64* u, i64* v, i64* first, i64* la
     return *first <= *last;
 }
 
+inline void MarkDrawn(PlanePairs& p, const TransformWalk& k, i64 py, i64 first, i64 last)
+{
+    if (p.Drawn) (*p.Drawn)[size_t(py)] = ColumnSpan{i32(k.X0 + first), i32(k.X0 + last + 1)};
+}
+
+// Clears every destination plane's bytes that the draw did not write.
+void ClearUndrawn(PlanePairs& p)
+{
+    for (u32 n = 0; n < p.Count; ++n) {
+        Plane& d = p.D[n];
+        for (i32 y = 0; y < d.H; ++y) {
+            const ColumnSpan& c = (*p.Drawn)[size_t(y)];
+            u8* row = d.At(0, y);
+            size_t from = 3 * size_t(c.From), to = 3 * size_t(c.To);
+            if (to <= from) from = to = 0;
+            std::memset(row, 0, from);
+            std::memset(row + to, 0, d.Pitch - to);
+        }
+    }
+}
+
 // Neighbours outside the sampled area repeat its edge.
 inline i32 ClampTo(i64 q, i32 lo, i32 hi) { return i32(q < lo ? lo : (q >= hi ? hi - 1 : q)); }
 
@@ -218,7 +246,9 @@ void TransformRowsPortable(PlanePairs& p, const TransformWalk& k)
 {
     for (i64 py = k.Y0; py < k.Y1; ++py) {
         i64 u, v, first, last;
-        if (RowSpan(k, py, &u, &v, &first, &last)) TransformSpanPortable(p, k, py, u, v, first, last);
+        if (!RowSpan(k, py, &u, &v, &first, &last)) continue;
+        MarkDrawn(p, k, py, first, last);
+        TransformSpanPortable(p, k, py, u, v, first, last);
     }
 }
 
@@ -395,7 +425,9 @@ __attribute__((target("avx2"))) void TransformRowsAvx2(PlanePairs& p, const Tran
     for (u32 n = 0; n < p.Count; ++n) s[n] = LanesOf(p.S[n]);
     for (i64 py = k.Y0; py < k.Y1; ++py) {
         i64 u, v, first, last;
-        if (RowSpan(k, py, &u, &v, &first, &last)) TransformSpanAvx2(p, k, s, py, u, v, first, last);
+        if (!RowSpan(k, py, &u, &v, &first, &last)) continue;
+        MarkDrawn(p, k, py, first, last);
+        TransformSpanAvx2(p, k, s, py, u, v, first, last);
     }
 }
 
@@ -434,6 +466,7 @@ void TransformRowsUnturned(PlanePairs& p, const TransformWalk& k, bool avx2)
     for (i64 py = k.Y0; py < k.Y1; ++py) {
         i64 rv = k.V0 + (py - k.Y0) * k.VyStep;
         if (rv < (i64(k.T) << kWalkShift) || rv > (i64(k.B) << kWalkShift) - 1) continue;
+        MarkDrawn(p, k, py, first, last);
         i32 row = i32(rv >> kWalkShift);
         bool copy = copies;
         if (k.Smoothing != 0 && copy) {
@@ -591,27 +624,40 @@ bool ShowHalfSpun(ObjHalf& h, f64 angle)
     return false;
 }
 
-bool BltGdipRotate(CgBuffer* dest, const CgBuffer* src, i32 dx, i32 dy, i32 dw, i32 dh, i32 sx, i32 sy, i32 sw,
-                   i32 sh, f64 angle, u8 smoothing)
+namespace {
+
+// The image (and the mask, when both pictures have one and the source is
+// held by the image library) drawn through the transform; with drawn
+// given, every byte the draw does not write is cleared.
+bool RotateBlt(CgBuffer* dest, const CgBuffer* src, bool withMask, i32 dx, i32 dy, i32 dw, i32 dh, i32 sx, i32 sy,
+               i32 sw, i32 sh, f64 angle, u8 smoothing, std::vector<ColumnSpan>* drawn)
 {
-    if (!dest->Block || !dest->Gdip || !src->Block || !src->Gdip) return false;
-    PlanePairs p{{ImagePlane(*dest), ImagePlane(*dest)}, {ImagePlane(*src), ImagePlane(*src)}, 1};
-    if (dest->Mask && src->Mask) {
+    PlanePairs p{{ImagePlane(*dest), ImagePlane(*dest)}, {ImagePlane(*src), ImagePlane(*src)}, 1, drawn};
+    if (withMask && dest->Mask && src->Mask) {
         p.D[1] = MaskPlane(*dest);
         p.S[1] = MaskPlane(*src);
         p.Count = 2;
     }
+    if (drawn) drawn->assign(size_t(p.D[0].H), ColumnSpan{});
     TransformDraw(p, dx, dy, dw, dh, sx, sy, sw, sh, angle, smoothing);
+    if (drawn) ClearUndrawn(p);
     return true;
+}
+
+} // namespace
+
+bool BltGdipRotate(CgBuffer* dest, const CgBuffer* src, i32 dx, i32 dy, i32 dw, i32 dh, i32 sx, i32 sy, i32 sw,
+                   i32 sh, f64 angle, u8 smoothing)
+{
+    if (!dest->Block || !dest->Gdip || !src->Block || !src->Gdip) return false;
+    return RotateBlt(dest, src, true, dx, dy, dw, dh, sx, sy, sw, sh, angle, smoothing, nullptr);
 }
 
 bool BltGdipRotateFromDib(CgBuffer* dest, const CgBuffer* src, i32 dx, i32 dy, i32 dw, i32 dh, i32 sx, i32 sy,
                           i32 sw, i32 sh, f64 angle, u8 smoothing)
 {
     if (!dest->Block || !dest->Gdip || !src->Block) return false;
-    PlanePairs p{{ImagePlane(*dest), ImagePlane(*dest)}, {ImagePlane(*src), ImagePlane(*src)}, 1};
-    TransformDraw(p, dx, dy, dw, dh, sx, sy, sw, sh, angle, smoothing);
-    return true;
+    return RotateBlt(dest, src, false, dx, dy, dw, dh, sx, sy, sw, sh, angle, smoothing, nullptr);
 }
 
 bool RotateCgGdip(CgBuffer* dest, const CgBuffer* src, u32* outW, u32* outH, i32 targetW, i32 targetH, i32 x, i32 y,
@@ -625,16 +671,15 @@ bool RotateCgGdip(CgBuffer* dest, const CgBuffer* src, u32* outW, u32* outH, i32
     i64 W = RotatedExtent(f64(targetH) * std::sin(th), f64(targetW) * std::cos(th));
     i64 H = RotatedExtent(f64(targetH) * std::cos(th), f64(targetW) * std::sin(th));
     bool withMask = src->Gdip && src->Mask;
-    if (W > 0xFFFF || H > 0xFFFF || !RemakeGdipCg(dest, u16(W), u16(H), withMask)) {
+    // Kept pages are not cleared first: the draw clears what it leaves.
+    bool kept = false;
+    if (W > 0xFFFF || H > 0xFFFF || !RemakeGdipCg(dest, u16(W), u16(H), withMask, &kept)) {
         ReleaseCgBuffer(dest);
         return false;
     }
-    bool ok = src->Gdip ? BltGdipRotate(dest, src, 0, 0, targetW, targetH, x, y, w, h, angle, smoothing)
-                        : BltGdipRotateFromDib(dest, src, 0, 0, targetW, targetH, x, y, w, h, angle, smoothing);
-    if (!ok) {
-        ReleaseCgBuffer(dest);
-        return false;
-    }
+    std::vector<ColumnSpan> drawn;
+    RotateBlt(dest, src, src->Gdip != nullptr, 0, 0, targetW, targetH, x, y, w, h, angle, smoothing,
+              kept ? &drawn : nullptr);
     CgHeader hd = ReadCgHeader(*dest);
     std::memcpy(hd.Magic, kCgMagicImage, kCgMagicSize);
     hd.OriginX = hd.OriginY = 0;
