@@ -141,12 +141,13 @@ void AniMovePlayer::Draw(CgBuffer* frame)
     i32 w = i32(CgWidth(*frame)), ht = i32(CgHeight(*frame));
     const TransWindow& t = h.Trans;
     bool whole = t.X == 0 && t.Y == 0 && t.W == w && t.H == ht;
-    ReleaseCgBuffer(&h.Cg);
     if (whole || CgBackingOf(*frame) != CgBacking::GdipCg) {
+        ReleaseCgBuffer(&h.Cg);
         CopyCg(&h.Cg, frame);
     } else {
         if (TransTurns(t.Angle)) AttachMaskBitmap(frame);
         u32 ow = 0, oh = 0;
+        // The shown picture's pages are drawn into again while its size holds.
         RotateCgGdip(&h.Cg, frame, &ow, &oh, w, ht, t.X, t.Y, t.W, t.H, t.Angle, h.TransSmooth);
     }
     ReleaseCgBuffer(frame);

@@ -65,3 +65,9 @@ u8 BlendRowColoured(u8* d, const u8* s, const u8* alpha, u32 n, const i32* base,
                     bool colourAfter);
 // Alpha of n pixels from their mask bytes (step apart; null: opacity alone).
 void RowAlpha(u8* alpha, const u8* mask, size_t step, u32 n, u8 opacity);
+// The wipe alphas of n rule bytes in place: each scaled by its mask byte
+// (step apart; null: none), then looked up in the 256-byte table; with
+// strength (or null), the colour strength of each alpha (a below 128, else
+// 255 - a). The portable form is the reference the chosen one is held to.
+void RuleAlphaRow(u8* alpha, u8* strength, const u8* mask, size_t step, u32 n, const u8* table);
+void RuleAlphaRowPortable(u8* alpha, u8* strength, const u8* mask, size_t step, u32 n, const u8* table);

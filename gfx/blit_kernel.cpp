@@ -59,6 +59,58 @@ __attribute__((always_inline)) inline void AlphaOf(u8* __restrict alpha, const u
     for (u32 i = 0; i < n; ++i) alpha[i] = u8(u16(mask[i * step] * u16(opacity)) >> 8);
 }
 
+// The wipe alphas of a row of rule bytes (scaled by their mask bytes) and
+// the colour strength of each: 0 at both ends, most in the middle
+// (a < 128 ? a : 255 - a, which is the smaller of a and its complement).
+__attribute__((always_inline)) inline void RuleAlphaScaled(u8* alpha, const u8* mask, size_t step, u32 n)
+{
+    if (!mask) return;
+    if (step == 1) {
+        for (u32 i = 0; i < n; ++i) alpha[i] = u8(u32(alpha[i]) * mask[i] >> 8);
+        return;
+    }
+    for (u32 i = 0; i < n; ++i) alpha[i] = u8(u32(alpha[i]) * mask[step * i] >> 8);
+}
+
+__attribute__((always_inline)) inline void RuleStrengthOf(u8* strength, const u8* alpha, u32 n)
+{
+    if (!strength) return;
+    for (u32 i = 0; i < n; ++i) {
+        u8 a = alpha[i], b = u8(255 - a);
+        strength[i] = a < b ? a : b;
+    }
+}
+
+void RuleAlphaRowPortableImpl(u8* alpha, u8* strength, const u8* mask, size_t step, u32 n, const u8* table)
+{
+    RuleAlphaScaled(alpha, mask, step, n);
+    for (u32 i = 0; i < n; ++i) alpha[i] = table[alpha[i]];
+    RuleStrengthOf(strength, alpha, n);
+}
+
+// The table looked up 32 bytes at a time: each sixteenth of it answers the
+// bytes whose high half names it.
+__attribute__((target("avx2"))) void RuleAlphaRowAvx2(u8* alpha, u8* strength, const u8* mask, size_t step, u32 n,
+                                                      const u8* table)
+{
+    RuleAlphaScaled(alpha, mask, step, n);
+    __m256i part[16];
+    for (int j = 0; j < 16; ++j)
+        part[j] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 16 * j)));
+    const __m256i low = _mm256_set1_epi8(0x0F);
+    u32 i = 0;
+    for (; i + 32 <= n; i += 32) {
+        __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(alpha + i));
+        __m256i lo = _mm256_and_si256(a, low), hi = _mm256_and_si256(_mm256_srli_epi16(a, 4), low);
+        __m256i out = _mm256_setzero_si256();
+        for (int j = 0; j < 16; ++j)
+            out = _mm256_blendv_epi8(out, _mm256_shuffle_epi8(part[j], lo), _mm256_cmpeq_epi8(hi, _mm256_set1_epi8(char(j))));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(alpha + i), out);
+    }
+    for (; i < n; ++i) alpha[i] = table[alpha[i]];
+    RuleStrengthOf(strength, alpha, n);
+}
+
 void RowAlphaPortable(u8* alpha, const u8* mask, size_t step, u32 n, u8 opacity)
 {
     AlphaOf(alpha, mask, step, n, opacity);
@@ -251,6 +303,7 @@ namespace {
 using BlendRowFn = u8 (*)(u8*, const u8*, const u8*, u32);
 using BlendRowMaskedFn = u8 (*)(u8*, const u8*, const u8*, u8, u32);
 using RowAlphaFn = void (*)(u8*, const u8*, size_t, u32, u8);
+using RuleAlphaRowFn = void (*)(u8*, u8*, const u8*, size_t, u32, const u8*);
 
 // Chosen when the program's objects are built, not by the loader (an ifunc
 // resolver runs before the sanitizers' run-times are ready).
@@ -264,6 +317,7 @@ const bool HasAvx2 = CpuHasAvx2();
 const BlendRowFn TheBlendRow = HasAvx2 ? BlendRowAvx2 : BlendRowPlainPortable;
 const BlendRowMaskedFn TheBlendRowMasked = HasAvx2 ? BlendRowMaskedAvx2 : BlendRowMaskedPortable;
 const RowAlphaFn TheRowAlpha = HasAvx2 ? RowAlphaAvx2 : RowAlphaPortable;
+const RuleAlphaRowFn TheRuleAlphaRow = HasAvx2 ? RuleAlphaRowAvx2 : RuleAlphaRowPortableImpl;
 
 } // namespace
 
@@ -276,3 +330,12 @@ u8 BlendRowMasked(u8* d, const u8* s, const u8* mask, u8 opacity, u32 n)
 
 void RowAlpha(u8* alpha, const u8* mask, size_t step, u32 n, u8 opacity) { TheRowAlpha(alpha, mask, step, n, opacity); }
 
+void RuleAlphaRow(u8* alpha, u8* strength, const u8* mask, size_t step, u32 n, const u8* table)
+{
+    TheRuleAlphaRow(alpha, strength, mask, step, n, table);
+}
+
+void RuleAlphaRowPortable(u8* alpha, u8* strength, const u8* mask, size_t step, u32 n, const u8* table)
+{
+    RuleAlphaRowPortableImpl(alpha, strength, mask, step, n, table);
+}

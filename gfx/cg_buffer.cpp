@@ -193,6 +193,26 @@ bool CreateGdipCg(CgBuffer* cg, u16 w, u16 h, bool withMask)
     return true;
 }
 
+bool RemakeGdipCg(CgBuffer* cg, u16 w, u16 h, bool withMask, bool* keptUncleared)
+{
+    if (keptUncleared) *keptUncleared = false;
+    bool same = cg->Block && cg->Gdip && !cg->Dib && CgWidth(*cg) == w && CgHeight(*cg) == h &&
+                (cg->Mask != nullptr) == withMask && cg->Gdip->ImageBits == cg->Pixels;
+    if (!same) return CreateGdipCg(cg, w, h, withMask);
+    u32 rows = cg->Gdip->Stride * u32(h);
+    std::free(cg->FileName);
+    cg->FileName = nullptr;
+    PutHeader(cg->Block, kCgMagicImage, w, h, rows, withMask ? rows : 0);
+    PutBitmapInfo(cg->BitmapInfo, w, h);
+    if (keptUncleared) {
+        *keptUncleared = true;
+        return true;
+    }
+    std::memset(cg->Pixels, 0, rows);
+    if (withMask) FillCgMask(cg, 0);
+    return true;
+}
+
 bool AttachMaskBitmap(CgBuffer* cg)
 {
     if (!cg->Block || !cg->Gdip || cg->Mask) return false;

@@ -179,6 +179,12 @@ u8* AllocPictureBlock(u64 bytes);
 bool CreateBlankCg(CgBuffer* cg, u16 w, u16 h, bool withMask);
 bool CreateDibCg(CgBuffer* cg, u16 w, u16 h);
 bool CreateGdipCg(CgBuffer* cg, u16 w, u16 h, bool withMask);
+// The same picture as CreateGdipCg makes, in the pages cg already holds
+// when it is an image-library picture of that size and kind (a render
+// target drawn again at every frame keeps its memory). With keptUncleared
+// given, kept pages keep their pixel and mask bytes (for a caller that
+// writes every one) and it tells whether they were kept.
+bool RemakeGdipCg(CgBuffer* cg, u16 w, u16 h, bool withMask, bool* keptUncleared = nullptr);
 bool AttachMaskBitmap(CgBuffer* cg);
 bool CreateMaskPlane(MskBuffer* msk, u16 w, u16 h);
 void ReleaseCgBuffer(CgBuffer* cg);

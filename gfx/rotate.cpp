@@ -24,11 +24,10 @@ i64 FloorDiv(i64 a, i64 b)
     return q;
 }
 
-// Narrows [first, last] to the steps k at which (a0 + step * k) >> 10 plus
-// shift lies in 0 .. size - 1.
-void SpanInside(i64 a0, i64 step, i64 shift, i64 size, i64* first, i64* last)
+// Narrows [first, last] to the steps k at which a0 + step * k lies in
+// [lo, hi].
+void StepsInside(i64 a0, i64 step, i64 lo, i64 hi, i64* first, i64* last)
 {
-    i64 lo = -shift * 1024, hi = (size - shift) * 1024 - 1;
     if (step == 0) {
         if (a0 < lo || a0 > hi) *last = *first - 1;
         return;
@@ -37,6 +36,13 @@ void SpanInside(i64 a0, i64 step, i64 shift, i64 size, i64* first, i64* last)
     i64 kHi = step > 0 ? FloorDiv(hi - a0, step) : FloorDiv(lo - a0, step);
     if (kLo > *first) *first = kLo;
     if (kHi < *last) *last = kHi;
+}
+
+// Narrows [first, last] to the steps k at which (a0 + step * k) >> 10 plus
+// shift lies in 0 .. size - 1.
+void SpanInside(i64 a0, i64 step, i64 shift, i64 size, i64* first, i64* last)
+{
+    StepsInside(a0, step, -shift * 1024, (size - shift) * 1024 - 1, first, last);
 }
 
 i64 RotatedExtent(f64 a, f64 b) { return i64(std::trunc(std::fabs(a) + std::fabs(b) + 0.5)); }
@@ -59,25 +65,48 @@ struct Plane {
     u8* At(i32 x, i32 y) { return Base + size_t(H - 1 - y) * Pitch + 3 * size_t(x); }
 };
 
+// The columns [From, To) a draw wrote in one destination row.
+struct ColumnSpan {
+    i32 From = 0, To = 0;
+};
+
 // The planes one draw writes (the image, and the mask beside it): every
-// plane takes its samples at the same source positions.
+// plane takes its samples at the same source positions. Drawn, when given,
+// receives every destination row's written columns.
 struct PlanePairs {
     Plane D[2], S[2];
     u32 Count;
+    std::vector<ColumnSpan>* Drawn = nullptr;
 };
 
-// What a transformed draw works out once: the turn, the centre, the rows
-// and columns it visits, the scale and the sampled area.
-struct TransformSetup {
-    f64 Cs, Sn, Cx, Cy, Kx, Ky;
-    i32 Dx, Dy, Dw, Dh, Sx, Sy;
+// Source positions are walked in 16.16 fixed point; a smoothed sample
+// weighs its neighbours in 1/128ths (the top bits of the fraction).
+constexpr i32 kWalkShift = 16;
+constexpr i64 kWalkHalf = i64(1) << (kWalkShift - 1);
+constexpr i32 kWeightBits = 7;
+constexpr u32 kWeightOne = 1u << kWeightBits;
+constexpr u32 kWeightMask = kWeightOne - 1;
+constexpr i32 kWeightShift = kWalkShift - kWeightBits;
+constexpr u32 kBlendShift = 2 * kWeightBits;
+constexpr u32 kBlendRound = 1u << (kBlendShift - 1);
+constexpr f64 kWalkLimit = f64(1 << 24);
+
+// What a transformed draw works out once: the source position of the
+// first visited pixel's centre and its steps along a row and down the
+// rows (the inverse of the turn and the scale), the rows and columns it
+// visits and the sampled area.
+struct TransformWalk {
+    i64 U0, V0;
+    i64 UxStep, VxStep, UyStep, VyStep;
     i64 X0, X1, Y0, Y1;
     i32 L, T, R, B; // the source rectangle inside the picture
     u8 Smoothing;
 };
 
+i64 ToWalk(f64 v) { return i64(std::llround(std::ldexp(v, kWalkShift))); }
+
 bool SetUpTransform(const Plane& d, const Plane& s, i32 dx, i32 dy, i32 dw, i32 dh, i32 sx, i32 sy, i32 sw, i32 sh,
-                    f64 angle, u8 smoothing, TransformSetup& k)
+                    f64 angle, u8 smoothing, TransformWalk& k)
 {
     if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return false;
     bool rotate = (i64(angle) % 360) != 0;
@@ -92,365 +121,369 @@ bool SetUpTransform(const Plane& d, const Plane& s, i32 dx, i32 dy, i32 dw, i32 
     if (y0 < 0) y0 = 0;
     if (x1 > d.W) x1 = d.W;
     if (y1 > d.H) y1 = d.H;
+    if (x1 <= x0 || y1 <= y0) return false;
     // The sampled area: the source rectangle inside the picture.
     i32 l = sx < 0 ? 0 : sx, t = sy < 0 ? 0 : sy;
     i64 r64 = i64(sx) + sw, b64 = i64(sy) + sh;
     i32 r = i32(r64 > s.W ? s.W : r64), b = i32(b64 > s.H ? s.H : b64);
     if (r <= l || b <= t) return false;
-    k = TransformSetup{cs, sn, cx, cy, f64(sw) / dw, f64(sh) / dh, dx, dy, dw, dh, sx, sy, x0, x1, y0, y1,
-                       l, t, r, b, smoothing};
+    // A destination pixel's centre, turned back about the centre, falls at
+    // (qx, qy) in the destination rectangle, which maps linearly onto the
+    // source rectangle: a pixel inside the one samples inside the other.
+    f64 kx = f64(sw) / dw, ky = f64(sh) / dh;
+    f64 ox = f64(x0) + 0.5 - cx, oy = f64(y0) + 0.5 - cy;
+    f64 qx = ox * cs + oy * sn + cx, qy = -ox * sn + oy * cs + cy;
+    f64 u0 = sx + (qx - dx) * kx, v0 = sy + (qy - dy) * ky;
+    // A walk that starts or steps past 2^24 pixels (a scale no picture
+    // can show: it samples at most one source pixel a row) would overflow
+    // its 64 bits over 2^16 rows and columns: it draws nothing.
+    for (f64 q : {u0, v0, cs * kx, sn * kx, sn * ky, cs * ky})
+        if (!(std::fabs(q) < kWalkLimit)) return false;
+    k = TransformWalk{ToWalk(u0),
+                      ToWalk(v0),
+                      ToWalk(cs * kx),
+                      ToWalk(-sn * ky),
+                      ToWalk(sn * kx),
+                      ToWalk(cs * ky),
+                      x0,
+                      x1,
+                      y0,
+                      y1,
+                      l,
+                      t,
+                      r,
+                      b,
+                      smoothing};
     return true;
 }
 
-// One row's constants: the row's offset from the centre turned.
-struct TransformRow {
-    i64 Py;
-    f64 OySn, OyCs;
-};
-
-TransformRow RowOf(const TransformSetup& k, i64 py)
+// The columns of row py (as steps from X0) whose source position lies in
+// the sampled area, and the position at step 0; false when there are none.
+bool RowSpan(const TransformWalk& k, i64 py, i64* u, i64* v, i64* first, i64* last)
 {
-    f64 oy = py + 0.5 - k.Cy;
-    return TransformRow{py, oy * k.Sn, oy * k.Cs};
+    i64 j = py - k.Y0;
+    *u = k.U0 + j * k.UyStep;
+    *v = k.V0 + j * k.VyStep;
+    *first = 0;
+    *last = k.X1 - k.X0 - 1;
+    StepsInside(*u, k.UxStep, i64(k.L) << kWalkShift, (i64(k.R) << kWalkShift) - 1, first, last);
+    StepsInside(*v, k.VxStep, i64(k.T) << kWalkShift, (i64(k.B) << kWalkShift) - 1, first, last);
+    return *first <= *last;
+}
+
+inline void MarkDrawn(PlanePairs& p, const TransformWalk& k, i64 py, i64 first, i64 last)
+{
+    if (p.Drawn) (*p.Drawn)[size_t(py)] = ColumnSpan{i32(k.X0 + first), i32(k.X0 + last + 1)};
+}
+
+// Clears every destination plane's bytes that the draw did not write.
+void ClearUndrawn(PlanePairs& p)
+{
+    for (u32 n = 0; n < p.Count; ++n) {
+        Plane& d = p.D[n];
+        for (i32 y = 0; y < d.H; ++y) {
+            const ColumnSpan& c = (*p.Drawn)[size_t(y)];
+            u8* row = d.At(0, y);
+            size_t from = 3 * size_t(c.From), to = 3 * size_t(c.To);
+            if (to <= from) from = to = 0;
+            std::memset(row, 0, from);
+            std::memset(row + to, 0, d.Pitch - to);
+        }
+    }
 }
 
 // Neighbours outside the sampled area repeat its edge.
 inline i32 ClampTo(i64 q, i32 lo, i32 hi) { return i32(q < lo ? lo : (q >= hi ? hi - 1 : q)); }
 
-// One destination pixel, visited through the inverse transform and sampled
-// at its centre: the reference arithmetic, which the vector rows repeat
-// operation for operation.
-inline void TransformPixel(PlanePairs& p, const TransformSetup& k, const TransformRow& row, i64 px)
-{
-    f64 ox = px + 0.5 - k.Cx;
-    f64 qx = ox * k.Cs + row.OySn + k.Cx, qy = -ox * k.Sn + row.OyCs + k.Cy;
-    if (qx < k.Dx || qy < k.Dy || qx >= f64(k.Dx) + k.Dw || qy >= f64(k.Dy) + k.Dh) return;
-    f64 u = k.Sx + (qx - k.Dx) * k.Kx, v = k.Sy + (qy - k.Dy) * k.Ky;
-    if (k.Smoothing == 0) {
-        i64 ux = i64(std::floor(u)), vy = i64(std::floor(v));
-        if (ux < k.L || vy < k.T || ux >= k.R || vy >= k.B) return;
-        for (u32 n = 0; n < p.Count; ++n) std::memcpy(p.D[n].At(i32(px), i32(row.Py)), p.S[n].At(i32(ux), i32(vy)), 3);
-        return;
-    }
-    f64 fu = u - 0.5, fv = v - 0.5;
-    if (u < k.L || v < k.T || u >= k.R || v >= k.B) return;
-    i64 ux = i64(std::floor(fu)), vy = i64(std::floor(fv));
-    f64 ax = fu - ux, ay = fv - vy;
-    i32 xa = ClampTo(ux, k.L, k.R), xb = ClampTo(ux + 1, k.L, k.R), ya = ClampTo(vy, k.T, k.B),
-        yb = ClampTo(vy + 1, k.T, k.B);
-    for (u32 n = 0; n < p.Count; ++n) {
-        const Plane& s = p.S[n];
-        const u8 *p00 = s.At(xa, ya), *p10 = s.At(xb, ya), *p01 = s.At(xa, yb), *p11 = s.At(xb, yb);
-        u8* out = p.D[n].At(i32(px), i32(row.Py));
-        for (int c = 0; c < 3; ++c) {
-            f64 top = p00[c] + (p10[c] - p00[c]) * ax, bottom = p01[c] + (p11[c] - p01[c]) * ax;
-            // Rounded half up: the value is never negative.
-            out[c] = u8(top + (bottom - top) * ay + 0.5);
-        }
-    }
-}
-
-void TransformRowsPortable(PlanePairs& p, const TransformSetup& k)
-{
-    for (i64 py = k.Y0; py < k.Y1; ++py) {
-        TransformRow row = RowOf(k, py);
-        for (i64 px = k.X0; px < k.X1; ++px) TransformPixel(p, k, row, px);
-    }
-}
-
-// Three bytes of a pixel as four double lanes (the fourth 0), read without
-// touching the byte after them.
-__attribute__((target("avx2"), always_inline)) inline __m256d PixelLanes(const u8* q)
-{
-    u32 v = u32(q[0]) | u32(q[1]) << 8 | u32(q[2]) << 16;
-    return _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(i32(v))));
-}
-
-// The smoothed sample of one pixel in double lanes, one channel a lane: the
-// reference's operations in its order (the differences of two bytes are
-// exact either way).
-__attribute__((target("avx2"), always_inline)) inline void SmoothPixelAvx2(u8* o, const u8* q00, const u8* q10,
-                                                                           const u8* q01, const u8* q11, __m256d ax,
-                                                                           __m256d ay)
-{
-    const __m256d half = _mm256_set1_pd(0.5);
-    __m256d p00 = PixelLanes(q00), p10 = PixelLanes(q10), p01 = PixelLanes(q01), p11 = PixelLanes(q11);
-    __m256d top = _mm256_add_pd(p00, _mm256_mul_pd(_mm256_sub_pd(p10, p00), ax));
-    __m256d bottom = _mm256_add_pd(p01, _mm256_mul_pd(_mm256_sub_pd(p11, p01), ax));
-    __m256d out = _mm256_add_pd(_mm256_add_pd(top, _mm256_mul_pd(_mm256_sub_pd(bottom, top), ay)), half);
-    __m128i q = _mm256_cvttpd_epi32(out);
-    u32 bytes = u32(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(q, q), q)));
-    o[0] = u8(bytes), o[1] = u8(bytes >> 8), o[2] = u8(bytes >> 16);
-}
-
-// Lanes whose (x, y) lie in [l, r) x [t, b).
-__attribute__((target("avx2"), always_inline)) inline __m256d InBox(__m256d x, __m256d y, __m256d l, __m256d t,
-                                                                    __m256d r, __m256d b)
-{
-    return _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(x, l, _CMP_GE_OQ), _mm256_cmp_pd(y, t, _CMP_GE_OQ)),
-                         _mm256_and_pd(_mm256_cmp_pd(x, r, _CMP_LT_OQ), _mm256_cmp_pd(y, b, _CMP_LT_OQ)));
-}
-
-// The rows four pixels at a time in double lanes: every lane takes the
-// reference's operations in its order (additions, multiplications,
-// comparisons and floors are exact IEEE operations, and no multiply-add is
-// fused in this target), so each pixel gets the reference's bytes; the
-// samples are then taken lane by lane.
-__attribute__((target("avx2"))) void TransformRowsAvx2(PlanePairs& p, const TransformSetup& k)
-{
-    const __m256d cs = _mm256_set1_pd(k.Cs), sn = _mm256_set1_pd(k.Sn), cx = _mm256_set1_pd(k.Cx),
-                  cy = _mm256_set1_pd(k.Cy), half = _mm256_set1_pd(0.5);
-    const __m256d dxl = _mm256_set1_pd(f64(k.Dx)), dyt = _mm256_set1_pd(f64(k.Dy)),
-                  dxr = _mm256_set1_pd(f64(k.Dx) + k.Dw), dyb = _mm256_set1_pd(f64(k.Dy) + k.Dh);
-    const __m256d kx = _mm256_set1_pd(k.Kx), ky = _mm256_set1_pd(k.Ky), sx = _mm256_set1_pd(f64(k.Sx)),
-                  sy = _mm256_set1_pd(f64(k.Sy));
-    const __m256d l = _mm256_set1_pd(k.L), t = _mm256_set1_pd(k.T), r = _mm256_set1_pd(k.R), b = _mm256_set1_pd(k.B);
-    const __m256d steps = _mm256_setr_pd(0, 1, 2, 3), sign = _mm256_set1_pd(-0.0);
-    for (i64 py = k.Y0; py < k.Y1; ++py) {
-        TransformRow row = RowOf(k, py);
-        const __m256d oySn = _mm256_set1_pd(row.OySn), oyCs = _mm256_set1_pd(row.OyCs);
-        i64 px = k.X0;
-        for (; px + 4 <= k.X1; px += 4) {
-            __m256d x = _mm256_add_pd(_mm256_set1_pd(f64(px)), steps);
-            __m256d ox = _mm256_sub_pd(_mm256_add_pd(x, half), cx);
-            __m256d qx = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(ox, cs), oySn), cx);
-            __m256d qy = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_xor_pd(ox, sign), sn), oyCs), cy);
-            __m256d in = InBox(qx, qy, dxl, dyt, dxr, dyb);
-            if (_mm256_movemask_pd(in) == 0) continue;
-            __m256d u = _mm256_add_pd(sx, _mm256_mul_pd(_mm256_sub_pd(qx, dxl), kx));
-            __m256d v = _mm256_add_pd(sy, _mm256_mul_pd(_mm256_sub_pd(qy, dyt), ky));
-            if (k.Smoothing == 0) {
-                __m256d fu = _mm256_floor_pd(u), fv = _mm256_floor_pd(v);
-                __m256d ok = _mm256_and_pd(in, InBox(fu, fv, l, t, r, b));
-                int mask = _mm256_movemask_pd(ok);
-                if (mask == 0) continue;
-                alignas(16) i32 ux[4], vy[4];
-                _mm_store_si128(reinterpret_cast<__m128i*>(ux), _mm256_cvttpd_epi32(_mm256_blendv_pd(l, fu, ok)));
-                _mm_store_si128(reinterpret_cast<__m128i*>(vy), _mm256_cvttpd_epi32(_mm256_blendv_pd(t, fv, ok)));
-                for (int j = 0; j < 4; ++j) {
-                    if (!(mask >> j & 1)) continue;
-                    for (u32 n = 0; n < p.Count; ++n)
-                        std::memcpy(p.D[n].At(i32(px + j), i32(py)), p.S[n].At(ux[j], vy[j]), 3);
-                }
-                continue;
-            }
-            __m256d ok = _mm256_and_pd(in, InBox(u, v, l, t, r, b));
-            int mask = _mm256_movemask_pd(ok);
-            if (mask == 0) continue;
-            __m256d fu = _mm256_sub_pd(u, half), fv = _mm256_sub_pd(v, half);
-            __m256d flu = _mm256_floor_pd(fu), flv = _mm256_floor_pd(fv);
-            alignas(32) f64 ax[4], ay[4];
-            _mm256_store_pd(ax, _mm256_sub_pd(fu, flu));
-            _mm256_store_pd(ay, _mm256_sub_pd(fv, flv));
-            // Lanes not drawn hold the area's corner, inside every picture.
-            alignas(16) i32 ux[4], vy[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(ux), _mm256_cvttpd_epi32(_mm256_blendv_pd(l, flu, ok)));
-            _mm_store_si128(reinterpret_cast<__m128i*>(vy), _mm256_cvttpd_epi32(_mm256_blendv_pd(t, flv, ok)));
-            for (int j = 0; j < 4; ++j) {
-                if (!(mask >> j & 1)) continue;
-                i32 xa = ClampTo(ux[j], k.L, k.R), xb = ClampTo(i64(ux[j]) + 1, k.L, k.R);
-                i32 ya = ClampTo(vy[j], k.T, k.B), yb = ClampTo(i64(vy[j]) + 1, k.T, k.B);
-                __m256d axv = _mm256_set1_pd(ax[j]), ayv = _mm256_set1_pd(ay[j]);
-                for (u32 n = 0; n < p.Count; ++n) {
-                    const Plane& s = p.S[n];
-                    SmoothPixelAvx2(p.D[n].At(i32(px + j), i32(py)), s.At(xa, ya), s.At(xb, ya), s.At(xa, yb),
-                                    s.At(xb, yb), axv, ayv);
-                }
-            }
-        }
-        for (; px < k.X1; ++px) TransformPixel(p, k, row, px);
-    }
-}
-
-// An unturned draw (cosine 1, sine 0 exactly): the other axis's term in
-// each coordinate is a signed zero and the offsets from the centre are
-// never zero (pixel centres lie half a pixel from the whole-numbered
-// centre), so a column's source column and a row's source row are
-// independent of each other and worked out once each, by the reference's
-// own operations.
-struct AxisSample {
-    i32 A, B; // the sample (nearest) or the two neighbours (smoothed)
-    f64 Frac;
-    bool Ok;
+// The four neighbours of a smoothed sample and their weights.
+struct BilinearTaps {
+    i32 Xa, Xb, Ya, Yb;
+    u32 Wx, Wy;
 };
 
-void AxisSamples(i64 first, i64 last, f64 c, i32 d0, i32 dn, i32 s0, f64 scale, i32 lo, i32 hi, u8 smoothing,
-                 std::vector<AxisSample>& out)
+inline BilinearTaps TapsAt(const TransformWalk& k, i64 u, i64 v)
 {
-    out.assign(size_t(last > first ? last - first : 0), AxisSample{0, 0, 0.0, false});
-    for (i64 at = first; at < last; ++at) {
-        AxisSample& a = out[size_t(at - first)];
-        f64 o = at + 0.5 - c;
-        f64 q = o + c;
-        if (q < d0 || q >= f64(d0) + dn) continue;
-        f64 t = s0 + (q - d0) * scale;
-        if (smoothing == 0) {
-            f64 f = std::floor(t);
-            if (f < lo || f >= hi) continue;
-            a = AxisSample{i32(f), i32(f), 0.0, true};
-            continue;
-        }
-        if (t < lo || t >= hi) continue;
-        f64 ft = t - 0.5;
-        i64 fl = i64(std::floor(ft));
-        a = AxisSample{ClampTo(fl, lo, hi), ClampTo(fl + 1, lo, hi), ft - fl, true};
+    i64 fu = u - kWalkHalf, fv = v - kWalkHalf;
+    i64 ux = fu >> kWalkShift, vy = fv >> kWalkShift;
+    return BilinearTaps{ClampTo(ux, k.L, k.R),         ClampTo(ux + 1, k.L, k.R),
+                        ClampTo(vy, k.T, k.B),         ClampTo(vy + 1, k.T, k.B),
+                        u32(fu >> kWeightShift) & kWeightMask, u32(fv >> kWeightShift) & kWeightMask};
+}
+
+// One channel of a smoothed sample: each column's two rows first, then
+// the two columns (every sum is exact in 16 and 32 bits).
+inline u8 Bilinear(u32 p00, u32 p10, u32 p01, u32 p11, u32 wx, u32 wy)
+{
+    u32 left = p00 * (kWeightOne - wy) + p01 * wy, right = p10 * (kWeightOne - wy) + p11 * wy;
+    return u8((left * (kWeightOne - wx) + right * wx + kBlendRound) >> kBlendShift);
+}
+
+// One destination pixel (column px of row py) from the source position
+// (u, v) inside the sampled area: the reference the vector rows repeat.
+inline void TransformPixel(PlanePairs& p, const TransformWalk& k, i64 px, i64 py, i64 u, i64 v)
+{
+    if (k.Smoothing == 0) {
+        i32 x = i32(u >> kWalkShift), y = i32(v >> kWalkShift);
+        for (u32 n = 0; n < p.Count; ++n) std::memcpy(p.D[n].At(i32(px), i32(py)), p.S[n].At(x, y), 3);
+        return;
+    }
+    BilinearTaps t = TapsAt(k, u, v);
+    for (u32 n = 0; n < p.Count; ++n) {
+        const Plane& s = p.S[n];
+        const u8 *p00 = s.At(t.Xa, t.Ya), *p10 = s.At(t.Xb, t.Ya), *p01 = s.At(t.Xa, t.Yb), *p11 = s.At(t.Xb, t.Yb);
+        u8* out = p.D[n].At(i32(px), i32(py));
+        for (int c = 0; c < 3; ++c) out[c] = Bilinear(p00[c], p10[c], p01[c], p11[c], t.Wx, t.Wy);
     }
 }
 
-// Runs of nearest columns whose sources follow each other: each is one copy.
+// The columns first .. last of row py, pixel by pixel.
+void TransformSpanPortable(PlanePairs& p, const TransformWalk& k, i64 py, i64 u, i64 v, i64 first, i64 last)
+{
+    for (i64 j = first; j <= last; ++j) TransformPixel(p, k, k.X0 + j, py, u + j * k.UxStep, v + j * k.VxStep);
+}
+
+void TransformRowsPortable(PlanePairs& p, const TransformWalk& k)
+{
+    for (i64 py = k.Y0; py < k.Y1; ++py) {
+        i64 u, v, first, last;
+        if (!RowSpan(k, py, &u, &v, &first, &last)) continue;
+        MarkDrawn(p, k, py, first, last);
+        TransformSpanPortable(p, k, py, u, v, first, last);
+    }
+}
+
+// The vector rows hold positions, offsets and steps in 32-bit lanes: the
+// pictures, the sampled area and eight steps of a row must fit.
+bool FitsVectorLanes(const PlanePairs& p, const TransformWalk& k)
+{
+    constexpr i64 kLaneMax = std::numeric_limits<i32>::max();
+    if ((i64(k.R) << kWalkShift) > kLaneMax || (i64(k.B) << kWalkShift) > kLaneMax) return false;
+    if (8 * (k.UxStep < 0 ? -k.UxStep : k.UxStep) > kLaneMax) return false;
+    if (8 * (k.VxStep < 0 ? -k.VxStep : k.VxStep) > kLaneMax) return false;
+    for (u32 n = 0; n < p.Count; ++n)
+        for (const Plane* q : {&p.D[n], &p.S[n]})
+            if (i64(q->Pitch) * q->H > kLaneMax) return false;
+    return true;
+}
+
+// A plane's row and column offsets in lanes; Limit is the last offset from
+// which four bytes can be read (a pixel's three and the byte after it).
+struct PlaneLanes {
+    const int* Base;
+    __m256i Top, Pitch;
+    i64 Limit;
+};
+
+__attribute__((target("avx2"))) PlaneLanes LanesOf(const Plane& s)
+{
+    return PlaneLanes{reinterpret_cast<const int*>(s.Base), _mm256_set1_epi32(s.H - 1), _mm256_set1_epi32(i32(s.Pitch)),
+                      i64(s.Pitch) * s.H - 4};
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i OffsetsOf(const PlaneLanes& s, __m256i x, __m256i y)
+{
+    __m256i row = _mm256_mullo_epi32(_mm256_sub_epi32(s.Top, y), s.Pitch);
+    return _mm256_add_epi32(row, _mm256_add_epi32(x, _mm256_slli_epi32(x, 1)));
+}
+
+// Some lane's four-byte read would pass the plane's end.
+__attribute__((target("avx2"), always_inline)) inline bool PastEnd(const PlaneLanes& s, __m256i off)
+{
+    return s.Limit < 0 || _mm256_movemask_epi8(_mm256_cmpgt_epi32(off, _mm256_set1_epi32(i32(s.Limit)))) != 0;
+}
+
+// Eight four-byte reads: one by one, which the processors we run on take
+// sooner than a gather.
+__attribute__((target("avx2"), always_inline)) inline __m256i Gather(const PlaneLanes& s, __m256i off)
+{
+    alignas(32) i32 at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), off);
+    const u8* b = reinterpret_cast<const u8*>(s.Base);
+    auto read = [b](i32 o) {
+        i32 v;
+        std::memcpy(&v, b + o, 4);
+        return v;
+    };
+    return _mm256_setr_epi32(read(at[0]), read(at[1]), read(at[2]), read(at[3]), read(at[4]), read(at[5]), read(at[6]),
+                             read(at[7]));
+}
+
+// Eight pixels of four bytes each written as 24 bytes from d; the four
+// bytes after them are written too (the caller's next pixels).
+__attribute__((target("avx2"), always_inline)) inline void StoreEight(u8* d, __m256i g)
+{
+    const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8,
+                                          9, 10, 12, 13, 14, -1, -1, -1, -1);
+    __m256i q = _mm256_shuffle_epi8(g, pack);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(q));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 12), _mm256_extracti128_si256(q, 1));
+}
+
+// One column of four pixels' neighbours blended down, in 16-bit lanes:
+// top * 128 + (bottom - top) * w wraps to the reference's value.
+__attribute__((target("avx2"), always_inline)) inline __m256i BlendDown(__m256i top, __m256i bottom, __m256i w)
+{
+    return _mm256_add_epi16(_mm256_slli_epi16(top, kWeightBits), _mm256_mullo_epi16(_mm256_sub_epi16(bottom, top), w));
+}
+
+// One pixel's left and right (interleaved 16-bit lanes) blended across in
+// 32-bit multiply-adds, rounded and cut to the byte's range.
+__attribute__((target("avx2"), always_inline)) inline __m256i BlendAcross(__m256i leftRight, __m256i w)
+{
+    return _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(leftRight, w), _mm256_set1_epi32(i32(kBlendRound))),
+                             kBlendShift);
+}
+
+// Bilinear of eight pixels, every channel as the reference computes it.
+__attribute__((target("avx2"), always_inline)) inline __m256i BlendEight(__m256i g00, __m256i g10, __m256i g01,
+                                                                         __m256i g11, __m256i wx, __m256i wy)
+{
+    const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(i32(kWeightOne));
+    __m256i wy16 = _mm256_or_si256(wy, _mm256_slli_epi32(wy, 16));
+    __m256i wyLo = _mm256_unpacklo_epi32(wy16, wy16), wyHi = _mm256_unpackhi_epi32(wy16, wy16);
+    __m256i wxPair = _mm256_or_si256(_mm256_sub_epi32(one, wx), _mm256_slli_epi32(wx, 16));
+    __m256i leftLo = BlendDown(_mm256_unpacklo_epi8(g00, zero), _mm256_unpacklo_epi8(g01, zero), wyLo);
+    __m256i leftHi = BlendDown(_mm256_unpackhi_epi8(g00, zero), _mm256_unpackhi_epi8(g01, zero), wyHi);
+    __m256i rightLo = BlendDown(_mm256_unpacklo_epi8(g10, zero), _mm256_unpacklo_epi8(g11, zero), wyLo);
+    __m256i rightHi = BlendDown(_mm256_unpackhi_epi8(g10, zero), _mm256_unpackhi_epi8(g11, zero), wyHi);
+    __m256i q0 = BlendAcross(_mm256_unpacklo_epi16(leftLo, rightLo), _mm256_shuffle_epi32(wxPair, 0x00));
+    __m256i q1 = BlendAcross(_mm256_unpackhi_epi16(leftLo, rightLo), _mm256_shuffle_epi32(wxPair, 0x55));
+    __m256i q2 = BlendAcross(_mm256_unpacklo_epi16(leftHi, rightHi), _mm256_shuffle_epi32(wxPair, 0xAA));
+    __m256i q3 = BlendAcross(_mm256_unpackhi_epi16(leftHi, rightHi), _mm256_shuffle_epi32(wxPair, 0xFF));
+    return _mm256_packus_epi16(_mm256_packs_epi32(q0, q1), _mm256_packs_epi32(q2, q3));
+}
+
+// Eight pixels from column px of row py whose positions are in (u, v):
+// false (nothing drawn) when a read would pass a plane's end.
+__attribute__((target("avx2"), always_inline)) inline bool TransformEightAvx2(PlanePairs& p, const TransformWalk& k,
+                                                                              const PlaneLanes* s, i64 px, i64 py,
+                                                                              __m256i u, __m256i v)
+{
+    if (k.Smoothing == 0) {
+        __m256i x = _mm256_srai_epi32(u, kWalkShift), y = _mm256_srai_epi32(v, kWalkShift);
+        __m256i off[2];
+        for (u32 n = 0; n < p.Count; ++n) {
+            off[n] = OffsetsOf(s[n], x, y);
+            if (PastEnd(s[n], off[n])) return false;
+        }
+        for (u32 n = 0; n < p.Count; ++n) StoreEight(p.D[n].At(i32(px), i32(py)), Gather(s[n], off[n]));
+        return true;
+    }
+    const __m256i half = _mm256_set1_epi32(i32(kWalkHalf)), wm = _mm256_set1_epi32(i32(kWeightMask));
+    const __m256i l = _mm256_set1_epi32(k.L), t = _mm256_set1_epi32(k.T), r = _mm256_set1_epi32(k.R - 1),
+                  b = _mm256_set1_epi32(k.B - 1), one = _mm256_set1_epi32(1);
+    __m256i fu = _mm256_sub_epi32(u, half), fv = _mm256_sub_epi32(v, half);
+    __m256i ux = _mm256_srai_epi32(fu, kWalkShift), vy = _mm256_srai_epi32(fv, kWalkShift);
+    __m256i wx = _mm256_and_si256(_mm256_srli_epi32(fu, kWeightShift), wm),
+            wy = _mm256_and_si256(_mm256_srli_epi32(fv, kWeightShift), wm);
+    __m256i xa = _mm256_min_epi32(_mm256_max_epi32(ux, l), r), xb = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(ux, one), l), r);
+    __m256i ya = _mm256_min_epi32(_mm256_max_epi32(vy, t), b), yb = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(vy, one), t), b);
+    __m256i o00[2], o10[2], o01[2], o11[2];
+    for (u32 n = 0; n < p.Count; ++n) {
+        o00[n] = OffsetsOf(s[n], xa, ya);
+        o10[n] = OffsetsOf(s[n], xb, ya);
+        o01[n] = OffsetsOf(s[n], xa, yb);
+        o11[n] = OffsetsOf(s[n], xb, yb);
+        // The top row's right neighbour is the highest address.
+        if (PastEnd(s[n], o10[n])) return false;
+    }
+    for (u32 n = 0; n < p.Count; ++n) {
+        __m256i g = BlendEight(Gather(s[n], o00[n]), Gather(s[n], o10[n]), Gather(s[n], o01[n]), Gather(s[n], o11[n]),
+                               wx, wy);
+        StoreEight(p.D[n].At(i32(px), i32(py)), g);
+    }
+    return true;
+}
+
+// The columns first .. last of row py eight at a time, the last few (and
+// any eight a read past a plane's end would take) pixel by pixel. Planes
+// must be apart: the stores run four bytes ahead.
+__attribute__((target("avx2"))) void TransformSpanAvx2(PlanePairs& p, const TransformWalk& k, const PlaneLanes* s,
+                                                       i64 py, i64 u, i64 v, i64 first, i64 last)
+{
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i uLane = _mm256_mullo_epi32(steps, _mm256_set1_epi32(i32(k.UxStep))),
+                  vLane = _mm256_mullo_epi32(steps, _mm256_set1_epi32(i32(k.VxStep)));
+    const __m256i uEight = _mm256_set1_epi32(i32(8 * k.UxStep)), vEight = _mm256_set1_epi32(i32(8 * k.VxStep));
+    i64 j = first;
+    // Every lane of a group lies inside the span, so its position fits.
+    __m256i uv = _mm256_add_epi32(_mm256_set1_epi32(i32(u + j * k.UxStep)), uLane);
+    __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(i32(v + j * k.VxStep)), vLane);
+    // Two pixels more than the group hold the four bytes stored after it.
+    for (; j + 10 <= last + 1; j += 8) {
+        if (!TransformEightAvx2(p, k, s, k.X0 + j, py, uv, vv))
+            for (i64 e = j; e < j + 8; ++e) TransformPixel(p, k, k.X0 + e, py, u + e * k.UxStep, v + e * k.VxStep);
+        uv = _mm256_add_epi32(uv, uEight);
+        vv = _mm256_add_epi32(vv, vEight);
+    }
+    TransformSpanPortable(p, k, py, u, v, j, last);
+}
+
+__attribute__((target("avx2"))) void TransformRowsAvx2(PlanePairs& p, const TransformWalk& k)
+{
+    PlaneLanes s[2];
+    for (u32 n = 0; n < p.Count; ++n) s[n] = LanesOf(p.S[n]);
+    for (i64 py = k.Y0; py < k.Y1; ++py) {
+        i64 u, v, first, last;
+        if (!RowSpan(k, py, &u, &v, &first, &last)) continue;
+        MarkDrawn(p, k, py, first, last);
+        TransformSpanAvx2(p, k, s, py, u, v, first, last);
+    }
+}
+
+// Runs of columns whose sources follow each other: each is one copy.
 struct ColumnRun {
     i32 Dest, Src, Len;
 };
 
-// One smoothed row of an unturned draw from its two source rows.
-void SmoothRowPortable(u8* d, const u8* ra, const u8* rb, const std::vector<AxisSample>& cols, f64 ay)
+// An unturned draw: a column's source position does not change down the
+// rows and a row's does not change along it. Columns that all take one
+// source column (nearest, or smoothed with no weight across) are copied
+// in runs; a smoothed row with a weight down takes the general rows.
+void TransformRowsUnturned(PlanePairs& p, const TransformWalk& k, bool avx2)
 {
-    for (size_t i = 0; i < cols.size(); ++i) {
-        const AxisSample& cx = cols[i];
-        if (!cx.Ok) continue;
-        const u8 *p00 = ra + 3 * size_t(cx.A), *p10 = ra + 3 * size_t(cx.B), *p01 = rb + 3 * size_t(cx.A),
-                 *p11 = rb + 3 * size_t(cx.B);
-        u8* out = d + 3 * i;
-        f64 ax = cx.Frac;
-        for (int c = 0; c < 3; ++c) {
-            f64 top = p00[c] + (p10[c] - p00[c]) * ax, bottom = p01[c] + (p11[c] - p01[c]) * ax;
-            out[c] = u8(top + (bottom - top) * ay + 0.5);
-        }
-    }
-}
-
-__attribute__((target("avx2"))) void SmoothRowAvx2(u8* d, const u8* ra, const u8* rb,
-                                                   const std::vector<AxisSample>& cols, f64 ay)
-{
-    __m256d ayv = _mm256_set1_pd(ay);
-    for (size_t i = 0; i < cols.size(); ++i) {
-        const AxisSample& cx = cols[i];
-        if (!cx.Ok) continue;
-        SmoothPixelAvx2(d + 3 * i, ra + 3 * size_t(cx.A), ra + 3 * size_t(cx.B), rb + 3 * size_t(cx.A),
-                        rb + 3 * size_t(cx.B), _mm256_set1_pd(cx.Frac), ayv);
-    }
-}
-
-// A source row blended across for every destination column of the span
-// [c0, c1) (the columns that are drawn, one run in an unturned draw):
-// h[3i + c] = a + (b - a) * ax, a and b the bytes of the column's two
-// neighbours, as the reference's top and bottom are. h holds one double
-// more than the span for the last pixel's fourth lane.
-__attribute__((target("avx2"))) void BlendAcrossAvx2(const u8* srow, const std::vector<AxisSample>& cols, size_t c0,
-                                                     size_t c1, f64* h)
-{
-    for (size_t i = c0; i < c1; ++i) {
-        const AxisSample& cx = cols[i];
-        __m256d a = PixelLanes(srow + 3 * size_t(cx.A)), b = PixelLanes(srow + 3 * size_t(cx.B));
-        __m256d ax = _mm256_set1_pd(cx.Frac);
-        _mm256_storeu_pd(h + 3 * (i - c0), _mm256_add_pd(a, _mm256_mul_pd(_mm256_sub_pd(b, a), ax)));
-    }
-}
-
-// A destination row from two blended source rows: top + (bottom - top) * ay
-// + 0.5, cut to a byte, for the 3 * count bytes from d.
-__attribute__((target("avx2"))) void BlendDownAvx2(u8* d, const f64* top, const f64* bottom, size_t bytes, f64 ay)
-{
-    const __m256d ayv = _mm256_set1_pd(ay), half = _mm256_set1_pd(0.5);
-    size_t j = 0;
-    for (; j + 4 <= bytes; j += 4) {
-        __m256d t = _mm256_loadu_pd(top + j), b = _mm256_loadu_pd(bottom + j);
-        __m128i q = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_add_pd(t, _mm256_mul_pd(_mm256_sub_pd(b, t), ayv)), half));
-        u32 four = u32(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(q, q), q)));
-        std::memcpy(d + j, &four, 4);
-    }
-    for (; j < bytes; ++j) d[j] = u8(top[j] + (bottom[j] - top[j]) * ay + 0.5);
-}
-
-// The smoothed rows of an unturned draw whose planes are apart and whose
-// drawn columns are one run: each source row is blended across once and
-// kept while the destination rows read it.
-__attribute__((target("avx2"))) void SmoothUnturnedAvx2(PlanePairs& p, const TransformSetup& k,
-                                                        const std::vector<AxisSample>& cols,
-                                                        const std::vector<AxisSample>& rows, size_t c0, size_t c1)
-{
-    size_t bytes = 3 * (c1 - c0);
-    std::vector<f64> store(4 * (bytes + 1));
-    for (u32 n = 0; n < p.Count; ++n) {
-        f64* kept[2] = {store.data() + 2 * n * (bytes + 1), store.data() + (2 * n + 1) * (bytes + 1)};
-        i32 keptRow[2] = {-1, -1};
-        const Plane& s = p.S[n];
-        auto across = [&](i32 y) -> const f64* {
-            for (int e = 0; e < 2; ++e)
-                if (keptRow[e] == y) return kept[e];
-            // Replace the one the current row does not need.
-            int e = keptRow[0] == -1 ? 0 : keptRow[1] == -1 ? 1 : (keptRow[0] < keptRow[1] ? 0 : 1);
-            BlendAcrossAvx2(s.At(0, y), cols, c0, c1, kept[e]);
-            keptRow[e] = y;
-            return kept[e];
-        };
-        for (size_t j = 0; j < rows.size(); ++j) {
-            const AxisSample& ry = rows[j];
-            if (!ry.Ok) continue;
-            const f64* top = across(ry.A);
-            // The second row must not push out the first.
-            i32 hold = keptRow[0] == ry.A ? 0 : 1;
-            const f64* bottom;
-            if (ry.B == ry.A) {
-                bottom = top;
-            } else if (keptRow[1 - hold] == ry.B) {
-                bottom = kept[1 - hold];
-            } else {
-                BlendAcrossAvx2(s.At(0, ry.B), cols, c0, c1, kept[1 - hold]);
-                keptRow[1 - hold] = ry.B;
-                bottom = kept[1 - hold];
-            }
-            BlendDownAvx2(p.D[n].At(i32(k.X0 + i64(c0)), i32(k.Y0 + i64(j))), top, bottom, bytes, ry.Frac);
-        }
-    }
-}
-
-void TransformRowsUnturned(PlanePairs& p, const TransformSetup& k, bool avx2)
-{
-    std::vector<AxisSample> cols, rows;
-    AxisSamples(k.X0, k.X1, k.Cx, k.Dx, k.Dw, k.Sx, k.Kx, k.L, k.R, k.Smoothing, cols);
-    AxisSamples(k.Y0, k.Y1, k.Cy, k.Dy, k.Dh, k.Sy, k.Ky, k.T, k.B, k.Smoothing, rows);
-    if (k.Smoothing != 0 && avx2) {
-        // The drawn columns: one run when nothing in between is left out.
-        size_t c0 = 0, c1 = cols.size();
-        while (c0 < c1 && !cols[c0].Ok) ++c0;
-        while (c1 > c0 && !cols[c1 - 1].Ok) --c1;
-        bool oneRun = true;
-        for (size_t i = c0; i < c1; ++i) oneRun = oneRun && cols[i].Ok;
-        if (c0 == c1) return;
-        if (oneRun) {
-            SmoothUnturnedAvx2(p, k, cols, rows, c0, c1);
-            return;
-        }
-    }
+    i64 first = 0, last = k.X1 - k.X0 - 1;
+    StepsInside(k.U0, k.UxStep, i64(k.L) << kWalkShift, (i64(k.R) << kWalkShift) - 1, &first, &last);
+    if (first > last) return;
     std::vector<ColumnRun> runs;
-    if (k.Smoothing == 0) {
-        for (size_t i = 0; i < cols.size(); ++i) {
-            if (!cols[i].Ok) continue;
-            i32 x = i32(k.X0 + i64(i));
-            ColumnRun* last = runs.empty() ? nullptr : &runs.back();
-            if (last && last->Dest + last->Len == x && last->Src + last->Len == cols[i].A)
-                ++last->Len;
-            else
-                runs.push_back(ColumnRun{x, cols[i].A, 1});
+    bool copies = true;
+    for (i64 j = first; j <= last && copies; ++j) {
+        i64 uj = k.U0 + j * k.UxStep;
+        i32 src = i32(uj >> kWalkShift);
+        if (k.Smoothing != 0) {
+            BilinearTaps t = TapsAt(k, uj, k.V0);
+            copies = t.Wx == 0;
+            src = t.Xa;
         }
+        i32 x = i32(k.X0 + j);
+        ColumnRun* r = runs.empty() ? nullptr : &runs.back();
+        if (r && r->Dest + r->Len == x && r->Src + r->Len == src) ++r->Len;
+        else runs.push_back(ColumnRun{x, src, 1});
     }
-    for (size_t j = 0; j < rows.size(); ++j) {
-        const AxisSample& ry = rows[j];
-        if (!ry.Ok) continue;
-        i32 py = i32(k.Y0 + i64(j));
+    PlaneLanes s[2];
+    if (avx2)
+        for (u32 n = 0; n < p.Count; ++n) s[n] = LanesOf(p.S[n]);
+    for (i64 py = k.Y0; py < k.Y1; ++py) {
+        i64 rv = k.V0 + (py - k.Y0) * k.VyStep;
+        if (rv < (i64(k.T) << kWalkShift) || rv > (i64(k.B) << kWalkShift) - 1) continue;
+        MarkDrawn(p, k, py, first, last);
+        i32 row = i32(rv >> kWalkShift);
+        bool copy = copies;
+        if (k.Smoothing != 0 && copy) {
+            BilinearTaps t = TapsAt(k, k.U0 + first * k.UxStep, rv);
+            copy = t.Wy == 0;
+            row = t.Ya;
+        }
+        if (!copy) {
+            if (avx2) TransformSpanAvx2(p, k, s, py, k.U0, rv, first, last);
+            else TransformSpanPortable(p, k, py, k.U0, rv, first, last);
+            continue;
+        }
         for (u32 n = 0; n < p.Count; ++n) {
-            u8* d = p.D[n].At(0, py);
-            const Plane& s = p.S[n];
-            if (k.Smoothing == 0) {
-                const u8* srow = s.At(0, ry.A);
-                for (const ColumnRun& r : runs)
-                    std::memcpy(d + 3 * size_t(r.Dest), srow + 3 * size_t(r.Src), 3 * size_t(r.Len));
-                continue;
-            }
-            const u8 *ra = s.At(0, ry.A), *rb = s.At(0, ry.B);
-            if (avx2) SmoothRowAvx2(d + 3 * size_t(k.X0), ra, rb, cols, ry.Frac);
-            else SmoothRowPortable(d + 3 * size_t(k.X0), ra, rb, cols, ry.Frac);
+            u8* d = p.D[n].At(0, i32(py));
+            const u8* srow = p.S[n].At(0, row);
+            for (const ColumnRun& r : runs)
+                std::memcpy(d + 3 * size_t(r.Dest), srow + 3 * size_t(r.Src), 3 * size_t(r.Len));
         }
     }
 }
@@ -461,16 +494,17 @@ void TransformRowsUnturned(PlanePairs& p, const TransformSetup& k, bool avx2)
 void TransformDraw(PlanePairs& p, i32 dx, i32 dy, i32 dw, i32 dh, i32 sx, i32 sy, i32 sw, i32 sh, f64 angle,
                    u8 smoothing)
 {
-    TransformSetup k;
+    TransformWalk k;
     if (!SetUpTransform(p.D[0], p.S[0], dx, dy, dw, dh, sx, sy, sw, sh, angle, smoothing, k)) return;
-    bool fast = TransformVectorAllowed.load();
-    // The unturned rows copy and blend whole runs: only where no plane is
+    // The fast rows copy whole runs and store ahead: only where no plane is
     // drawn into itself, so that the order of the reads cannot matter.
     bool apart = true;
     for (u32 n = 0; n < p.Count; ++n)
         for (u32 m = 0; m < p.Count; ++m) apart = apart && p.D[n].Base != p.S[m].Base;
-    if (fast && apart && k.Cs == 1.0 && k.Sn == 0.0) TransformRowsUnturned(p, k, TransformHasAvx2);
-    else if (fast && TransformHasAvx2) TransformRowsAvx2(p, k);
+    bool fast = TransformVectorAllowed.load() && apart;
+    bool avx2 = fast && TransformHasAvx2 && FitsVectorLanes(p, k);
+    if (fast && k.UyStep == 0 && k.VxStep == 0) TransformRowsUnturned(p, k, avx2);
+    else if (avx2) TransformRowsAvx2(p, k);
     else TransformRowsPortable(p, k);
 }
 
@@ -590,45 +624,62 @@ bool ShowHalfSpun(ObjHalf& h, f64 angle)
     return false;
 }
 
-bool BltGdipRotate(CgBuffer* dest, const CgBuffer* src, i32 dx, i32 dy, i32 dw, i32 dh, i32 sx, i32 sy, i32 sw,
-                   i32 sh, f64 angle, u8 smoothing)
+namespace {
+
+// The image (and the mask, when both pictures have one and the source is
+// held by the image library) drawn through the transform; with drawn
+// given, every byte the draw does not write is cleared.
+bool RotateBlt(CgBuffer* dest, const CgBuffer* src, bool withMask, i32 dx, i32 dy, i32 dw, i32 dh, i32 sx, i32 sy,
+               i32 sw, i32 sh, f64 angle, u8 smoothing, std::vector<ColumnSpan>* drawn)
 {
-    if (!dest->Block || !dest->Gdip || !src->Block || !src->Gdip) return false;
-    PlanePairs p{{ImagePlane(*dest), ImagePlane(*dest)}, {ImagePlane(*src), ImagePlane(*src)}, 1};
-    if (dest->Mask && src->Mask) {
+    PlanePairs p{{ImagePlane(*dest), ImagePlane(*dest)}, {ImagePlane(*src), ImagePlane(*src)}, 1, drawn};
+    if (withMask && dest->Mask && src->Mask) {
         p.D[1] = MaskPlane(*dest);
         p.S[1] = MaskPlane(*src);
         p.Count = 2;
     }
+    if (drawn) drawn->assign(size_t(p.D[0].H), ColumnSpan{});
     TransformDraw(p, dx, dy, dw, dh, sx, sy, sw, sh, angle, smoothing);
+    if (drawn) ClearUndrawn(p);
     return true;
+}
+
+} // namespace
+
+bool BltGdipRotate(CgBuffer* dest, const CgBuffer* src, i32 dx, i32 dy, i32 dw, i32 dh, i32 sx, i32 sy, i32 sw,
+                   i32 sh, f64 angle, u8 smoothing)
+{
+    if (!dest->Block || !dest->Gdip || !src->Block || !src->Gdip) return false;
+    return RotateBlt(dest, src, true, dx, dy, dw, dh, sx, sy, sw, sh, angle, smoothing, nullptr);
 }
 
 bool BltGdipRotateFromDib(CgBuffer* dest, const CgBuffer* src, i32 dx, i32 dy, i32 dw, i32 dh, i32 sx, i32 sy,
                           i32 sw, i32 sh, f64 angle, u8 smoothing)
 {
     if (!dest->Block || !dest->Gdip || !src->Block) return false;
-    PlanePairs p{{ImagePlane(*dest), ImagePlane(*dest)}, {ImagePlane(*src), ImagePlane(*src)}, 1};
-    TransformDraw(p, dx, dy, dw, dh, sx, sy, sw, sh, angle, smoothing);
-    return true;
+    return RotateBlt(dest, src, false, dx, dy, dw, dh, sx, sy, sw, sh, angle, smoothing, nullptr);
 }
 
 bool RotateCgGdip(CgBuffer* dest, const CgBuffer* src, u32* outW, u32* outH, i32 targetW, i32 targetH, i32 x, i32 y,
                   i32 w, i32 h, f64 angle, u8 smoothing)
 {
-    ReleaseCgBuffer(dest);
+    // The destination's pages are kept when its size holds (never when it
+    // is the source itself).
+    if (!src->Block || dest->Block == src->Block) ReleaseCgBuffer(dest);
     if (!src->Block) return false;
     f64 th = angle * kPi / 180.0;
     i64 W = RotatedExtent(f64(targetH) * std::sin(th), f64(targetW) * std::cos(th));
     i64 H = RotatedExtent(f64(targetH) * std::cos(th), f64(targetW) * std::sin(th));
     bool withMask = src->Gdip && src->Mask;
-    if (W > 0xFFFF || H > 0xFFFF || !CreateGdipCg(dest, u16(W), u16(H), withMask)) return false;
-    bool ok = src->Gdip ? BltGdipRotate(dest, src, 0, 0, targetW, targetH, x, y, w, h, angle, smoothing)
-                        : BltGdipRotateFromDib(dest, src, 0, 0, targetW, targetH, x, y, w, h, angle, smoothing);
-    if (!ok) {
+    // Kept pages are not cleared first: the draw clears what it leaves.
+    bool kept = false;
+    if (W > 0xFFFF || H > 0xFFFF || !RemakeGdipCg(dest, u16(W), u16(H), withMask, &kept)) {
         ReleaseCgBuffer(dest);
         return false;
     }
+    std::vector<ColumnSpan> drawn;
+    RotateBlt(dest, src, src->Gdip != nullptr, 0, 0, targetW, targetH, x, y, w, h, angle, smoothing,
+              kept ? &drawn : nullptr);
     CgHeader hd = ReadCgHeader(*dest);
     std::memcpy(hd.Magic, kCgMagicImage, kCgMagicSize);
     hd.OriginX = hd.OriginY = 0;

@@ -1,6 +1,9 @@
 // The transform render.
 #include "layer_trans.h"
 
+#include <utility>
+
+
 #include "../gfx/cg_file.h"
 #include "../gfx/data_pack.h"
 #include "../gfx/transform.h"
@@ -29,9 +32,12 @@ bool TransRender(CgBuffer* dest, bool destBorrowed, CgBuffer* src, const TransAr
 {
     if (!src->Block) return false;
     if (TransTurns(t.Angle) && !src->Mask && AttachMaskBitmap(src)) ResyncPictureRecords(*src);
+    // An own destination's pages are drawn into again when its size holds.
     CgBuffer out;
+    if (!destBorrowed && dest->Block != src->Block) std::swap(out, *dest);
     u32 w = 0, h = 0;
     bool made = t.W >= 1 && t.H >= 1 && RotateCgGdip(&out, src, &w, &h, t.W, t.H, t.X, t.Y, t.SW, t.SH, t.Angle, t.Smooth);
+    if (!made) ReleaseCgBuffer(&out);
     if (!made && destBorrowed) return false;
     if (!destBorrowed) ReleaseCgBuffer(dest);
     *dest = out;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "effects/trans_window.h"
@@ -16,6 +17,15 @@
 #include "tests/support/test_game.h"
 
 namespace {
+
+// A render keeps the picture's pages while its size holds: a byte no
+// render leaves behind tells whether one ran.
+constexpr u8 kNotRendered = 0x5A;
+void MarkUnrendered(ObjHalf& h) { std::memset(h.Cg.Pixels, kNotRendered, 3); }
+bool RenderedSinceMark(const ObjHalf& h)
+{
+    return h.Cg.Pixels[0] != kNotRendered || h.Cg.Pixels[1] != kNotRendered || h.Cg.Pixels[2] != kNotRendered;
+}
 
 constexpr u32 kRed = 0xFF0000, kBlue = 0x0000FF;
 
@@ -186,9 +196,9 @@ TEST_F(TransWindowMachine, ThePictureIsRenderedThroughTheWindowAtMostEvery18MsAn
     ASSERT_TRUE(e->Step(start + 1000));
     EXPECT_TRUE(Same(h.Trans, {16, 0, 16, 24, 0.0}));
     EXPECT_FALSE(e->Step(start + 1001));
-    const void* last = h.Cg.Block;
+    MarkUnrendered(h);
     e->End();
-    EXPECT_NE(h.Cg.Block, last) << "rendered once more";
+    EXPECT_TRUE(RenderedSinceMark(h)) << "rendered once more";
     EXPECT_EQ(PixelAt(h.Cg, 0, 12), kBlue);
     EXPECT_EQ(PixelAt(h.Cg, 31, 12), kBlue);
     EXPECT_EQ(TheCompositor.FrameBytes & kFrameCommit, 0u);
@@ -225,10 +235,10 @@ TEST_F(TransWindowMachine, TheEnds)
         TheCompositor.FrameBytes = kFrameCommit; // a request of someone else's
         c.During(scene.Layer(1));
         EXPECT_FALSE(e->Step(start + 520)) << c.Name;
-        const void* before = h.Cg.Block;
+        MarkUnrendered(h);
         e->End();
         EXPECT_TRUE(Same(h.Trans, c.Left)) << c.Name << ": " << Text(h.Trans);
-        EXPECT_EQ(h.Cg.Block != before, c.RenderedAtEnd) << c.Name;
+        EXPECT_EQ(RenderedSinceMark(h), c.RenderedAtEnd) << c.Name;
         if (c.RenderedAtEnd) {
             EXPECT_EQ(scene.Layer(1).Dirty, 1) << c.Name;
             // The last picture asks for its paint; others' marks are kept.

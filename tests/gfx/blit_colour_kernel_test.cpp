@@ -70,6 +70,33 @@ TEST(ColourOpsRow, VectorFormsEqualThePixelArithmetic)
                 }
 }
 
+// Every pixel of two channels over a black and a white third: every
+// difference of a channel from the pixel's mean meets the saturation, and
+// every byte the add and the light.
+TEST(ColourOpsRow, EveryPixelOfTwoChannelsEqualsThePixelArithmetic)
+{
+    const Params kAll[] = {
+        {"more", {0, 0, 0, 0, 0, 0, 173, 251, 119}, {}},
+        {"less", {0, 0, 0, 0, 0, 0, 33, 7, 99}, {}},
+        {"negative", {0, 0, 0, 0, 0, 0, -61, -3, -250}, {}},
+        {"light, dark and adds", {77, -130, 300, -40, 90, 3, 100, 100, 100}, {}},
+        {"everything", {-20, 45, 200, 12, -300, 30, 80, 120, 140}, {}},
+    };
+    for (const Params& p : kAll)
+        for (u8 third : {u8(0), u8(255)}) {
+            std::vector<u8> px;
+            for (u32 b = 0; b < 256; ++b)
+                for (u32 g = 0; g < 256; ++g) px.insert(px.end(), {u8(b), u8(g), third});
+            u32 n = u32(px.size() / 3);
+            std::vector<u8> fast = px, portable = px, slow = px;
+            ColourOpsRow(fast.data(), n, p.Base, p.Step, nullptr, nullptr);
+            ColourOpsRowPortable(portable.data(), n, p.Base, p.Step, nullptr, nullptr);
+            ColourOpsRowScalar(slow.data(), n, p.Base, p.Step, nullptr, nullptr);
+            EXPECT_EQ(fast, slow) << p.Name << ", third " << int(third);
+            EXPECT_EQ(portable, slow) << p.Name << ", third " << int(third);
+        }
+}
+
 TEST(ColourOpsRow, TheColouredRowBlendEqualsThePixelBlend)
 {
     std::mt19937 rng(5);

@@ -333,6 +333,51 @@ TEST(BltRule, ColourFollowsThePixelProgress)
     }
 }
 
+// The wipe alphas of a row, 32 at a time and byte by byte, held to the
+// scaling, the table and the strength as the wipe states them: every rule
+// byte, masks one and three bytes apart, lengths around the vector's.
+TEST(BltRule, AlphaRowsEqualTheByteArithmetic)
+{
+    struct Case {
+        const char* Name;
+        u32 N;
+        size_t Step; // 0: no mask
+        bool Strength;
+    } cases[] = {
+        {"every rule byte, no mask", 256, 0, true},
+        {"a plane mask", 300, 1, true},
+        {"an image-library mask", 97, 3, true},
+        {"shorter than a vector", 31, 1, false},
+        {"one vector and one byte", 33, 0, false},
+    };
+    struct Form {
+        const char* Name;
+        void (*Fn)(u8*, u8*, const u8*, size_t, u32, const u8*);
+    } forms[] = {{"chosen", RuleAlphaRow}, {"portable", RuleAlphaRowPortable}};
+    std::mt19937 rng(5);
+    for (const Case& c : cases)
+        for (const Form& f : forms) {
+            u8 table[256];
+            for (u8& t : table) t = u8(rng());
+            std::vector<u8> rule(c.N), mask(c.N * (c.Step ? c.Step : 1));
+            for (u32 i = 0; i < c.N; ++i) rule[i] = u8(c.N == 256 ? i : rng());
+            for (u8& m : mask) m = u8(rng());
+            std::vector<u8> expect(c.N), strength(c.N);
+            for (u32 i = 0; i < c.N; ++i) {
+                u32 r = c.Step ? rule[i] * u32(mask[c.Step * i]) >> 8 : rule[i];
+                expect[i] = table[r];
+            }
+            std::vector<u8> got = rule, gotStrength(c.N, 0xEE);
+            f.Fn(got.data(), c.Strength ? gotStrength.data() : nullptr, c.Step ? mask.data() : nullptr, c.Step, c.N,
+                 table);
+            EXPECT_EQ(got, expect) << c.Name << ", " << f.Name;
+            for (u32 i = 0; i < c.N; ++i) {
+                u8 want = c.Strength ? u8(expect[i] < 128 ? expect[i] : 255 - expect[i]) : u8(0xEE);
+                EXPECT_EQ(gotStrength[i], want) << c.Name << ", " << f.Name << ", byte " << i;
+            }
+        }
+}
+
 TEST(ChooseLayerBlitter, ByScaleMaskColourAndOpacity)
 {
     i16 tinted[9] = {0, 0, 0, 5, 0, 0, 100, 100, 100};

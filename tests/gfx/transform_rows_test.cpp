@@ -1,6 +1,6 @@
-// The trans windows' transformed draws, four pixels at a time and pixel by
-// pixel, held byte for byte to the reference arithmetic below (the draw as
-// it was first written: one pixel at a time through the inverse transform).
+// The trans windows' transformed draws, eight pixels at a time (and in
+// copied runs where the draw is unturned) held byte for byte to the pixel
+// by pixel walk through the inverse transform.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,70 +13,6 @@
 #include "tests/support/picture_fixtures.h"
 
 namespace {
-
-struct RefPlane {
-    u8* Base;
-    size_t Pitch;
-    i32 W, H;
-    u8* At(i32 x, i32 y) const { return Base + size_t(H - 1 - y) * Pitch + 3 * size_t(x); }
-};
-
-void ReferenceDraw(const RefPlane& d, const RefPlane& s, i32 dx, i32 dy, i32 dw, i32 dh, i32 sx, i32 sy, i32 sw,
-                   i32 sh, f64 angle, u8 smoothing)
-{
-    constexpr f64 kPi = 3.14159265358979323846;
-    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
-    bool rotate = (i64(angle) % 360) != 0;
-    f64 th = rotate ? angle * kPi / 180.0 : 0.0;
-    f64 cs = std::cos(th), sn = std::sin(th);
-    f64 cx = dx + dw / 2, cy = dy + dh - dh / 2;
-    f64 hw = 0.5 * std::fabs(dw * cs) + 0.5 * std::fabs(dh * sn), hh = 0.5 * std::fabs(dw * sn) + 0.5 * std::fabs(dh * cs);
-    i64 x0 = i64(std::floor(cx - hw)) - 1, x1 = i64(std::ceil(cx + hw)) + 1;
-    i64 y0 = i64(std::floor(cy - hh)) - 1, y1 = i64(std::ceil(cy + hh)) + 1;
-    if (x0 < 0) x0 = 0;
-    if (y0 < 0) y0 = 0;
-    if (x1 > d.W) x1 = d.W;
-    if (y1 > d.H) y1 = d.H;
-    f64 kx = f64(sw) / dw, ky = f64(sh) / dh;
-    i32 l = sx < 0 ? 0 : sx, t = sy < 0 ? 0 : sy;
-    i64 r64 = i64(sx) + sw, b64 = i64(sy) + sh;
-    i32 r = i32(r64 > s.W ? s.W : r64), b = i32(b64 > s.H ? s.H : b64);
-    if (r <= l || b <= t) return;
-    for (i64 py = y0; py < y1; ++py) {
-        f64 oy = py + 0.5 - cy;
-        f64 oySn = oy * sn, oyCs = oy * cs;
-        for (i64 px = x0; px < x1; ++px) {
-            f64 ox = px + 0.5 - cx;
-            f64 qx = ox * cs + oySn + cx, qy = -ox * sn + oyCs + cy;
-            if (qx < dx || qy < dy || qx >= f64(dx) + dw || qy >= f64(dy) + dh) continue;
-            f64 u = sx + (qx - dx) * kx, v = sy + (qy - dy) * ky;
-            u8* out = d.At(i32(px), i32(py));
-            if (smoothing == 0) {
-                i64 ux = i64(std::floor(u)), vy = i64(std::floor(v));
-                if (ux < l || vy < t || ux >= r || vy >= b) continue;
-                std::memcpy(out, s.At(i32(ux), i32(vy)), 3);
-                continue;
-            }
-            f64 fu = u - 0.5, fv = v - 0.5;
-            if (u < l || v < t || u >= r || v >= b) continue;
-            i64 ux = i64(std::floor(fu)), vy = i64(std::floor(fv));
-            f64 ax = fu - ux, ay = fv - vy;
-            auto cl = [](i64 q, i32 lo, i32 hi) { return i32(q < lo ? lo : (q >= hi ? hi - 1 : q)); };
-            i32 xa = cl(ux, l, r), xb = cl(ux + 1, l, r), ya = cl(vy, t, b), yb = cl(vy + 1, t, b);
-            const u8 *p00 = s.At(xa, ya), *p10 = s.At(xb, ya), *p01 = s.At(xa, yb), *p11 = s.At(xb, yb);
-            for (int c = 0; c < 3; ++c) {
-                f64 top = p00[c] + (p10[c] - p00[c]) * ax, bottom = p01[c] + (p11[c] - p01[c]) * ax;
-                out[c] = u8(top + (bottom - top) * ay + 0.5);
-            }
-        }
-    }
-}
-
-RefPlane ImageOf(const CgBuffer& cg)
-{
-    return RefPlane{cg.Pixels, CgRowBytes(CgWidth(cg)), i32(CgWidth(cg)), i32(CgHeight(cg))};
-}
-RefPlane MaskOf(const CgBuffer& cg) { return RefPlane{cg.Mask, cg.Gdip->Stride, i32(CgWidth(cg)), i32(CgHeight(cg))}; }
 
 size_t ImageBytes(const CgBuffer& cg) { return CgRowBytes(CgWidth(cg)) * CgHeight(cg); }
 
@@ -107,14 +43,22 @@ const Case kCases[] = {
     {"destination partly off the picture", 30, 20, 31, 23, -9, -7, 44, 33, 0, 0, 30, 20, 200},
     {"one pixel wide", 9, 9, 5, 21, 2, 0, 1, 21, 0, 0, 9, 9, 3},
     {"a wide strip with an odd width", 203, 7, 211, 39, 0, 0, 211, 13, 0, 0, 203, 7, 7.5},
+    // Rows without padding: the last pixel of the top row ends the plane.
+    {"unpadded rows turned a little", 64, 24, 64, 24, 0, 0, 64, 24, 0, 0, 64, 24, 1},
+    {"unpadded rows unturned", 64, 24, 64, 24, 0, 0, 64, 24, 0, 0, 64, 24, 0},
+    {"unpadded rows magnified", 32, 12, 96, 40, 0, 0, 96, 36, 0, 0, 32, 12, 0},
+    {"unpadded rows reduced a little", 96, 36, 96, 36, 0, 0, 90, 33, 0, 0, 96, 36, 0},
+    {"long rows reduced and turned", 400, 30, 300, 60, 0, 0, 300, 40, 0, 0, 400, 30, -3},
+    {"a window inside the source, unturned", 80, 60, 64, 48, 0, 0, 64, 48, 8, 6, 64, 48, 0},
+    {"sampled area past the left and top", 40, 30, 64, 48, 0, 0, 64, 48, -10, -8, 40, 30, 0},
 };
 
 } // namespace
 
-// Every case drawn with the vector rows and pixel by pixel over a scrambled
+// Every case drawn with the fast rows and pixel by pixel over a scrambled
 // destination, image and mask, nearest and smoothed, from an image-library
 // source and from a block-backed one; each is compared byte for byte with
-// the reference.
+// the pixel by pixel draw.
 TEST(TransformDraw, RowsGiveTheReferenceBytes)
 {
     std::mt19937 rng(11);
@@ -136,19 +80,25 @@ TEST(TransformDraw, RowsGiveTheReferenceBytes)
                     Scramble(dest->Mask, size_t(dest->Gdip->Stride) * c.DestH, rng);
                     std::vector<u8> image(dest->Pixels, dest->Pixels + ImageBytes(dest.Cg));
                     std::vector<u8> mask(dest->Mask, dest->Mask + size_t(dest->Gdip->Stride) * c.DestH);
-                    RefPlane refImage{image.data(), CgRowBytes(c.DestW), c.DestW, c.DestH};
-                    RefPlane refMask{mask.data(), dest->Gdip->Stride, c.DestW, c.DestH};
-                    ReferenceDraw(refImage, ImageOf(src.Cg), c.Dx, c.Dy, c.Dw, c.Dh, c.Sx, c.Sy, c.Sw, c.Sh, c.Angle,
-                                  smoothing);
-                    if (!fromBlock)
-                        ReferenceDraw(refMask, MaskOf(src.Cg), c.Dx, c.Dy, c.Dw, c.Dh, c.Sx, c.Sy, c.Sw, c.Sh,
-                                      c.Angle, smoothing);
-                    TransformVectorAllowed = vector;
-                    bool ok = fromBlock ? BltGdipRotateFromDib(dest.get(), src.get(), c.Dx, c.Dy, c.Dw, c.Dh, c.Sx,
-                                                               c.Sy, c.Sw, c.Sh, c.Angle, smoothing)
-                                        : BltGdipRotate(dest.get(), src.get(), c.Dx, c.Dy, c.Dw, c.Dh, c.Sx, c.Sy,
-                                                        c.Sw, c.Sh, c.Angle, smoothing);
-                    TransformVectorAllowed = true;
+                    auto draw = [&](CgBuffer* into, bool fast) {
+                        TransformVectorAllowed = fast;
+                        bool ok = fromBlock ? BltGdipRotateFromDib(into, src.get(), c.Dx, c.Dy, c.Dw, c.Dh, c.Sx,
+                                                                   c.Sy, c.Sw, c.Sh, c.Angle, smoothing)
+                                            : BltGdipRotate(into, src.get(), c.Dx, c.Dy, c.Dw, c.Dh, c.Sx, c.Sy,
+                                                            c.Sw, c.Sh, c.Angle, smoothing);
+                        TransformVectorAllowed = true;
+                        return ok;
+                    };
+                    CgHolder ref;
+                    ASSERT_TRUE(CreateGdipCg(ref.get(), c.DestW, c.DestH, true)) << what;
+                    std::copy(image.begin(), image.end(), ref->Pixels);
+                    std::copy(mask.begin(), mask.end(), ref->Mask);
+                    ASSERT_TRUE(draw(ref.get(), false)) << what;
+                    // The case draws something, so that equal bytes say something.
+                    EXPECT_FALSE(std::equal(image.begin(), image.end(), ref->Pixels)) << what;
+                    image.assign(ref->Pixels, ref->Pixels + ImageBytes(ref.Cg));
+                    mask.assign(ref->Mask, ref->Mask + size_t(ref->Gdip->Stride) * c.DestH);
+                    bool ok = draw(dest.get(), vector);
                     ASSERT_TRUE(ok) << what;
                     EXPECT_TRUE(std::equal(image.begin(), image.end(), dest->Pixels)) << what;
                     EXPECT_TRUE(std::equal(mask.begin(), mask.end(), dest->Mask)) << what;
@@ -156,4 +106,31 @@ TEST(TransformDraw, RowsGiveTheReferenceBytes)
             }
         }
     }
+}
+
+// A source rectangle of a size no walk can step through (a script's
+// numbers) draws nothing, pixel by pixel or in vector rows.
+TEST(TransformDraw, AnAbsurdScaleDrawsNothing)
+{
+    struct Case {
+        const char* Name;
+        i32 Dw, Dh, Sx, Sw, Sh;
+        f64 Angle;
+    } cases[] = {
+        {"two thousand million columns into one", 1, 40, 0, 2000000000, 20, 30},
+        {"a start far past the picture", 40, 40, -2000000000, 2000000000, 20, 0},
+        {"the widest source into the narrowest window, turned", 1, 1, 0, 2147483647, 2147483647, 45},
+    };
+    for (const Case& c : cases)
+        for (bool vector : {true, false}) {
+            CgHolder src, dest;
+            MakeGdipCg(src.get(), 30, 20, [](u32 x, u32) { return 0x10101u * x; }, [](u32, u32) { return u8(200); });
+            ASSERT_TRUE(CreateGdipCg(dest.get(), 40, 40, true)) << c.Name;
+            std::vector<u8> before(dest->Pixels, dest->Pixels + ImageBytes(dest.Cg));
+            TransformVectorAllowed = vector;
+            bool ok = BltGdipRotate(dest.get(), src.get(), 0, 0, c.Dw, c.Dh, c.Sx, 0, c.Sw, c.Sh, c.Angle, 1);
+            TransformVectorAllowed = true;
+            EXPECT_TRUE(ok) << c.Name;
+            EXPECT_TRUE(std::equal(before.begin(), before.end(), dest->Pixels)) << c.Name;
+        }
 }

@@ -1,6 +1,7 @@
 // Spins, trans-window rendering and frame stretching.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -122,6 +123,51 @@ TEST(RotateCgGdip, SizeAndSamples)
         EXPECT_EQ(hd.Width, c.W);
         EXPECT_EQ(PixelAt(out.Cg, c.DX, c.DY), Coded(c.SX, c.SY)) << c.Angle;
         EXPECT_EQ(out->Mask, nullptr);
+    }
+}
+
+// A render into a picture of the size it makes keeps the picture's pages
+// and leaves the bytes a render into nothing leaves: the earlier render's
+// pixels, mask, header fields and file name do not show through.
+TEST(RotateCgGdip, ARenderIntoItsOwnSizeEqualsAFreshOne)
+{
+    struct Case {
+        const char* Name;
+        f64 FirstAngle, Angle;
+        i32 FirstW, W;
+        bool Kept; // the size holds
+    } cases[] = {
+        {"unturned again", 0, 0, 40, 40, true},
+        {"turned the other way", 30, -30, 40, 40, true},
+        {"turned half a turn further", 30, 210, 40, 40, true},
+        {"turned after unturned: a larger picture", 0, 30, 40, 40, false},
+        {"another size", 0, 0, 40, 30, false},
+    };
+    for (const Case& c : cases) {
+        CgHolder src, fresh, reused;
+        MakeGdipCg(src.get(), 40, 20, Coded, [](u32 x, u32) { return u8(x * 6); });
+        ASSERT_TRUE(RotateCgGdip(reused.get(), src.get(), nullptr, nullptr, c.FirstW, 20, 0, 0, 40, 20, c.FirstAngle, 1))
+            << c.Name;
+        CgHeader h = ReadCgHeader(reused.Cg);
+        h.MarginX = 7;
+        h.OriginY = 3;
+        WriteCgHeader(reused.Cg, h);
+        ASSERT_TRUE(SetCgFileName(reused->FileName, "old.cg")) << c.Name;
+        const u8* pages = reused->Pixels;
+        ASSERT_TRUE(RotateCgGdip(reused.get(), src.get(), nullptr, nullptr, c.W, 20, 0, 0, 40, 20, c.Angle, 1)) << c.Name;
+        ASSERT_TRUE(RotateCgGdip(fresh.get(), src.get(), nullptr, nullptr, c.W, 20, 0, 0, 40, 20, c.Angle, 1)) << c.Name;
+        // (A new picture may be given the freed pages again.)
+        if (c.Kept) {
+            EXPECT_EQ(reused->Pixels, pages) << c.Name;
+        }
+        ASSERT_EQ(CgWidth(reused.Cg), CgWidth(fresh.Cg)) << c.Name;
+        ASSERT_EQ(CgHeight(reused.Cg), CgHeight(fresh.Cg)) << c.Name;
+        size_t bytes = size_t(fresh->Gdip->Stride) * CgHeight(fresh.Cg);
+        EXPECT_TRUE(std::equal(fresh->Header, fresh->Header + kCgHeaderSize, reused->Header)) << c.Name;
+        EXPECT_TRUE(std::equal(fresh->Pixels, fresh->Pixels + bytes, reused->Pixels)) << c.Name;
+        ASSERT_NE(reused->Mask, nullptr) << c.Name;
+        EXPECT_TRUE(std::equal(fresh->Mask, fresh->Mask + bytes, reused->Mask)) << c.Name;
+        EXPECT_EQ(reused->FileName, nullptr) << c.Name;
     }
 }
 
