@@ -19,15 +19,40 @@ const char* const kTextScript = ".seen 0\n"
                                 "@idle:\nGOTO @idle\n"
                                 "@end:\nGameEnd 0\nGOTO @end\n";
 
+struct SysDatCase {
+    const char* Name;
+    const char* Lines; // after the minimal configuration
+    bool Plays;        // false: ends with the unreadable-file message
+};
+
+// Starts a game whose configuration has the case's lines: it either plays
+// past the page's click or ends with the unreadable-file message, status 0.
+EngineRun PlayDamagedSysDat(const SysDatCase& c)
+{
+    TempDir game;
+    WriteSystemDat(game.Path, MinimalSysDatText("Damaged") + "ObjKazu = 8\nDIKazu = 4\n" + c.Lines);
+    WriteScript(game.Path, kTextScript);
+    TempDir out;
+    EngineRunOptions o;
+    o.Args = {"--timeout", "20", game.Path};
+    o.Autoplay = "wait-input\nclick 10 10\nwait 300\nsave-state " + (out / "state.txt") + "\nquit\n";
+    EngineRun r = RunEngine(o);
+    EXPECT_EQ(r.Status, 0) << c.Name << "\n" << r.Stderr;
+    std::vector<std::string> messages;
+    if (!c.Plays) messages.push_back(kUnreadable);
+    EXPECT_EQ(MessageLines(r.Stderr), messages) << c.Name << "\n" << r.Stderr;
+    // A game that plays went past the click.
+    if (c.Plays) {
+        EXPECT_EQ(ReadTextFile(out / "state.txt").rfind("DI[0]=1\n", 0), 0u) << c.Name;
+    }
+    return r;
+}
+
 } // namespace
 
 TEST(DamagedFilesRun, SystemDatTableSizes)
 {
-    struct Case {
-        const char* Name;
-        const char* Lines; // after the minimal configuration
-        bool Plays;        // false: ends with the unreadable-file message
-    } cases[] = {
+    const SysDatCase cases[] = {
         {"whole", "", true},
         {"variable store too large", "DIKazu = 2147483647\n", false},
         {"string store too large", "SIKazu = 2147483647\n", false},
@@ -43,24 +68,7 @@ TEST(DamagedFilesRun, SystemDatTableSizes)
         {"slow text", "TextSpeedInit = 255\n", true},
         {"slowest text", "TextSpeedInit = 65535\n", true},
     };
-    for (const Case& c : cases) {
-        TempDir game;
-        WriteSystemDat(game.Path, MinimalSysDatText("Damaged") + "ObjKazu = 8\nDIKazu = 4\n" + c.Lines);
-        WriteScript(game.Path, kTextScript);
-        TempDir out;
-        EngineRunOptions o;
-        o.Args = {"--timeout", "20", game.Path};
-        o.Autoplay = "wait-input\nclick 10 10\nwait 300\nsave-state " + (out / "state.txt") + "\nquit\n";
-        EngineRun r = RunEngine(o);
-        EXPECT_EQ(r.Status, 0) << c.Name << "\n" << r.Stderr;
-        std::vector<std::string> messages;
-        if (!c.Plays) messages.push_back(kUnreadable);
-        EXPECT_EQ(MessageLines(r.Stderr), messages) << c.Name << "\n" << r.Stderr;
-        // A game that plays went past the click.
-        if (c.Plays) {
-            EXPECT_EQ(ReadTextFile(out / "state.txt").rfind("DI[0]=1\n", 0), 0u) << c.Name;
-        }
-    }
+    for (const SysDatCase& c : cases) PlayDamagedSysDat(c);
 }
 
 // A game screen larger than the largest picture ends the start at once, as
@@ -69,32 +77,15 @@ TEST(DamagedFilesRun, SystemDatTableSizes)
 // a picture may be plays.
 TEST(DamagedFilesRun, SystemDatScreenSize)
 {
-    struct Case {
-        const char* Name;
-        const char* Lines;
-        bool Plays;
-    } cases[] = {
+    const SysDatCase cases[] = {
         {"both sides at their largest", "GameScreenW = 65535\nGameScreenH = 65535\n", false},
         {"just past the picture limit", "GameScreenW = 9500\nGameScreenH = 9500\n", false},
         {"a side at its largest", "GameScreenW = 65535\nGameScreenH = 48\n", true},
     };
-    for (const Case& c : cases) {
-        TempDir game;
-        WriteSystemDat(game.Path, MinimalSysDatText("Damaged") + "ObjKazu = 8\nDIKazu = 4\n" + c.Lines);
-        WriteScript(game.Path, kTextScript);
-        TempDir out;
-        EngineRunOptions o;
-        o.Args = {"--timeout", "20", game.Path};
-        o.Autoplay = "wait-input\nclick 10 10\nwait 300\nsave-state " + (out / "state.txt") + "\nquit\n";
-        EngineRun r = RunEngine(o);
-        EXPECT_EQ(r.Status, 0) << c.Name << "\n" << r.Stderr;
-        std::vector<std::string> messages;
-        if (!c.Plays) messages.push_back(kUnreadable);
-        EXPECT_EQ(MessageLines(r.Stderr), messages) << c.Name << "\n" << r.Stderr;
-        if (c.Plays) {
-            EXPECT_EQ(ReadTextFile(out / "state.txt").rfind("DI[0]=1\n", 0), 0u) << c.Name;
-        } else {
-            // Less than one picture at the limit.
+    for (const SysDatCase& c : cases) {
+        EngineRun r = PlayDamagedSysDat(c);
+        // Less than one picture at the limit.
+        if (!c.Plays) {
             EXPECT_LT(u64(r.PeakKb) * 1024, kMaxPictureBytes) << c.Name;
         }
     }

@@ -60,6 +60,22 @@ Shot ReadShot(const std::string& path)
 
 bool Has(const std::string& text, const std::string& line) { return text.find(line) != std::string::npos; }
 
+// A screenshot of the run and the frame colours its three rows show.
+struct RowShot {
+    const char* File;
+    u32 Rows[3];
+};
+
+void ExpectRowShots(const TempDir& work, std::initializer_list<RowShot> shots, const std::string& log)
+{
+    for (const RowShot& c : shots) {
+        Shot s = ReadShot(work / c.File);
+        ASSERT_TRUE(s.Ok) << c.File << "\n" << log;
+        for (u32 row = 0; row < 3; ++row)
+            EXPECT_EQ(s.Row(row), c.Rows[row]) << c.File << " row " << row << std::hex << " " << s.Row(row);
+    }
+}
+
 // The script waits a while between building the rows and offering them, so
 // that a runner that took built rows for a waiting choice would shoot too
 // early.
@@ -135,10 +151,7 @@ TEST(ChoiceExRun, RowsPickedByMouseAndKeysShowTheirFrames)
     EXPECT_EQ(r.Status, 0) << r.Stderr;
     EXPECT_TRUE(MessageLines(r.Stderr).empty()) << r.Stderr;
 
-    struct Case {
-        const char* File;
-        u32 Rows[3];
-    } shots[] = {
+    ExpectRowShots(work, {
         {"offered.png", {kFrameRead, kFrame, kFrame}},
         {"pointed.png", {kFrameRead, kSelFrame, kFrame}},
         // The pointer still rests on row 1, which is marked afresh.
@@ -147,13 +160,7 @@ TEST(ChoiceExRun, RowsPickedByMouseAndKeysShowTheirFrames)
         {"shown.png", {kFrame, kFrame, kFrame}},
         {"hidden.png", {0, 0, 0}},
         {"reset.png", {0, 0, 0}},
-    };
-    for (const Case& c : shots) {
-        Shot s = ReadShot(work / c.File);
-        ASSERT_TRUE(s.Ok) << c.File << "\n" << r.Stderr;
-        for (u32 row = 0; row < 3; ++row)
-            EXPECT_EQ(s.Row(row), c.Rows[row]) << c.File << " row " << row << std::hex << " " << s.Row(row);
-    }
+    }, r.Stderr);
     std::string hidden = ReadTextFile(work / "hidden.txt");
     EXPECT_TRUE(Has(hidden, "DG[2]=9\n")) << hidden;
     std::string end = ReadTextFile(work / "end.txt");
@@ -244,21 +251,12 @@ TEST(ChoiceExRun, KeysMoveRowsOfferedInsideAnOpenBatch)
     EngineRun r = RunEngine(o);
     EXPECT_EQ(r.Status, 0) << r.Stderr;
     EXPECT_TRUE(MessageLines(r.Stderr).empty()) << r.Stderr;
-    struct Case {
-        const char* File;
-        u32 Rows[3];
-    } shots[] = {
+    ExpectRowShots(work, {
         {"first.png", {kSelFrame, kFrame, kFrame}},
         {"second.png", {kFrame, kSelFrame, kFrame}},
         {"up.png", {kSelFrame, kFrame, kFrame}},
         {"pointed.png", {kFrame, kFrame, kSelFrame}},
-    };
-    for (const Case& c : shots) {
-        Shot s = ReadShot(work / c.File);
-        ASSERT_TRUE(s.Ok) << c.File << "\n" << r.Stderr;
-        for (u32 row = 0; row < 3; ++row)
-            EXPECT_EQ(s.Row(row), c.Rows[row]) << c.File << " row " << row << std::hex << " " << s.Row(row);
-    }
+    }, r.Stderr);
     std::string end = ReadTextFile(work / "end.txt");
     EXPECT_TRUE(Has(end, "DG[0]=2\n")) << "the row under the pointer picked\n" << end;
     EXPECT_TRUE(Has(end, "MsgWaitState=1\n")) << "the script ran on to its page\n" << end;
