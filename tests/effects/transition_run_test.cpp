@@ -25,12 +25,26 @@ void WritePicture(const std::string& path, u32 w, u32 h, u32 colour)
 struct Shot {
     PlatImage Image;
     EngineRun Run;
+    bool Ok = false; // the shot was written and decodes
     u32 At(u32 x, u32 y) const
     {
         const u8* p = Image.Bgr.data() + size_t(Image.Height - 1 - y) * Image.Stride + 3 * x;
         return u32(p[2]) << 16 | u32(p[1]) << 8 | p[0];
     }
 };
+
+// Runs the game and shoots the screen at its exit question.
+Shot ShootAtTheEnd(const TempDir& game, const TempDir& out)
+{
+    EngineRunOptions o;
+    o.Args = {"--timeout", "30", game.Path};
+    o.Autoplay = "wait-input\nshot " + (out / "shot.png") + "\nquit\n";
+    Shot s;
+    s.Run = RunEngine(o);
+    std::vector<u8> bytes;
+    s.Ok = PlatReadFile(out / "shot.png", bytes) && PlatDecodeImage(bytes.data(), bytes.size(), s.Image);
+    return s;
+}
 
 // A 64 x 48 game: green.cg over the whole screen in layer 0, red.cg (16 x 8)
 // in layer 1, both shown; then blue.cg (8 x 4) goes into layer 1 under the
@@ -54,14 +68,8 @@ Shot RunTransition(const std::string& transition)
                                "GameEnd 1\n"
                                "@park:\nGOTO @park\n"
                                "@end:\nGameEnd 0\nGOTO @end\n");
-    EngineRunOptions o;
-    o.Args = {"--timeout", "30", game.Path};
-    o.Autoplay = "wait-input\nshot " + (out / "shot.png") + "\nquit\n";
-    Shot s;
-    s.Run = RunEngine(o);
-    std::vector<u8> bytes;
-    EXPECT_TRUE(PlatReadFile(out / "shot.png", bytes) && PlatDecodeImage(bytes.data(), bytes.size(), s.Image))
-        << s.Run.Stderr;
+    Shot s = ShootAtTheEnd(game, out);
+    EXPECT_TRUE(s.Ok) << s.Run.Stderr;
     return s;
 }
 
@@ -136,14 +144,8 @@ TEST(TransitionRun, ASpinThatEndsByItselfLooksAsObjSpinAfterWaitEffect)
                                    "GameEnd 1\n"
                                    "@park:\nGOTO @park\n"
                                    "@end:\nGameEnd 0\nGOTO @end\n");
-        EngineRunOptions o;
-        o.Args = {"--timeout", "30", game.Path};
-        o.Autoplay = "wait-input\nshot " + (out / "shot.png") + "\nquit\n";
-        Shot s;
-        s.Run = RunEngine(o);
-        std::vector<u8> bytes;
-        ASSERT_TRUE(PlatReadFile(out / "shot.png", bytes) && PlatDecodeImage(bytes.data(), bytes.size(), s.Image))
-            << motion << s.Run.Stderr;
+        Shot s = ShootAtTheEnd(game, out);
+        ASSERT_TRUE(s.Ok) << motion << s.Run.Stderr;
         EXPECT_EQ(s.Run.Status, 0) << motion << s.Run.Stderr;
         u32 differ = 0, lit = 0;
         for (u32 y = 0; y < 48; ++y)
