@@ -111,6 +111,17 @@ __attribute__((always_inline)) inline void OpsRowT(u8* px, u32 n, const Params<P
 }
 
 // Some pixel of the row may take a saturation other than the neutral one.
+// True when every pixel's parameters are the neutral ones (a strength that
+// scales steps of zero changes nothing): the row is then left as it is.
+bool OpsLeaveRow(const i32* base, const i32* step, const u8* f)
+{
+    if (!ColoursNeutral(base)) return false;
+    if (f)
+        for (size_t k = 0; k < kColourParams; ++k)
+            if (step[k] != 0) return false;
+    return true;
+}
+
 bool SaiNeeded(const i32* base, const i32* step, const u8* f)
 {
     bool neutral = base[6] == kNeutralSai && base[7] == kNeutralSai && base[8] == kNeutralSai;
@@ -249,6 +260,7 @@ const ColourOpsFn TheColourOps = CpuHasAvx2() ? ColourOpsRowAvx2 : ColourOpsRowP
 
 void ColourOpsRow(u8* px, u32 n, const i32* base, const i32* step, const u8* f, const u8* only)
 {
+    if (OpsLeaveRow(base, step, f)) return;
     TheColourOps(px, n, base, step, f, only);
 }
 
@@ -270,6 +282,7 @@ void ColourOpsRowScalar(u8* px, u32 n, const i32* base, const i32* step, const u
 u8 BlendRowColoured(u8* d, const u8* s, const u8* alpha, u32 n, const i32* base, const i32* step, const u8* f,
                     bool colourAfter)
 {
+    if (OpsLeaveRow(base, step, f)) return BlendRowPlain(d, s, alpha, n);
     u8 acc = 0;
     u8 t[3 * kBlendChunkPixels];
     for (u32 done = 0; done < n; done += kBlendChunkPixels) {
