@@ -376,8 +376,11 @@ __attribute__((target("avx2"))) u32 OpsSixteenAvx2(u8* px, u32 n, const i32* bas
         __m256i ch[2][3];
         Load8(p, ch[0][0], ch[0][1], ch[0][2]);
         Load8(p + 24, ch[1][0], ch[1][1], ch[1][2]);
+        // Pixels left out keep their words; most groups have none.
+        bool someLeft = o16 && _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(o16)),
+                                                                _mm_setzero_si128())) != 0;
         __m256i was[2];
-        if (o16)
+        if (someLeft)
             for (int h = 0; h < 2; ++h)
                 was[h] = _mm256_or_si256(_mm256_or_si256(ch[h][0], _mm256_slli_epi32(ch[h][1], 8)),
                                          _mm256_slli_epi32(ch[h][2], 16));
@@ -419,7 +422,7 @@ __attribute__((target("avx2"))) u32 OpsSixteenAvx2(u8* px, u32 n, const i32* bas
         __m256i bg = _mm256_or_si256(v[0], _mm256_slli_epi16(v[1], 8));
         __m256i words[2] = {_mm256_unpacklo_epi16(bg, v[2]), _mm256_unpackhi_epi16(bg, v[2])};
         for (int h = 0; h < 2; ++h) {
-            if (o16) {
+            if (someLeft) {
                 __m256i o = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(o16 + 8 * h)));
                 words[h] = _mm256_blendv_epi8(words[h], was[h], _mm256_cmpeq_epi32(o, zero));
             }

@@ -45,16 +45,17 @@ TEST(ColourOpsRow, VectorFormsEqualThePixelArithmetic)
     for (const Form& form : forms)
         for (const Params& p : kParams)
             for (u32 n : {1u, 7u, 63u, 64u, 65u, 200u})
-                for (int how = 0; how < 3; ++how) { // shared parameters, per-pixel strengths, only the drawn
+                for (int how = 0; how < 4; ++how) { // shared parameters, per-pixel strengths, only the drawn
+                                                     // (many left out, or few)
                     std::vector<u8> px(3 * n), f(n), only(n);
                     for (auto& v : px) v = u8(rng());
                     for (u32 i = 0; i < n; ++i) {
                         f[i] = u8(rng() % 128);
-                        only[i] = u8(rng() % 3 == 0 ? 0 : rng());
+                        only[i] = u8((how == 3 ? i % 37 == 5 : rng() % 3 == 0) ? 0 : rng() | 1);
                         if (i % 5 == 0) px[3 * i] = px[3 * i + 1] = px[3 * i + 2] = u8(i % 2 ? 255 : 0);
                     }
                     const u8* ff = how == 1 ? f.data() : nullptr;
-                    const u8* oo = how == 2 ? only.data() : nullptr;
+                    const u8* oo = how >= 2 ? only.data() : nullptr;
                     std::vector<u8> fast = px, slow = px;
                     form.Fn(fast.data(), n, p.Base, p.Step, ff, oo);
                     ColourOpsRowScalar(slow.data(), n, p.Base, p.Step, ff, oo);
