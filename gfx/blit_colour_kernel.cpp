@@ -331,7 +331,8 @@ constexpr i32 kSai16Percent = 10000;
 // then the rest in 16-bit lanes. An add beyond -255..255 and a light beyond
 // -256..256 give the bytes of their ends, so they are held there; the light
 // is then v + (part * k >> 8) with part v (darker) or 255 - v (brighter),
-// the product's top half of (part << 7) * (2k). Returns the pixels done
+// the product's top half of (part << 7) * (2k); an add or light of 0 is
+// skipped. Returns the pixels done
 // (none when a percent would leave 16 bits).
 __attribute__((target("avx2"))) u32 OpsSixteenAvx2(u8* px, u32 n, const i32* base, const u8* only, bool sai)
 {
@@ -352,6 +353,12 @@ __attribute__((target("avx2"))) u32 OpsSixteenAvx2(u8* px, u32 n, const i32* bas
         light[c] = _mm256_set1_epi16(i16(2 * k));
     }
     const bool whole = sai && SaiWhole(base[8]) && SaiWhole(base[7]) && SaiWhole(base[6]);
+    // With every percent within 0..100 the whole-number form keeps each
+    // channel between it and the mean: nothing to drop or clamp.
+    bool inByte = whole;
+    for (size_t k = 6; k < kColourParams; ++k) inByte = inByte && base[k] >= 0 && base[k] <= kNeutralSai;
+    bool addOn[3], lightOn[3];
+    for (int c = 0; c < 3; ++c) addOn[c] = base[5 - c] != 0, lightOn[c] = base[2 - c] != 0;
     const __m256i third16 = _mm256_set1_epi16(i16(43691)), lift = _mm256_set1_epi16(kHundredthLift / 100),
                   offset = _mm256_set1_epi16(kHundredthLift), hundredth = _mm256_set1_epi16(i16(kHundredth));
     __m256i percent16[3];
@@ -407,7 +414,7 @@ __attribute__((target("avx2"))) u32 OpsSixteenAvx2(u8* px, u32 n, const i32* bas
                 v[c] = _mm256_add_epi16(mBase, _mm256_srli_epi16(_mm256_mulhi_epu16(dp, hundredth), kHundredthShift));
             }
         }
-        if (sai) {
+        if (sai && !inByte) {
             __m256i largest = _mm256_max_epi16(_mm256_max_epi16(v[2], v[1]), v[0]);
             __m256i drop = _mm256_and_si256(_mm256_cmpgt_epi16(largest, byte16),
                                             _mm256_and_si256(_mm256_add_epi16(largest, one16), byte16));
@@ -415,9 +422,10 @@ __attribute__((target("avx2"))) u32 OpsSixteenAvx2(u8* px, u32 n, const i32* bas
                 v[c] = _mm256_and_si256(_mm256_max_epi16(_mm256_sub_epi16(v[c], drop), zero), byte16);
         }
         for (int c = 0; c < 3; ++c) {
-            __m256i t = _mm256_min_epi16(_mm256_max_epi16(_mm256_add_epi16(v[c], add[c]), zero), byte16);
-            __m256i part = _mm256_slli_epi16(_mm256_xor_si256(t, flip[c]), 7);
-            v[c] = _mm256_add_epi16(t, _mm256_mulhi_epi16(part, light[c]));
+            if (addOn[c]) v[c] = _mm256_min_epi16(_mm256_max_epi16(_mm256_add_epi16(v[c], add[c]), zero), byte16);
+            if (lightOn[c])
+                v[c] = _mm256_add_epi16(v[c], _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_xor_si256(v[c], flip[c]), 7),
+                                                                 light[c]));
         }
         __m256i bg = _mm256_or_si256(v[0], _mm256_slli_epi16(v[1], 8));
         __m256i words[2] = {_mm256_unpacklo_epi16(bg, v[2]), _mm256_unpackhi_epi16(bg, v[2])};

@@ -85,6 +85,7 @@ TEST(ColourOpsRow, EveryPixelOfTwoChannelsEqualsThePixelArithmetic)
         {"everything", {-20, 45, 200, 12, -300, 30, 80, 120, 140}, {}},
         {"percents at and past the whole-number ends", {0, 0, 0, 0, 0, 0, 128, -128, 129}, {}},
         {"whole-number percents and not", {30, 0, -50, 0, 20, 0, 80, 50, 100}, {}},
+        {"whole-number percents within 0..100", {0, 0, 0, 0, 0, 0, 99, 1, 64}, {}},
     };
     for (const Params& p : kAll)
         for (u8 third : {u8(0), u8(255)}) {
@@ -105,21 +106,26 @@ TEST(ColourOpsRow, EveryPixelOfTwoChannelsEqualsThePixelArithmetic)
 // (found by trying them) and an add and a light on each channel.
 TEST(ColourOpsRow, EveryPixelEqualsThePixelArithmetic)
 {
-    const Params p = {"whole-number percents", {60, -25, 256, 9, -14, 300, 80, -61, 0}, {}};
+    const Params kAll[] = {
+        {"whole-number percents", {60, -25, 256, 9, -14, 300, 80, -61, 0}, {}},
+        {"whole-number percents within 0..100, a light and an add off", {0, 35, -70, 10, 0, -10, 80, 0, 37}, {}},
+    };
     constexpr u32 kRow = 4096;
     std::vector<u8> px(3 * kRow);
-    u32 bad = 0;
-    for (u32 first = 0; first < (1u << 24); first += kRow) {
-        for (u32 i = 0; i < kRow; ++i) {
-            u32 c = first + i;
-            px[3 * i] = u8(c), px[3 * i + 1] = u8(c >> 8), px[3 * i + 2] = u8(c >> 16);
+    for (const Params& p : kAll) {
+        u32 bad = 0;
+        for (u32 first = 0; first < (1u << 24); first += kRow) {
+            for (u32 i = 0; i < kRow; ++i) {
+                u32 c = first + i;
+                px[3 * i] = u8(c), px[3 * i + 1] = u8(c >> 8), px[3 * i + 2] = u8(c >> 16);
+            }
+            std::vector<u8> fast = px, slow = px;
+            ColourOpsRow(fast.data(), kRow, p.Base, p.Step, nullptr, nullptr);
+            ColourOpsRowScalar(slow.data(), kRow, p.Base, p.Step, nullptr, nullptr);
+            if (fast != slow && bad++ < 4) ADD_FAILURE() << p.Name << ", pixels from " << first;
         }
-        std::vector<u8> fast = px, slow = px;
-        ColourOpsRow(fast.data(), kRow, p.Base, p.Step, nullptr, nullptr);
-        ColourOpsRowScalar(slow.data(), kRow, p.Base, p.Step, nullptr, nullptr);
-        if (fast != slow && bad++ < 4) ADD_FAILURE() << p.Name << ", pixels from " << first;
+        EXPECT_EQ(bad, 0u) << p.Name;
     }
-    EXPECT_EQ(bad, 0u) << p.Name;
 }
 
 TEST(ColourOpsRow, TheColouredRowBlendEqualsThePixelBlend)
