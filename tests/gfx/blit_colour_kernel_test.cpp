@@ -22,6 +22,7 @@ struct Params {
 
 const Params kParams[] = {
     {"neutral", {0, 0, 0, 0, 0, 0, 100, 100, 100}, {}},
+    {"neutral until a strength scales it", {0, 0, 0, 0, 0, 0, 100, 100, 100}, {1, -1, 0, 2, 0, -2, 1, 0, -1}},
     {"light and dark", {120, -90, 256, 0, 0, 0, 100, 100, 100}, {1, -1, 2, 0, 0, 0, 0, 0, 0}},
     {"beyond the light's ends", {300, -300, -256, 0, 0, 0, 100, 100, 100}, {3, -3, 0, 0, 0, 0, 0, 0, 0}},
     {"adds past black and white", {0, 0, 0, 300, -300, 17, 100, 100, 100}, {0, 0, 0, 2, -2, 1, 0, 0, 0}},
@@ -44,16 +45,17 @@ TEST(ColourOpsRow, VectorFormsEqualThePixelArithmetic)
     for (const Form& form : forms)
         for (const Params& p : kParams)
             for (u32 n : {1u, 7u, 63u, 64u, 65u, 200u})
-                for (int how = 0; how < 3; ++how) { // shared parameters, per-pixel strengths, only the drawn
+                for (int how = 0; how < 4; ++how) { // shared parameters, per-pixel strengths, only the drawn
+                                                     // (many left out, or few)
                     std::vector<u8> px(3 * n), f(n), only(n);
                     for (auto& v : px) v = u8(rng());
                     for (u32 i = 0; i < n; ++i) {
                         f[i] = u8(rng() % 128);
-                        only[i] = u8(rng() % 3 == 0 ? 0 : rng());
+                        only[i] = u8((how == 3 ? i % 37 == 5 : rng() % 3 == 0) ? 0 : rng() | 1);
                         if (i % 5 == 0) px[3 * i] = px[3 * i + 1] = px[3 * i + 2] = u8(i % 2 ? 255 : 0);
                     }
                     const u8* ff = how == 1 ? f.data() : nullptr;
-                    const u8* oo = how == 2 ? only.data() : nullptr;
+                    const u8* oo = how >= 2 ? only.data() : nullptr;
                     std::vector<u8> fast = px, slow = px;
                     form.Fn(fast.data(), n, p.Base, p.Step, ff, oo);
                     ColourOpsRowScalar(slow.data(), n, p.Base, p.Step, ff, oo);
@@ -81,6 +83,9 @@ TEST(ColourOpsRow, EveryPixelOfTwoChannelsEqualsThePixelArithmetic)
         {"negative", {0, 0, 0, 0, 0, 0, -61, -3, -250}, {}},
         {"light, dark and adds", {77, -130, 300, -40, 90, 3, 100, 100, 100}, {}},
         {"everything", {-20, 45, 200, 12, -300, 30, 80, 120, 140}, {}},
+        {"percents at and past the whole-number ends", {0, 0, 0, 0, 0, 0, 128, -128, 129}, {}},
+        {"whole-number percents and not", {30, 0, -50, 0, 20, 0, 80, 50, 100}, {}},
+        {"whole-number percents within 0..100", {0, 0, 0, 0, 0, 0, 99, 1, 64}, {}},
     };
     for (const Params& p : kAll)
         for (u8 third : {u8(0), u8(255)}) {
@@ -95,6 +100,32 @@ TEST(ColourOpsRow, EveryPixelOfTwoChannelsEqualsThePixelArithmetic)
             EXPECT_EQ(fast, slow) << p.Name << ", third " << int(third);
             EXPECT_EQ(portable, slow) << p.Name << ", third " << int(third);
         }
+}
+
+// Every pixel there is, with percents the saturation takes in whole numbers
+// (found by trying them) and an add and a light on each channel.
+TEST(ColourOpsRow, EveryPixelEqualsThePixelArithmetic)
+{
+    const Params kAll[] = {
+        {"whole-number percents", {60, -25, 256, 9, -14, 300, 80, -61, 0}, {}},
+        {"whole-number percents within 0..100, a light and an add off", {0, 35, -70, 10, 0, -10, 80, 0, 37}, {}},
+    };
+    constexpr u32 kRow = 4096;
+    std::vector<u8> px(3 * kRow);
+    for (const Params& p : kAll) {
+        u32 bad = 0;
+        for (u32 first = 0; first < (1u << 24); first += kRow) {
+            for (u32 i = 0; i < kRow; ++i) {
+                u32 c = first + i;
+                px[3 * i] = u8(c), px[3 * i + 1] = u8(c >> 8), px[3 * i + 2] = u8(c >> 16);
+            }
+            std::vector<u8> fast = px, slow = px;
+            ColourOpsRow(fast.data(), kRow, p.Base, p.Step, nullptr, nullptr);
+            ColourOpsRowScalar(slow.data(), kRow, p.Base, p.Step, nullptr, nullptr);
+            if (fast != slow && bad++ < 4) ADD_FAILURE() << p.Name << ", pixels from " << first;
+        }
+        EXPECT_EQ(bad, 0u) << p.Name;
+    }
 }
 
 TEST(ColourOpsRow, TheColouredRowBlendEqualsThePixelBlend)
