@@ -386,7 +386,7 @@ __attribute__((target("avx2"))) u32 OpsSixteenAvx2(u8* px, u32 n, const i32* bas
         // Pixels left out keep their words; most groups have none.
         bool someLeft = o16 && _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(o16)),
                                                                 _mm_setzero_si128())) != 0;
-        __m256i was[2];
+        __m256i was[2] = {_mm256_setzero_si256(), _mm256_setzero_si256()}; // read only when someLeft
         if (someLeft)
             for (int h = 0; h < 2; ++h)
                 was[h] = _mm256_or_si256(_mm256_or_si256(ch[h][0], _mm256_slli_epi32(ch[h][1], 8)),
