@@ -147,26 +147,6 @@ __attribute__((target("avx2"), always_inline)) inline void Spread16(__m128i a, _
     out[2] = _mm_shuffle_epi8(a, _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15));
 }
 
-__attribute__((target("avx2"))) u8 BlendRowAvx2(u8* d, const u8* s, const u8* alpha, u32 n)
-{
-    alignas(32) u8 spread[3 * kBlendChunkPixels];
-    u8 anyZero = 0, anyDrawn = 0, anyMoved = 0;
-    for (u32 done = 0; done < n; done += kBlendChunkPixels) {
-        u32 m = n - done < kBlendChunkPixels ? n - done : kBlendChunkPixels;
-        const u8* a = alpha + done;
-        AlphaFlags(a, m, anyZero, anyDrawn);
-        u32 i = 0;
-        for (; i + 16 <= m; i += 16) {
-            __m128i v[3];
-            Spread16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)), v);
-            for (int k = 0; k < 3; ++k) _mm_storeu_si128(reinterpret_cast<__m128i*>(spread + 3 * i + 16 * k), v[k]);
-        }
-        for (; i < m; ++i) spread[3 * i] = spread[3 * i + 1] = spread[3 * i + 2] = a[i];
-        anyMoved |= BlendBytes(d + 3 * size_t(done), s + 3 * size_t(done), spread, 3 * m);
-    }
-    return Flags(anyMoved, anyDrawn, anyZero);
-}
-
 // Thirty-two bytes of the blend, their alphas already spread. In 16-bit
 // lanes (d << 8) + (s - d) * a wraps to the exact value, which never
 // passes 65280, so one multiply does; unpacking against zero and packing
@@ -207,28 +187,13 @@ __attribute__((target("avx2"), always_inline)) inline void BlendUniform32(u8* d,
                         _mm256_packus_epi16(_mm256_srli_epi16(tl, 8), _mm256_srli_epi16(th, 8)));
 }
 
-// Thirty-two pixels of the masked row: their alphas from the mask (null:
-// the opacity), then the blend, through the one-alpha form when every alpha
-// is the same (a picture's opaque inside, an opacity alone). Returns the
-// bits of the pixels whose alpha is 0.
-__attribute__((target("avx2"), always_inline)) inline u32 Masked32(u8* d, const u8* s, const u8* mask, __m256i op,
-                                                                   u8 opacity, __m256i& moved)
+// Thirty-two pixels of the blend under their alphas a, through the one-alpha
+// form when every alpha is the same (a picture's opaque inside, an opacity
+// alone). Returns the bits of the pixels whose alpha is 0.
+__attribute__((target("avx2"), always_inline)) inline u32 Blend96(u8* d, const u8* s, __m256i a, bool uniform,
+                                                                  __m256i& moved)
 {
-    const __m256i zero = _mm256_setzero_si256();
-    __m256i a;
-    bool uniform;
-    if (mask) {
-        __m256i mv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask));
-        __m256i pl = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(mv, zero), op), 8);
-        __m256i ph = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(mv, zero), op), 8);
-        a = _mm256_packus_epi16(pl, ph);
-        uniform = u32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, _mm256_broadcastb_epi8(_mm256_castsi256_si128(a))))) ==
-                  0xFFFFFFFFu;
-    } else {
-        a = _mm256_set1_epi8(char(opacity));
-        uniform = true;
-    }
-    u32 z = u32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, zero)));
+    u32 z = u32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, _mm256_setzero_si256())));
     if (z == 0xFFFFFFFFu) return z; // nothing drawn here
     if (uniform) {
         u8 one = u8(_mm256_cvtsi256_si32(a));
@@ -252,6 +217,62 @@ __attribute__((target("avx2"), always_inline)) inline u32 Masked32(u8* d, const 
     Blend32(d + 32, s + 32, _mm256_set_m128i(hi[0], lo[2]), moved);
     Blend32(d + 64, s + 64, _mm256_set_m128i(hi[2], hi[1]), moved);
     return z;
+}
+
+__attribute__((target("avx2"), always_inline)) inline bool AllSame(__m256i a)
+{
+    return u32(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, _mm256_broadcastb_epi8(_mm256_castsi256_si128(a))))) ==
+           0xFFFFFFFFu;
+}
+
+// Thirty-two pixels of the masked row: their alphas from the mask (null:
+// the opacity), then the blend.
+__attribute__((target("avx2"), always_inline)) inline u32 Masked32(u8* d, const u8* s, const u8* mask, __m256i op,
+                                                                   u8 opacity, __m256i& moved)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    if (!mask) return Blend96(d, s, _mm256_set1_epi8(char(opacity)), true, moved);
+    __m256i mv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask));
+    __m256i pl = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(mv, zero), op), 8);
+    __m256i ph = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(mv, zero), op), 8);
+    __m256i a = _mm256_packus_epi16(pl, ph);
+    return Blend96(d, s, a, AllSame(a), moved);
+}
+
+// Thirty-two pixels of a row under given alphas.
+__attribute__((target("avx2"), always_inline)) inline u32 Alphas32(u8* d, const u8* s, const u8* alpha,
+                                                                   __m256i& moved)
+{
+    __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(alpha));
+    return Blend96(d, s, a, AllSame(a), moved);
+}
+
+// A row under given alphas in one pass, thirty-two pixels at a time; the
+// last few pixels as in the masked row below, in a padded copy.
+__attribute__((target("avx2"))) u8 BlendRowAvx2(u8* d, const u8* s, const u8* alpha, u32 n)
+{
+    __m256i moved = _mm256_setzero_si256();
+    u32 zeroBits = 0, drawnBits = 0;
+    u32 i = 0;
+    for (; i + 32 <= n; i += 32) {
+        u32 z = Alphas32(d + 3 * size_t(i), s + 3 * size_t(i), alpha + i, moved);
+        zeroBits |= z;
+        drawnBits |= ~z;
+    }
+    if (i < n) {
+        u32 m = n - i;
+        alignas(32) u8 dt[96] = {}, st[96] = {}, at[32] = {};
+        std::memcpy(dt, d + 3 * size_t(i), 3 * size_t(m));
+        std::memcpy(st, s + 3 * size_t(i), 3 * size_t(m));
+        std::memcpy(at, alpha + i, m);
+        u32 valid = (1u << m) - 1; // m < 32
+        u32 z = Alphas32(dt, st, at, moved);
+        zeroBits |= z & valid;
+        drawnBits |= ~z & valid;
+        std::memcpy(d + 3 * size_t(i), dt, 3 * size_t(m));
+    }
+    u8 anyMoved = !_mm256_testz_si256(moved, moved);
+    return Flags(anyMoved, drawnBits != 0, zeroBits != 0);
 }
 
 // The masked row in one pass, thirty-two pixels at a time; the last few
