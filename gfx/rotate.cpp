@@ -395,39 +395,76 @@ __attribute__((target("avx2"), always_inline)) inline bool TransformEightAvx2(Pl
     return true;
 }
 
-// The columns first .. last of row py eight at a time, the last few (and
-// any eight a read past a plane's end would take) pixel by pixel. Planes
-// must be apart: the stores run four bytes ahead.
-__attribute__((target("avx2"))) void TransformSpanAvx2(PlanePairs& p, const TransformWalk& k, const PlaneLanes* s,
-                                                       i64 py, i64 u, i64 v, i64 first, i64 last)
+// Columns *j .. of row py eight at a time while a group starts before
+// stop (and its reads stay inside the row's span, up to last); *j is left
+// at the first column not drawn. Planes must be apart: the stores run four
+// bytes ahead, over pixels a later group or the tail draws again.
+__attribute__((target("avx2"), always_inline)) inline void TransformGroupsAvx2(PlanePairs& p, const TransformWalk& k,
+                                                                               const PlaneLanes* s, i64 py, i64 u,
+                                                                               i64 v, i64* j, i64 stop, i64 last)
 {
     const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i uLane = _mm256_mullo_epi32(steps, _mm256_set1_epi32(i32(k.UxStep))),
                   vLane = _mm256_mullo_epi32(steps, _mm256_set1_epi32(i32(k.VxStep)));
     const __m256i uEight = _mm256_set1_epi32(i32(8 * k.UxStep)), vEight = _mm256_set1_epi32(i32(8 * k.VxStep));
-    i64 j = first;
+    i64 c = *j;
     // Every lane of a group lies inside the span, so its position fits.
-    __m256i uv = _mm256_add_epi32(_mm256_set1_epi32(i32(u + j * k.UxStep)), uLane);
-    __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(i32(v + j * k.VxStep)), vLane);
+    __m256i uv = _mm256_add_epi32(_mm256_set1_epi32(i32(u + c * k.UxStep)), uLane);
+    __m256i vv = _mm256_add_epi32(_mm256_set1_epi32(i32(v + c * k.VxStep)), vLane);
     // Two pixels more than the group hold the four bytes stored after it.
-    for (; j + 10 <= last + 1; j += 8) {
-        if (!TransformEightAvx2(p, k, s, k.X0 + j, py, uv, vv))
-            for (i64 e = j; e < j + 8; ++e) TransformPixel(p, k, k.X0 + e, py, u + e * k.UxStep, v + e * k.VxStep);
+    for (; c < stop && c + 10 <= last + 1; c += 8) {
+        if (!TransformEightAvx2(p, k, s, k.X0 + c, py, uv, vv))
+            for (i64 e = c; e < c + 8; ++e) TransformPixel(p, k, k.X0 + e, py, u + e * k.UxStep, v + e * k.VxStep);
         uv = _mm256_add_epi32(uv, uEight);
         vv = _mm256_add_epi32(vv, vEight);
     }
+    *j = c;
+}
+
+// The columns first .. last of row py eight at a time, the last few (and
+// any eight a read past a plane's end would take) pixel by pixel.
+__attribute__((target("avx2"))) void TransformSpanAvx2(PlanePairs& p, const TransformWalk& k, const PlaneLanes* s,
+                                                       i64 py, i64 u, i64 v, i64 first, i64 last)
+{
+    i64 j = first;
+    TransformGroupsAvx2(p, k, s, py, u, v, &j, last + 1, last);
     TransformSpanPortable(p, k, py, u, v, j, last);
 }
+
+// A turned row reads its sources along a slant: the rows are drawn in
+// bands, each band column block by column block, so that the sources a
+// block reads stay in the cache for the band's next rows.
+constexpr i64 kBandRows = 64, kBlockColumns = 512;
+
+struct BandRow {
+    i64 U, V, Next, Last;
+};
 
 __attribute__((target("avx2"))) void TransformRowsAvx2(PlanePairs& p, const TransformWalk& k)
 {
     PlaneLanes s[2];
     for (u32 n = 0; n < p.Count; ++n) s[n] = LanesOf(p.S[n]);
-    for (i64 py = k.Y0; py < k.Y1; ++py) {
-        i64 u, v, first, last;
-        if (!RowSpan(k, py, &u, &v, &first, &last)) continue;
-        MarkDrawn(p, k, py, first, last);
-        TransformSpanAvx2(p, k, s, py, u, v, first, last);
+    BandRow rows[kBandRows];
+    for (i64 y0 = k.Y0; y0 < k.Y1; y0 += kBandRows) {
+        i64 count = k.Y1 - y0 < kBandRows ? k.Y1 - y0 : kBandRows, lo = std::numeric_limits<i64>::max(), hi = -1;
+        for (i64 r = 0; r < count; ++r) {
+            BandRow& b = rows[r];
+            i64 first;
+            if (!RowSpan(k, y0 + r, &b.U, &b.V, &first, &b.Last)) {
+                b = BandRow{0, 0, 0, -1};
+                continue;
+            }
+            MarkDrawn(p, k, y0 + r, first, b.Last);
+            b.Next = first;
+            if (first < lo) lo = first;
+            if (b.Last > hi) hi = b.Last;
+        }
+        for (i64 c = lo; c <= hi; c += kBlockColumns)
+            for (i64 r = 0; r < count; ++r) {
+                BandRow& b = rows[r];
+                if (b.Next <= b.Last) TransformGroupsAvx2(p, k, s, y0 + r, b.U, b.V, &b.Next, c + kBlockColumns, b.Last);
+            }
+        for (i64 r = 0; r < count; ++r) TransformSpanPortable(p, k, y0 + r, rows[r].U, rows[r].V, rows[r].Next, rows[r].Last);
     }
 }
 

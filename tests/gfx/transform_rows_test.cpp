@@ -51,6 +51,8 @@ const Case kCases[] = {
     {"long rows reduced and turned", 400, 30, 300, 60, 0, 0, 300, 40, 0, 0, 400, 30, -3},
     {"a window inside the source, unturned", 80, 60, 64, 48, 0, 0, 64, 48, 8, 6, 64, 48, 0},
     {"sampled area past the left and top", 40, 30, 64, 48, 0, 0, 64, 48, -10, -8, 40, 30, 0},
+    // Turned rows are drawn in bands of rows, block by block of columns.
+    {"turned over several bands and column blocks", 600, 100, 1150, 300, 3, 2, 1140, 170, 0, 0, 600, 100, 20},
 };
 
 } // namespace
