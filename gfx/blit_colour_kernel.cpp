@@ -168,6 +168,21 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Sai8(__m256i v, __
     return _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(f, _mm256_cvtepi32_ps(percent)), mf));
 }
 
+// Eight pixels' channels in 32-bit lanes, from the 28 bytes at p.
+__attribute__((target("avx2"), always_inline)) inline void Load8(const u8* p, __m256i& b, __m256i& g, __m256i& r)
+{
+    const __m256i pickB = _mm256_setr_epi8(0, -1, -1, -1, 3, -1, -1, -1, 6, -1, -1, -1, 9, -1, -1, -1, 0, -1, -1, -1,
+                                           3, -1, -1, -1, 6, -1, -1, -1, 9, -1, -1, -1);
+    const __m256i pickG = _mm256_setr_epi8(1, -1, -1, -1, 4, -1, -1, -1, 7, -1, -1, -1, 10, -1, -1, -1, 1, -1, -1, -1,
+                                           4, -1, -1, -1, 7, -1, -1, -1, 10, -1, -1, -1);
+    const __m256i pickR = _mm256_setr_epi8(2, -1, -1, -1, 5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1, 2, -1, -1, -1,
+                                           5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1);
+    __m256i raw =
+        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12)), 1);
+    b = _mm256_shuffle_epi8(raw, pickB), g = _mm256_shuffle_epi8(raw, pickG), r = _mm256_shuffle_epi8(raw, pickR);
+}
+
 // The row eight pixels at a time in registers, as OpsRowT does it: each
 // group reads the 28 bytes from its first pixel and writes its own 24 (a
 // write never overlaps a later read, which would stall it), so the last
@@ -176,12 +191,6 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Sai8(__m256i v, __
 __attribute__((target("avx2"))) u32 OpsEightAvx2(u8* px, u32 n, const i32* base, const i32* step, const u8* f,
                                                  const u8* only, bool sai)
 {
-    const __m256i pickB = _mm256_setr_epi8(0, -1, -1, -1, 3, -1, -1, -1, 6, -1, -1, -1, 9, -1, -1, -1, 0, -1, -1, -1,
-                                           3, -1, -1, -1, 6, -1, -1, -1, 9, -1, -1, -1);
-    const __m256i pickG = _mm256_setr_epi8(1, -1, -1, -1, 4, -1, -1, -1, 7, -1, -1, -1, 10, -1, -1, -1, 1, -1, -1, -1,
-                                           4, -1, -1, -1, 7, -1, -1, -1, 10, -1, -1, -1);
-    const __m256i pickR = _mm256_setr_epi8(2, -1, -1, -1, 5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1, 2, -1, -1, -1,
-                                           5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1);
     const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8,
                                           9, 10, 12, 13, 14, -1, -1, -1, -1);
     // The two lanes' twelve bytes side by side.
@@ -196,11 +205,8 @@ __attribute__((target("avx2"))) u32 OpsEightAvx2(u8* px, u32 n, const i32* base,
     u32 i = 0;
     for (; i + 10 <= n; i += 8) {
         u8* p = px + 3 * size_t(i);
-        __m256i raw = _mm256_inserti128_si256(
-            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12)), 1);
-        __m256i b = _mm256_shuffle_epi8(raw, pickB), g = _mm256_shuffle_epi8(raw, pickG),
-                r = _mm256_shuffle_epi8(raw, pickR);
+        __m256i b, g, r;
+        Load8(p, b, g, r);
         __m256i c[kColourParams];
         if (f) {
             __m256i fi = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(f + i)));
@@ -238,21 +244,6 @@ __attribute__((target("avx2"))) u32 OpsEightAvx2(u8* px, u32 n, const i32* base,
         _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 16), _mm256_extracti128_si256(out, 1));
     }
     return i;
-}
-
-// Eight pixels' channels in 32-bit lanes, from the 28 bytes at p.
-__attribute__((target("avx2"), always_inline)) inline void Load8(const u8* p, __m256i& b, __m256i& g, __m256i& r)
-{
-    const __m256i pickB = _mm256_setr_epi8(0, -1, -1, -1, 3, -1, -1, -1, 6, -1, -1, -1, 9, -1, -1, -1, 0, -1, -1, -1,
-                                           3, -1, -1, -1, 6, -1, -1, -1, 9, -1, -1, -1);
-    const __m256i pickG = _mm256_setr_epi8(1, -1, -1, -1, 4, -1, -1, -1, 7, -1, -1, -1, 10, -1, -1, -1, 1, -1, -1, -1,
-                                           4, -1, -1, -1, 7, -1, -1, -1, 10, -1, -1, -1);
-    const __m256i pickR = _mm256_setr_epi8(2, -1, -1, -1, 5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1, 2, -1, -1, -1,
-                                           5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1);
-    __m256i raw =
-        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
-                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12)), 1);
-    b = _mm256_shuffle_epi8(raw, pickB), g = _mm256_shuffle_epi8(raw, pickG), r = _mm256_shuffle_epi8(raw, pickR);
 }
 
 // Eight pixels as words B | G << 8 | R << 16 written as their 24 bytes at p.
