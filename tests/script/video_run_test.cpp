@@ -293,9 +293,12 @@ TEST(VideoRun, TheLibrarysLogIsDroppedAndInDebugModeMarked)
     for (const Case& c : cases) {
         TempDir work;
         // A click ends the wait of a movie that plays, or the first StopInput
-        // after one that does not.
+        // after one that does not. A click that lands in the middle of a pass
+        // is still seen in the next one, where it would end the second
+        // StopInput too: it is dropped between them, so that the last one
+        // waits for the runner's end.
         MovieRun r = RunMovies("PlayVideo \"" + std::string(c.File) +
-                                   "\"\nVideoWait\n[] = Num DI[0], 1\nStopInput\nStopInput\n",
+                                   "\"\nVideoWait\n[] = Num DI[0], 1\nStopInput\nClearKeyPushDT\nStopInput\n",
                                "wait-input\nwait 300\nclick\nwait-input\n", work, [&](const TempDir& game) {
                                    WriteTextFile(game / "mov/bad.avi", "RIFF....AVI LIST not a movie at all");
                                    damage(game, "damaged.avi", false);
