@@ -2,6 +2,7 @@
 #include "autoplay_hooks.h"
 
 #include "../gfx/compositor.h"
+#include "../gfx/present.h"
 #include "../platform/plat_audio.h"
 #include "../platform/plat_autoplay.h"
 #include "../platform/plat_clock.h"
@@ -49,7 +50,8 @@ constexpr u64 kShotSettleBoundMs = 5000;
 } // namespace
 
 // The back buffer is copied under PaintLock so that no frame is half drawn,
-// the movie frame on show drawn over it at its placement;
+// moved by a screen shake with its strip filled as presented, the movie
+// frame on show drawn over it at its placement;
 // a paint that does not settle within the bound is not waited for longer.
 bool WriteScreenShot(const char* path)
 {
@@ -57,14 +59,7 @@ bool WriteScreenShot(const char* path)
     while (!PaintSettled() && !QuitThreads.load() && PlatRealMs() < end) PlatSleepMs(1);
     std::vector<u8> rows;
     u32 w, h;
-    {
-        CsHold paint(PaintLock);
-        const CgBuffer* b = TheCompositor.BackBufferCg;
-        if (!b || !b->Block) return false;
-        w = CgWidth(*b);
-        h = CgHeight(*b);
-        rows.assign(b->Pixels, b->Pixels + size_t(CgRowBytes(w)) * h);
-    }
+    if (!CopyPresentedScreen(rows, &w, &h)) return false;
     // The movie frame is drawn over the picture, as the presenters draw it.
     PlatMovieDrawInto(rows.data(), w, h, CgRowBytes(w));
     return PlatWritePng(path, w, h, rows.data(), CgRowBytes(w));

@@ -129,18 +129,26 @@ bool KeyPass()
             continue;
         }
         allUp = false;
+        // A press no pass has seen is a new press, though the key acted
+        // before (released and pressed again between two passes).
+        bool unseen = KeyPressUnseen[k].exchange(0) != 0;
+        if (unseen) g_Acted[k] = 0;
         if (k >= kFirstKeyboardKey && role == kRoleClick && repeatDue && noHover && noChoice) g_Acted[k] = 0;
         if (othersIgnored && role != kRoleHide) {
             if (s == 2) AdvanceState(KeyState[k], 2, 0);
             continue;
         }
-        if (s == 1) KeyDown(k, role, now, &clickKeyHeld);
-        else if (s == 2) KeyReleased(k, role);
+        // Released before any pass saw it down: a press first, then the
+        // release.
+        if (s == 1 || unseen) KeyDown(k, role, now, &clickKeyHeld);
+        if (s == 2) KeyReleased(k, role);
     }
     if (clickKeyHeld) ClickKeyHeld = 1;
     else AdvanceState(ClickKeyHeld, 1, 2);
-    if (RunOn.load() == 0 && (SkipReleaseLockDepth.load() == 0 || SkipRequest.load() != 0))
-        SkipActive = SkipRequest.load();
+    if (RunOn.load() == 0 && (SkipReleaseLockDepth.load() == 0 || SkipRequest.load() != 0)) {
+        u8 was = SkipActive.exchange(SkipRequest.load());
+        if (!was && SkipActive.load()) RaiseInstantFinish();
+    }
     return allUp;
 }
 

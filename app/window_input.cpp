@@ -80,7 +80,7 @@ intptr_t OnKeyDown(uintptr_t wParam, intptr_t)
                 hotKey = true;
             }
     if (!hotKey && vk < kVirtualKeyCount && !PressesBlocked()) {
-        KeyState[vk] = 1;
+        RecordKeyPress(vk);
         InputOneLock = 0;
         if (vk == VK_UP || vk == VK_DOWN) WakeHoverThread(); // its key navigation
     }
@@ -126,13 +126,13 @@ intptr_t OnMouseButton(u32 message, intptr_t lParam)
             MenuCloseClick = 0;
             return 0;
         }
-        if (KeyRoles[b.Vk].load() == 0 || CursorOnButton.load() == 0) {
+        if (KeyRoles[b.Vk].load() == 0 || !CursorOnLiveButton()) {
             ++ClickCount[b.Index];
             ClickInterval[b.Index] = TimerGetMs(*b.ClickTimer);
             TimerReset(*b.ClickTimer);
         }
         if (!PressesBlocked()) {
-            KeyState[b.Vk] = 1;
+            RecordKeyPress(b.Vk);
             Point p = MessageGamePos(lParam);
             MousePushPos[0] = MouseGamePos[0] = p.x;
             MousePushPos[1] = MouseGamePos[1] = p.y;

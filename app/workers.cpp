@@ -52,6 +52,8 @@ void StartWorkerThreads()
 void RunQuitProtocol()
 {
     SetQuitThreads();
+    // A thread waiting for the player's answer in a box ends too.
+    PlatEndMessageBoxes();
     AutoplayEngineEnded();
     AutoplayStop();
     for (u32 polls = 0; ThreadCount.load() > 0 && polls < kQuitPollLimit;) {

@@ -4,6 +4,7 @@
 #include "input.h"
 
 std::atomic<u8> KeyState[kVirtualKeyCount];
+std::atomic<u8> KeyPressUnseen[kVirtualKeyCount];
 std::atomic<u8> KeyRoles[kVirtualKeyCount];
 std::atomic<u8> KeyPushAny{0};
 KeyPushCell KeyPushState[kVirtualKeyCount];
@@ -41,6 +42,13 @@ void SetInputDefaults()
     NameFrameShown = 0;
     SelLayerCount = 0;
     SkipReadOnly = 0;
+}
+
+void RecordKeyPress(u32 k)
+{
+    // The mark first: a pass that sees the press also sees it new.
+    KeyPressUnseen[k] = 1;
+    KeyState[k] = 1;
 }
 
 void ClearKeysAndClicks(bool skipToo)
@@ -107,3 +115,18 @@ void SetSkipRequest(u8 value)
 }
 
 void WakeInputThread() { WorkerSignal(InputEvent); }
+
+// A key press the next passes still have to walk on (pressed, or one step
+// past it, or let go with its push state still up). A key held past that is
+// already seen: it keeps no wait from sleeping (its repeat comes with the
+// thread's next pass).
+bool KeyPushUnseen()
+{
+    if (KeyPushAny.load() == 0) return false;
+    for (u32 k = 1; k < kVirtualKeyCount; ++k) {
+        u8 ps = KeyPushState[k].load();
+        if (ps == 1 || ps == 2 || (ps != 0 && KeyState[k].load() == 0)) return true;
+    }
+    return false;
+}
+

@@ -47,8 +47,18 @@ struct KeyPushCell {
 };
 
 extern std::atomic<u8> KeyState[kVirtualKeyCount];  // UI: 1 down, 2 released; input thread: 2 -> 0
+// A press the window procedure recorded that no key pass has acted on yet:
+// set with each press, before KeyState; the input thread clears it when it
+// acts. A press whose release came before any pass saw it (a tap within a
+// millisecond, a press and release in one batch of events) still acts as a
+// press first, then as a release.
+extern std::atomic<u8> KeyPressUnseen[kVirtualKeyCount];
 extern std::atomic<u8> KeyRoles[kVirtualKeyCount];  // under InputLock
 extern KeyPushCell KeyPushState[kVirtualKeyCount];  // input thread 0 -> 1; script 1 -> 2 -> 3 -> 4
+// A key press the script's passes still have to walk on: pressed, one step
+// past it, or let go with its push state still up. A key held longer is
+// already seen and keeps no wait from sleeping.
+bool KeyPushUnseen();
 extern std::atomic<u8> ClickSignal, ClickByMouse, ClickByKey, ClickKeyHeld;
 extern std::atomic<u32> KeyRepeatTime;                 // MasterClock time of a held click key's next click
 extern std::atomic<u8> SkipKeyHeld, SkipRequest, SkipActive, SkipResumeAfterSel;
@@ -73,6 +83,9 @@ extern std::atomic<u32> MouseTrailIndex;
 
 // Passes the input thread has made (the autoplay runner holds a press for two).
 extern std::atomic<u32> InputPassCount;
+
+// Records a press of key k for the input thread (the window procedure).
+void RecordKeyPress(u32 k);
 
 // Clears what the player pressed: KeyState and KeyPushState of keys 1..145
 // and the click signals; with skipToo the skip state as well.

@@ -15,9 +15,9 @@ u32 TimerResolution = 1;
 // before any constructor runs) and the platform's timer queue (never
 // destroyed), so the global Timers of every file may be built and destroyed
 // in any order.
-Timer LClickTimer;
-Timer RClickTimer;
-Timer MClickTimer;
+Timer LClickTimer{TimerGaps::Count};
+Timer RClickTimer{TimerGaps::Count};
+Timer MClickTimer{TimerGaps::Count};
 Timer MouseSpeedTimer;
 Timer MasterClock;
 
@@ -45,7 +45,7 @@ void AdvanceOnRead(Timer& t, bool floatValue)
     t.Now = now;
     u32 elapsed = static_cast<u32>(CounterMs(t.Base, now, t.Frequency));
     u32 gap = elapsed - t.LastAdvance;
-    if (gap > kMaxGapMs) {
+    if (gap > kMaxGapMs && t.Gaps == TimerGaps::Drop) {
         t.Base = now;
         t.LastAdvance = 0;
         ++t.DroppedGaps;
@@ -101,6 +101,7 @@ void StartWith(Timer& t, u32 step, bool floatCallbacks)
 } // namespace
 
 Timer::Timer() { TimerInit(*this); }
+Timer::Timer(TimerGaps gaps) : Gaps(gaps) { TimerInit(*this); }
 Timer::~Timer() { TimerFree(*this); }
 
 void TimerInit(Timer& t)

@@ -1,6 +1,7 @@
 // Timer: a millisecond clock that counts only while started, with an integer
 // and a floating-point value. By default it advances when read, from the
-// performance counter, dropping any gap of more than 1000 ms; in the
+// performance counter, dropping any gap of more than 1000 ms (unless it is a
+// stopwatch, which counts every millisecond it runs); in the
 // Windows-timer mode the timer-queue callbacks advance it instead. The game
 // speed multiplies the elapsed time in both modes.
 #pragma once
@@ -10,8 +11,15 @@
 #include "../platform/plat_timerqueue.h"
 #include "../platform/plat_types.h"
 
+// What a read does with a gap of more than a second since the read before.
+// The engine's own clocks drop it, so that a pause of the engine is not
+// counted; the script's stopwatches (the counters, the time since a click)
+// count every millisecond they run, read or not.
+enum class TimerGaps : u8 { Drop, Count };
+
 struct Timer {
     Timer();
+    explicit Timer(TimerGaps gaps);
     ~Timer();
     Timer(const Timer&) = delete;
     Timer& operator=(const Timer&) = delete;
@@ -26,6 +34,7 @@ struct Timer {
     u32 DroppedGaps = 0;  // gaps of more than a second dropped since the last start or reset
     PlatQueueTimer* QueueTimer = nullptr; // running exactly while not null
     bool FloatCallbacks = false;          // started with TimerStartF
+    TimerGaps Gaps = TimerGaps::Drop;     // fixed at construction
 
     // Callback context of the Windows-timer mode.
     f64 Rate = 1.0;
@@ -55,7 +64,7 @@ void TimerSetValue(Timer& t, f64 value);
 bool TimerRunning(const Timer& t);
 // How many times, since the last start or reset, a read came more than a
 // second after the one before and its gap was dropped (the value then lags
-// the real time by those gaps).
+// the real time by those gaps; never for a TimerGaps::Count Timer).
 u32 TimerDroppedGaps(const Timer& t);
 // Gives dest src's values, rate and running state; a running dest counts
 // on its own from now on.
@@ -82,5 +91,5 @@ void TimerPeriodEnd();
 bool SetTimerResolution(u32 ms);
 
 // Global clocks: the click and mouse-speed clocks of the input pass, and the
-// master clock. (The effect threads' clock is EffectClock, effects/effects.h.)
+// master clock. The click clocks are stopwatches (the time since a press). (The effect threads' clock is EffectClock, effects/effects.h.)
 extern Timer LClickTimer, RClickTimer, MClickTimer, MouseSpeedTimer, MasterClock;

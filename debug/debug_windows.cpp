@@ -78,12 +78,14 @@ void DrawWatchEditor()
     PlatUiLabel(PlatUiBox{7, 7, 172, 8}, caption.c_str());
     PlatUiEdit(PlatUiBox{21, 19, 158, 12}, "value", &ui.Value, kValueEditBytes, openNow ? kPlatUiFocus : 0u);
     bool close = false;
-    if (PlatUiButton(PlatUiBox{73, 34, 50, 14}, "OK")) {
+    // OK is the default button.
+    PlatUiDialogKey key = PlatUiModalKey();
+    if (PlatUiButton(PlatUiBox{73, 34, 50, 14}, "OK") || key == PlatUiDialogKey::Default) {
         std::string cp = Cp932FromUtf8(ui.Value);
         if (WatchEdit(ui.Editing, cp.c_str())) close = true;
         else ui.Value.clear();
     }
-    if (PlatUiButton(PlatUiBox{129, 34, 50, 14}, "キャンセル")) close = true;
+    if (PlatUiButton(PlatUiBox{129, 34, 50, 14}, "キャンセル") || key == PlatUiDialogKey::Cancel) close = true;
     if (close) {
         WatchEditClosed(ui.Editing);
         ui.Editing = -1;

@@ -72,7 +72,11 @@ void AniShufflePlaylist(ObjHalf& h)
 
 AniMovePlayer::AniMovePlayer(ObjLayer* layer, AniMoveStart start) : Layer(layer), File(std::move(start)) {}
 
-AniMovePlayer::~AniMovePlayer() { ReleaseCgBuffer(&Prepared); }
+AniMovePlayer::~AniMovePlayer()
+{
+    ReleaseCgBuffer(&Prepared);
+    ReleaseCgBuffer(&OnScreen);
+}
 
 void AniMovePlayer::Start()
 {
@@ -132,7 +136,9 @@ void AniMovePlayer::Decode()
     LoadCgFile(&Prepared, File.File, Index.DataBase + e.Offset, e.Size);
 }
 
-void AniMovePlayer::Draw(CgBuffer* frame)
+// The frame into the half, whole or through the trans window; the frame
+// stays the caller's. Under RenderLock.
+void AniMovePlayer::Render(CgBuffer* frame)
 {
     ObjHalf& h = Half();
     Rect r;
@@ -141,6 +147,7 @@ void AniMovePlayer::Draw(CgBuffer* frame)
     i32 w = i32(CgWidth(*frame)), ht = i32(CgHeight(*frame));
     const TransWindow& t = h.Trans;
     bool whole = t.X == 0 && t.Y == 0 && t.W == w && t.H == ht;
+    i64 fromW = CgWidth(h.Cg), fromH = CgHeight(h.Cg);
     if (whole || CgBackingOf(*frame) != CgBacking::GdipCg) {
         ReleaseCgBuffer(&h.Cg);
         CopyCg(&h.Cg, frame);
@@ -150,12 +157,22 @@ void AniMovePlayer::Draw(CgBuffer* frame)
         // The shown picture's pages are drawn into again while its size holds.
         RotateCgGdip(&h.Cg, frame, &ow, &oh, w, ht, t.X, t.Y, t.W, t.H, t.Angle, h.TransSmooth);
     }
-    ReleaseCgBuffer(frame);
+    // A turned frame shows whole about the centre the frame had.
+    FitRectsToTransPicture(h, fromW, fromH);
     Layer->Dirty = 1;
     MarkFrameDirty();
     h.TransRedraw = 0;
     h.FramePending = 1;
     TheCompositor.AnimFrameRequest = 1;
+}
+
+// A frame in its time: rendered, then kept as the frame on screen.
+void AniMovePlayer::Draw(CgBuffer* frame)
+{
+    Render(frame);
+    ReleaseCgBuffer(&OnScreen);
+    OnScreen = *frame;
+    *frame = CgBuffer();
 }
 
 bool AniMovePlayer::OpenEntry(u8 index)
@@ -291,7 +308,8 @@ bool AniMovePlayer::Step(u32 now)
             }
             ObjHalf& h = Half();
             // The wrap-safe form of due < animation clock.
-            while (u32(now - Held) - Due - 1 < 0x80000000u && !Over()) {
+            auto pastDue = [&] { return u32(now - Held) - Due - 1 < 0x80000000u; };
+            while (pastDue() && !Over()) {
                 if (Next >= Index.Count) {
                     // Nothing left past the table (a once-played file loaded
                     // on its last frame): the end of the file applies.
@@ -304,7 +322,17 @@ bool AniMovePlayer::Step(u32 now)
                 if (step < 1) step = 1;
                 u32 q = FrameStepMs(step, factor);
                 Due += q ? q : 1;
-                if (h.FramePending.load() == 0 && Prepared.Block) Draw(&Prepared);
+                if (pastDue()) {
+                    // The frame's time is over already (a late pass, or a
+                    // frame of 0 ms): it is passed over, its picture unused.
+                    ReleaseCgBuffer(&Prepared);
+                } else {
+                    // The frame whose time it is is drawn, also over one the
+                    // paint has not shown yet, whose time is over; after a
+                    // frame passed over its picture is decoded now.
+                    if (!Prepared.Block) Decode();
+                    if (Prepared.Block) Draw(&Prepared);
+                }
                 u8 entry = h.PlayIndex < kPlaylistSize ? h.PlayIndex : 0;
                 if (h.Playlist[entry][0]) std::strncpy(h.FileName, h.Playlist[entry], kPlaylistNameSize);
                 h.AniMoveFrame = Next;
@@ -313,16 +341,19 @@ bool AniMovePlayer::Step(u32 now)
             }
         }
         ObjHalf& h = Half();
-        if (h.FramePending.load() == 0 && h.TransRedraw != 0 && Prepared.Block) {
+        if (h.FramePending.load() == 0 && h.TransRedraw != 0) {
+            // The frame on screen through the new window; before the first
+            // frame is drawn, the one prepared.
             CgBuffer copy;
-            if (CopyCg(&copy, &Prepared)) Draw(&copy);
+            if (OnScreen.Block) Render(&OnScreen);
+            else if (Prepared.Block && CopyCg(&copy, &Prepared)) Draw(&copy);
         }
         Last = now;
         decode = !Prepared.Block && h.AniMoveMode != 0 && Next < Index.Count;
         // A redraw asked for while the paint had not shown the last frame
         // yet is made at the first pass after it has (1 ms apart, as is a
         // pass that could not write the frame).
-        bool redraw = h.TransRedraw != 0 && (Prepared.Block || decode);
+        bool redraw = h.TransRedraw != 0 && (OnScreen.Block || Prepared.Block || decode);
         if (writable && !redraw && !Over()) {
             // Not due: the thread sleeps until the animation clock passes the
             // due time. Wakes (AniPlayWake): a script pass (the play mode,
@@ -359,6 +390,7 @@ void AniMovePlayer::End()
     if (!Running) return;
     Running = false;
     ReleaseCgBuffer(&Prepared);
+    ReleaseCgBuffer(&OnScreen);
     // A one-frame file played once has ended; a looping one goes on
     // reporting a loop.
     ObjHalf& h = Half();

@@ -71,6 +71,7 @@ public:
 private:
     bool Over();
     void Decode();
+    void Render(CgBuffer* frame);
     void Draw(CgBuffer* frame);
     void EndOfFile();
     bool OpenEntry(u8 index);
@@ -80,6 +81,7 @@ private:
     AniMoveStart File;
     AnimIndex Index;
     CgBuffer Prepared;
+    CgBuffer OnScreen; // the last frame drawn, as decoded (a redraw's source)
     u8 Bound = 0; // 0 first half, 1 second, 2 first while the second is in use
     PlayerGate Gate;
     u32 Next = 0;

@@ -87,13 +87,7 @@ void AniPlayPlayer::Show(u16 entry)
         h.CgSlotNo = i16(slot);
         h.Cg = pic;
         h.SpinAngle = spin;
-        CgBuffer turned;
-        if (spin != 0.0 && pic.Block && SpinCg(&pic, &turned, i32(spin))) {
-            h.UnrotatedCg = pic;
-            h.UnrotatedSlotNo = i16(slot);
-            h.Cg = turned;
-            h.CgSlotNo = kSlotRendered;
-        }
+        if (spin != 0.0) ShowHalfSpun(h, spin);
     }
     Layer->Dirty = 1;
     // The paint is asked for at once instead of marking the frame dirty.

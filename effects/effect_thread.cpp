@@ -121,6 +121,7 @@ void GatedEffect::Prepare()
     g.store(Gen);
     GateCommits = EffectGateCommits.load();
     StopCount = EffectStopCount[Params.Proc].load();
+    InstantCount = EffectInstantCount.load();
     EffectStopFlags[Params.Proc] = 0;
     Prepared();
 }
@@ -162,6 +163,7 @@ bool GatedEffect::Enter()
     EffectCount[Params.Proc].fetch_add(1);
     StartTime = EffectStartTime.load();
     State = EffectPhase::Running;
+    StopAnswerJoin(Answer);
     Begin();
     return true;
 }
@@ -169,17 +171,34 @@ bool GatedEffect::Enter()
 bool GatedEffect::Step(u32 now)
 {
     if (State != EffectPhase::Running) return false;
+    u32 seen = StopAnswerEpoch(); // the requests this step answers
+    u32 instantNow = EffectInstantCount.load();
     if (Reached() || GenerationMoved()) return false;
     StepHold hold = Hold(now);
     if (hold == StepHold::Over) return false;
-    if (hold == StepHold::Hold) return true;
-    bool skip = (SkipActive.load() || TextInstant.load()) && Params.Proc == 0;
+    if (hold == StepHold::Hold) {
+        // Held on, it ignores stops and fast text.
+        InstantCount = instantNow;
+        GoOn(seen);
+        return true;
+    }
+    bool instant = TextInstant.load() || instantNow != InstantCount;
+    bool skip = (SkipActive.load() || instant) && Params.Proc == 0;
     if (skip || EffectStopRequested(Params.Proc, StopCount) || EarlyEnd()) {
         FinalWanted = true;
         return false;
     }
+    InstantCount = instantNow; // another process's effect goes on
     Advance(now - StartTime);
+    GoOn(seen);
     return true;
+}
+
+void GatedEffect::GoOn(u32 seen)
+{
+    if (!StopAnswerOwed(Answer)) return;
+    CsHold render(RenderLock);
+    StopAnswerGoOn(Answer, seen);
 }
 
 void GatedEffect::End()
@@ -188,9 +207,11 @@ void GatedEffect::End()
     if (State != EffectPhase::Running) return;
     if (FinalWanted && !GenerationMoved()) SetFinal();
     if (Finish()) RequestFinishFrame();
+    Leave();
+    // The counts last: whoever sees them fall finds the final values.
     EffectCountAll.fetch_sub(1);
     if (EffectCount[Params.Proc].fetch_sub(1) == 1) EffectStopFlags[Params.Proc] = 0;
-    Leave();
+    StopAnswerLeave(Answer);
     State = EffectPhase::Ended;
     WakeScript(); // the effect waits, SystemReset and the unload may go on
 }

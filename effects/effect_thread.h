@@ -180,9 +180,14 @@ protected:
     u32 StartTime = 0;
 
 private:
+    // Answers the requests up to epoch `seen` that the step went on through.
+    void GoOn(u32 seen);
+
     EffectPhase State = EffectPhase::AtGate;
     u8 Gen = 0;
     u32 StopCount = 0;
+    u32 InstantCount = 0;
+    StopAnswer Answer;
     u32 GateCommits = 0;
     bool FinalWanted = false;
 };

@@ -44,8 +44,39 @@ extern std::atomic<u32> EffectCount[kProcessCount];
 extern std::atomic<u8> EffectStopFlags[kProcessCount];
 extern std::atomic<u32> EffectStopCount[kProcessCount];
 
-// Sets every process's stop flag and raises every stop count.
+// Sets every process's stop flag and raises every stop count, under
+// RenderLock; every effect then running owes an answer to the stop.
 void RaiseEffectStopAll();
+
+// The answers to the requests that end effects (the stops, and the fast text
+// and skip starts that end process 0's): every effect running when one is
+// made answers it with its next step, having ended (its final value written
+// and its counts released) or gone on as the request allows (a paused tween,
+// an effect of another process). The waits that end effects wait for every
+// answer, so the next command reads the values the effects ended at.
+struct StopAnswer {
+    u32 Epoch = 0;
+};
+// The request epoch now; a step reads it before it looks at the requests.
+u32 StopAnswerEpoch();
+// Under RenderLock: the effect runs from now on and owes nothing yet.
+void StopAnswerJoin(StopAnswer& a);
+// Under RenderLock: the effect has seen the requests up to epoch `seen` and
+// goes on.
+void StopAnswerGoOn(StopAnswer& a, u32 seen);
+// Under RenderLock: the effect has ended.
+void StopAnswerLeave(StopAnswer& a);
+// No lock: the effect owes an answer (a cheap test before the lock).
+bool StopAnswerOwed(const StopAnswer& a);
+// No lock: every effect that ran at the last request has answered it.
+bool EffectStopsAnswered();
+
+// Raised whenever skip mode starts or the fast text begins, under
+// RenderLock: an effect of process 0 running then finishes at its next step
+// even when the flag is back at 0 before the step comes; every running
+// effect owes an answer.
+extern std::atomic<u32> EffectInstantCount;
+void RaiseInstantFinish();
 // A thread's stop test: the flag of its process, or a stop since `startCount`.
 bool EffectStopRequested(u32 proc, u32 startCount);
 // Zeroes the counts and stop flags; the scenario load, before anything runs.

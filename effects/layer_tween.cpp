@@ -8,6 +8,7 @@
 #include "../gfx/compositor.h"
 #include "../gfx/transform.h"
 #include "../base/locks.h"
+#include "shake.h"
 
 namespace {
 
@@ -251,6 +252,7 @@ protected:
         ++l.EFCount;
         ObjHalf& h = H();
         ++h.KindCount[Info(Prop).Kind];
+        if (IsDest(Prop)) TakeOverShakenRect(l, h);
         StartRect = RectOf(h, Prop);
         StoreTarget(h);
         BaseTime = StartTime;

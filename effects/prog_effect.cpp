@@ -27,7 +27,9 @@ void ProgEffectTween::Begin()
     g.store(Gen);
     ++l.ProgEFCount;
     StopCount = EffectStopCount[Params.Proc].load();
+    InstantCount = EffectInstantCount.load();
     EffectStopFlags[Params.Proc] = 0;
+    StopAnswerJoin(Answer);
     if (Kind == ProgTweenKind::MskMove) {
         X.Start(l.EFMskX, Params.MskTo.x, Params.Time, Params.Motion);
         Y.Start(l.EFMskY, Params.MskTo.y, Params.Time, Params.Motion);
@@ -59,8 +61,20 @@ void ProgEffectTween::WriteTarget()
 
 bool ProgEffectTween::Step(u32 now)
 {
+    u32 seen = StopAnswerEpoch(); // the requests this step answers
+    bool on = StepOn(now);
+    if (on && StopAnswerOwed(Answer)) {
+        CsHold render(RenderLock);
+        StopAnswerGoOn(Answer, seen);
+    }
+    return on;
+}
+
+bool ProgEffectTween::StepOn(u32 now)
+{
     if (GenerationMoved() || Reached()) return false;
-    bool skip = (SkipActive.load() || TextInstant.load()) && Params.Proc == 0;
+    bool instant = TextInstant.load() || EffectInstantCount.load() != InstantCount;
+    bool skip = (SkipActive.load() || instant) && Params.Proc == 0;
     if (skip || EffectStopRequested(Params.Proc, StopCount)) {
         CsHold render(RenderLock);
         if (GenerationMoved()) return false;
@@ -69,10 +83,18 @@ bool ProgEffectTween::Step(u32 now)
         return false;
     }
     u32 elapsed = now - StartTime;
+    // Once its time has passed the final value is written even while a
+    // drawing batch holds the frame (it shows with the batch's commit): a
+    // wait for the machine's end never waits for a commit.
+    bool due = elapsed >= Params.Time;
     if (Kind == ProgTweenKind::MskMove) {
         Point m{X.At(elapsed), Y.At(elapsed)};
         CsHold render(RenderLock);
         ObjLayer& l = L();
+        if (due && !FrameWritable() && !GenerationMoved()) {
+            WriteTarget();
+            return false;
+        }
         if ((m.x == l.EFMskX && m.y == l.EFMskY) || !FrameWritable() || GenerationMoved()) return true;
         l.EFMskX = m.x;
         l.EFMskY = m.y;
@@ -85,6 +107,10 @@ bool ProgEffectTween::Step(u32 now)
     if (AlphaRate > 0.0 ? v > target : v < target) v = target;
     if (u8(v) == L().EFAlpha.load()) return true;
     CsHold render(RenderLock);
+    if (due && !FrameWritable() && !GenerationMoved()) {
+        WriteTarget();
+        return false;
+    }
     if (!FrameWritable() || GenerationMoved()) return true;
     L().EFAlpha = u8(v);
     L().Dirty = 1;
@@ -97,6 +123,7 @@ void ProgEffectTween::End()
     CsHold render(RenderLock);
     u32& c = L().ProgEFCount;
     if (c > 0) --c;
+    StopAnswerLeave(Answer);
     WakeScript(); // a ProgEFWait on the layer may end
 }
 
@@ -116,8 +143,6 @@ bool StartProgEffectTween(ProgTweenKind kind, u16 layer, u32 startTime)
     t->Begin();
     const char* name = kind == ProgTweenKind::MskMove ? "ProgEFMskMoveThread" : "ProgEFAlphaFadeThread";
     if (PlatStartThread(name, [t] { RunProgEffectTween(*t); }, &ThreadCount)) return true;
-    // RenderLock is held: the count goes back without End's lock.
-    u32& c = TheCompositor.LayerArray[layer].ProgEFCount;
-    if (c > 0) --c;
+    t->End(); // its counts go back (RenderLock is held, and taken again)
     return false;
 }

@@ -36,6 +36,8 @@ private:
     Polled<u8>& Generation();
     bool GenerationMoved() { return Generation().load() != Gen; }
     bool Reached();
+    // The step itself; Step answers the requests it went on through.
+    bool StepOn(u32 now);
     // The target written (skip, fast text, a stop). Under RenderLock.
     void WriteTarget();
 
@@ -45,6 +47,8 @@ private:
     u32 StartTime;
     u8 Gen = 0;
     u32 StopCount = 0;
+    u32 InstantCount = 0;
+    StopAnswer Answer;
     MotionAxis X, Y;
     i32 AlphaStart = 0;
     f64 AlphaRate = 0.0;

@@ -130,15 +130,52 @@ private:
 constexpr u32 kShakeStepMs = 1;
 
 bool SamePoint(Point a, Point b) { return a.x == b.x && a.y == b.y; }
+bool SameRect(const Rect& a, const Rect& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
 
 void LowerCount(u8& c)
 {
     if (c > 0) --c;
 }
 
+// Serials of the shakes, one counter for both kinds (0 stands for none).
+// Under RenderLock.
+u32 g_ShakeSerial = 0;
+u32 NextShakeSerial()
+{
+    if (++g_ShakeSerial == 0) ++g_ShakeSerial;
+    return g_ShakeSerial;
+}
+
+// The newest screen shake started: the one that owns the window's brush
+// and ScreenShakeOffset. Written under RenderLock (the starts) and read at
+// the ends under RenderLock.
+u32 g_ScreenShakeOwner = 0;
+
+// Puts the half back at the rest rectangle of the shake whose shift is in
+// force, when the rectangle is still the one that shake wrote. Under
+// RenderLock; true when it moved the picture.
+bool RestoreShakenRect(ObjLayer& l, ObjHalf& h)
+{
+    bool held = h.ShakeHeld != 0;
+    h.ShakeHeld = 0;
+    if (!held || !SameRect(h.DestRect, h.ShakeShifted)) return false;
+    Rect old;
+    GetLayerRedrawRect(&old, &h);
+    AddDirtyRect(&old);
+    h.DestRect = h.ShakeRest;
+    l.Dirty = 1;
+    return true;
+}
+
 // The layer shake: the active state's destination rectangle moved by the
 // offset, its size kept; the destination generation, so a newer shake or
-// any destination tween of the state ends it (and it ends theirs).
+// any destination tween of the state ends it (and it ends theirs). A shake
+// that supersedes another takes over its rest rectangle and its shift: the
+// older one leaves the rectangle to it, so the picture ends at the rest the
+// first shake found, whichever thread runs first.
 class LayerShake : public GatedEffect {
 public:
     LayerShake(u16 layer, const EffectParamsRec& p, ShakeList list)
@@ -155,16 +192,29 @@ protected:
     Polled<u8>& Generation() override { return H().Gen[kGenDestRect]; }
     void Prepared() override
     {
-        u8& c = H().EFSCount;
-        if (c < 255) ++c;
+        ObjHalf& h = H();
+        if (h.EFSCount < 255) ++h.EFSCount;
+        Serial = NextShakeSerial();
+        h.ShakeOwner = Serial;
     }
-    void LeftGate() override { LowerCount(H().EFSCount); }
+    void LeftGate() override
+    {
+        LowerCount(H().EFSCount);
+        // Superseded at the gate, by no newer shake: the older one's shift
+        // is put back here.
+        if (Release()) RequestFinishFrame();
+    }
 
     void Begin() override
     {
         ++L().EFCount;
         ObjHalf& h = H();
-        Rest = h.DestRect;
+        bool inherited = h.ShakeHeld && SameRect(h.DestRect, h.ShakeShifted);
+        Rest = inherited ? h.ShakeRest : h.DestRect;
+        InForce = Point{i32(u32(h.DestRect.left) - u32(Rest.left)), i32(u32(h.DestRect.top) - u32(Rest.top))};
+        h.ShakeHeld = 1;
+        h.ShakeRest = Rest;
+        h.ShakeShifted = h.DestRect;
         ++h.KindCount[kTweenDest];
         h.EFSTarget.Dest = Rest; // a save during the shake keeps the rest position
         Path.Start(StartTime);
@@ -181,12 +231,14 @@ protected:
             return;
         }
         CsHold render(RenderLock);
-        if (!FrameWritable()) return;
+        // A newer effect on the rectangle owns it from its start on.
+        if (!FrameWritable() || GenerationMoved()) return;
         ObjHalf& h = H();
         Rect old;
         GetLayerRedrawRect(&old, &h);
         AddDirtyRect(&old);
         h.DestRect = Moved(p);
+        h.ShakeShifted = h.DestRect;
         InForce = p;
         L().Dirty = 1;
         MarkFrameDirty();
@@ -197,21 +249,14 @@ protected:
     // Back at rest, as every finishing write, without waiting for an open
     // batch (a script waiting for the shake inside one would never go on).
     // A rectangle someone else wrote since the shake's last write (a new
-    // picture, a destination tween already moving) is theirs and stays.
+    // picture, a destination tween already moving) is theirs and stays;
+    // a newer shake takes the shift over.
     bool Finish() override
     {
         ObjHalf& h = H();
         i16& k = h.KindCount[kTweenDest];
         if (--k < 0) k = 0;
-        Rect mine = Moved(InForce);
-        const Rect& d = h.DestRect;
-        if (d.left != mine.left || d.top != mine.top || d.right != mine.right || d.bottom != mine.bottom) return false;
-        Rect old;
-        GetLayerRedrawRect(&old, &h);
-        AddDirtyRect(&old);
-        h.DestRect = Rest;
-        L().Dirty = 1;
-        return true;
+        return Release();
     }
     void Leave() override
     {
@@ -220,6 +265,15 @@ protected:
     }
 
 private:
+    // The newest shake of the half puts it back at rest; an older one
+    // leaves it to the newer.
+    bool Release()
+    {
+        ObjHalf& h = H();
+        if (h.ShakeOwner != Serial) return false;
+        h.ShakeOwner = 0;
+        return RestoreShakenRect(L(), h);
+    }
     Rect Moved(Point p) const
     {
         return Rect{i32(u32(Rest.left) + u32(p.x)), i32(u32(Rest.top) + u32(p.y)), i32(u32(Rest.right) + u32(p.x)),
@@ -228,6 +282,7 @@ private:
 
     u16 LayerNo;
     int Bound = 0;
+    u32 Serial = 0;
     ShakePath Path;
     Rect Rest;
     Point InForce;
@@ -236,7 +291,9 @@ private:
 // The screen shake: ScreenShakeOffset, under PaintLock; the presenter draws
 // the picture moved by it and fills the strip it uncovers. While it is its
 // process's only effect it presents every change itself at once; else the
-// frames the other effects ask for show it.
+// frames the other effects ask for show it. The newest screen shake owns
+// the brush and the offset: one that a newer shake superseded leaves both
+// to it, and the newest puts them back at its end, whatever ends it.
 class ScreenShake : public GatedEffect {
 public:
     ScreenShake(const EffectParamsRec& p, ShakeList list) : GatedEffect(p), Path(std::move(list)) {}
@@ -244,12 +301,20 @@ public:
 
 protected:
     Polled<u8>& Generation() override { return TheCompositor.ScreenEffect.ShakeGen; }
+    void Prepared() override
+    {
+        Serial = NextShakeSerial();
+        g_ScreenShakeOwner = Serial;
+    }
+    void LeftGate() override { Release(); }
     void Begin() override
     {
         ++TheCompositor.ScreenEffect.Threads;
         Path.Start(StartTime);
-        // The Shake forms fill the border with the picture tiled.
-        if (Params.ShakeBrush == 1) SetWindowBgBrush(true);
+        // The Shake forms fill the strip with the picture tiled, the ShakeBC
+        // forms with the background colour (also after a Shake it supersedes).
+        CsHold paint(PaintLock);
+        SetWindowBgBrush(Params.ShakeBrush == 1);
     }
     bool Reached() override { return Path.Done(); }
 
@@ -264,6 +329,8 @@ protected:
         }
         {
             CsHold paint(PaintLock);
+            // A newer shake (or a reset) owns the offset from its start on.
+            if (GenerationMoved()) return;
             c.ScreenShakeOffset[0] = p.x;
             c.ScreenShakeOffset[1] = p.y;
             if (EffectCount[Params.Proc].load() <= 1) PresentRequest(ScreenRect());
@@ -274,16 +341,24 @@ protected:
     void SetFinal() override {}
     bool Finish() override
     {
-        CsHold paint(PaintLock);
-        SetWindowBgBrush(false);
-        TheCompositor.ScreenShakeOffset[0] = 0;
-        TheCompositor.ScreenShakeOffset[1] = 0;
-        PresentRequest(ScreenRect());
+        Release();
         return false; // the layers did not change: no frame
     }
     void Leave() override { --TheCompositor.ScreenEffect.Threads; }
 
 private:
+    void Release()
+    {
+        if (g_ScreenShakeOwner != Serial) return;
+        g_ScreenShakeOwner = 0;
+        CsHold paint(PaintLock);
+        SetWindowBgBrush(false);
+        TheCompositor.ScreenShakeOffset[0] = 0;
+        TheCompositor.ScreenShakeOffset[1] = 0;
+        PresentRequest(ScreenRect());
+    }
+
+    u32 Serial = 0;
     ShakePath Path;
 };
 
@@ -298,6 +373,8 @@ std::shared_ptr<GatedEffect> MakeScreenShake(const EffectParamsRec& params, Shak
 {
     return std::make_shared<ScreenShake>(params, std::move(list));
 }
+
+void TakeOverShakenRect(ObjLayer& layer, ObjHalf& half) { RestoreShakenRect(layer, half); }
 
 void AddLayerShake(EffectStartBatch& batch, u16 layer, ShakeList list)
 {

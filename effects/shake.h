@@ -67,6 +67,12 @@ std::vector<ShakeWaypoint> ShakeWaypoints(ShakeList list);
 void AddLayerShake(EffectStartBatch& batch, u16 layer, ShakeList list);
 void AddScreenShake(EffectStartBatch& batch, ShakeList list);
 
+// Under RenderLock, by a destination tween passing its gate: a shake's
+// shift still in force on the half is put back to its rest rectangle (the
+// tween starts from rest), and the shake that made it leaves the rectangle
+// alone at its end.
+void TakeOverShakenRect(ObjLayer& layer, ObjHalf& half);
+
 // The machines themselves, for tests that step them.
 std::shared_ptr<GatedEffect> MakeLayerShake(u16 layer, const EffectParamsRec& params, ShakeList list);
 std::shared_ptr<GatedEffect> MakeScreenShake(const EffectParamsRec& params, ShakeList list);

@@ -31,15 +31,18 @@ TransValues FromWindow(const TransWindow& t) { return TransValues{{t.X, t.Y, t.W
 // Renders src through the window scaled to outW x outH into the state's
 // picture, released first; a borrowed picture is only forgotten, so that
 // no CG buffer's picture is freed through a layer. A turning render gives
-// src a mask plane first, which stays with src. Under RenderLock.
+// src a mask plane first, which stays with src. The rectangles follow the
+// turned picture about their centre. Under RenderLock.
 void RenderThroughWindow(ObjHalf& h, CgBuffer* src, i32 outW, i32 outH, const TransWindow& t, u8 smoothing)
 {
     if (TransTurns(t.Angle) && !src->Mask) AttachMaskBitmap(src);
+    i64 fromW = CgWidth(h.Cg), fromH = CgHeight(h.Cg);
     if (h.CgSlotNo >= 0) {
         h.Cg = CgBuffer();
         h.CgSlotNo = kSlotRendered;
     }
-    RotateCgGdip(&h.Cg, src, nullptr, nullptr, outW, outH, t.X, t.Y, t.W, t.H, t.Angle, smoothing);
+    if (RotateCgGdip(&h.Cg, src, nullptr, nullptr, outW, outH, t.X, t.Y, t.W, t.H, t.Angle, smoothing))
+        FitRectsToTransPicture(h, fromW, fromH);
 }
 
 void AddHalfRedraw(const ObjHalf& h)
@@ -84,8 +87,9 @@ protected:
         ++h.KindCount[kTweenTrans];
         h.EFSTarget.Trans = Params.Trans;
         if (Kind == TransKind::Resize) h.EFSTarget.Trans = TransWindow{0, 0, Target.V[2], Target.V[3], Target.Angle};
-        Corner[0] = h.DestRect.left;
-        Corner[1] = h.DestRect.top;
+        Rect d = TransUnturnedDest(h);
+        Corner[0] = d.left;
+        Corner[1] = d.top;
         FrameNo = h.AniMoveFrame;
         BaseTime = StartTime;
         Consumed = 0.0;
@@ -216,10 +220,12 @@ private:
         TransValues v = FromWindow(h.Trans);
         if (Kind != TransKind::Resize) return v;
         bool rects = Src.Block != nullptr;
-        v.V[0] = rects ? h.DestRect.left : Corner[0];
-        v.V[1] = rects ? h.DestRect.top : Corner[1];
+        Rect d = TransUnturnedDest(h);
+        v.V[0] = rects ? d.left : Corner[0];
+        v.V[1] = rects ? d.top : Corner[1];
         return v;
     }
+
 
     TransWindow Window(const TransValues& v) const
     {
@@ -246,6 +252,7 @@ private:
             RenderResized(h, v.V[2], v.V[3], v.Angle, smoothing);
             h.SrcRect = Rect{0, 0, v.V[2], v.V[3]};
             h.DestRect = Rect{v.V[0], v.V[1], i32(u32(v.V[0]) + u32(v.V[2])), i32(u32(v.V[1]) + u32(v.V[3]))};
+            FitRectsToTransPicture(h, v.V[2], v.V[3]);
         } else {
             RenderThroughWindow(h, &Src, SrcW(), SrcH(), h.Trans, smoothing);
         }

@@ -25,6 +25,15 @@ Rect Grown(i64 l, i64 t, i64 r, i64 b, i64 dx, i64 dy)
     return Rect{FitI32(l - dx), FitI32(t - dy), FitI32(r + dx), FitI32(b + dy)};
 }
 
+// v destination pixels for v source pixels of a state drawn destExtent for
+// srcExtent, to the nearest pixel.
+i64 ScaledReach(i64 v, i64 destExtent, i64 srcExtent)
+{
+    if (srcExtent <= 0) return v;
+    i64 twice = 2 * v * destExtent + (v < 0 ? -srcExtent : srcExtent);
+    return twice / (2 * srcExtent);
+}
+
 void ForgetOrRelease(CgBuffer* cg, bool borrowed)
 {
     if (borrowed) *cg = CgBuffer();
@@ -78,6 +87,55 @@ bool HalfScaled(const ObjHalf& h)
     return dw != sw || dh != sh || h.SpinAngle != 0.0;
 }
 
+bool HalfSpinReach(const ObjHalf& h, SpinReach* out)
+{
+    *out = SpinReach();
+    if (!h.UnrotatedCg.Block || !h.Cg.Block) return false;
+    CgHeader hd = ReadCgHeader(h.Cg), from = ReadCgHeader(h.UnrotatedCg);
+    const Rect& d = h.DestRect;
+    const Rect& s = h.SrcRect;
+    i64 dw = i64(d.right) - d.left, dh = i64(d.bottom) - d.top, sw = i64(s.right) - s.left, sh = i64(s.bottom) - s.top;
+    // The turned picture is wider by gw and taller by gh; its margins say
+    // how much of that lies left of and above the unturned picture.
+    i64 gw = i64(hd.Width) - from.Width, gh = i64(hd.Height) - from.Height;
+    out->Left = ScaledReach(hd.MarginX, dw, sw);
+    out->Top = ScaledReach(hd.MarginY, dh, sh);
+    out->Right = ScaledReach(gw, dw, sw) - out->Left;
+    out->Bottom = ScaledReach(gh, dh, sh) - out->Top;
+    out->SrcRight = gw;
+    out->SrcBottom = gh;
+    return true;
+}
+
+void GrowTransRects(Rect* src, Rect* dest, i64 fromW, i64 fromH, i64 toW, i64 toH)
+{
+    i64 gw = toW - fromW, gh = toH - fromH;
+    if (gw == 0 && gh == 0) return;
+    Rect& s = *src;
+    Rect& d = *dest;
+    i64 dw = i64(d.right) - d.left, dh = i64(d.bottom) - d.top, sw = i64(s.right) - s.left, sh = i64(s.bottom) - s.top;
+    // The new picture's centre pixel lands on the old one's.
+    i64 left = ScaledReach(toW / 2 - fromW / 2, dw, sw), top = ScaledReach(toH / 2 - fromH / 2, dh, sh);
+    i64 right = ScaledReach(gw, dw, sw) - left, bottom = ScaledReach(gh, dh, sh) - top;
+    d = Rect{FitI32(d.left - left), FitI32(d.top - top), FitI32(d.right + right), FitI32(d.bottom + bottom)};
+    s.right = FitI32(s.right + gw);
+    s.bottom = FitI32(s.bottom + gh);
+}
+
+void FitRectsToTransPicture(ObjHalf& h, i64 fromW, i64 fromH)
+{
+    if (!HalfHasPicture(h)) return;
+    GrowTransRects(&h.SrcRect, &h.DestRect, fromW, fromH, CgWidth(h.Cg), CgHeight(h.Cg));
+}
+
+Rect TransUnturnedDest(const ObjHalf& h)
+{
+    Rect s = h.SrcRect, d = h.DestRect;
+    if (HalfHasPicture(h) && h.Trans.W >= 1 && h.Trans.H >= 1)
+        GrowTransRects(&s, &d, CgWidth(h.Cg), CgHeight(h.Cg), h.Trans.W, h.Trans.H);
+    return d;
+}
+
 u32 GetLayerRedrawRect(Rect* out, const ObjHalf* h)
 {
     *out = Rect();
@@ -92,6 +150,12 @@ u32 GetLayerRedrawRect(Rect* out, const ObjHalf* h)
         t += hd.OriginY;
         r = l + hd.Width;
         b = t + hd.Height;
+    }
+    SpinReach reach;
+    if (HalfSpinReach(*h, &reach)) {
+        *out = Rect{FitI32(l - reach.Left - 1), FitI32(t - reach.Top - 1), FitI32(r + reach.Right + 1),
+                    FitI32(b + reach.Bottom + 1)};
+        return scaled ? 1 : 0;
     }
     i64 mx = ScaledMargin(hd.MarginX, i64(d.right) - d.left, i64(s.right) - s.left);
     i64 my = ScaledMargin(hd.MarginY, i64(d.bottom) - d.top, i64(s.bottom) - s.top);

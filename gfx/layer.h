@@ -132,6 +132,14 @@ struct ObjHalf {
     Polled<u8> Pouse;
     Rect EffDest, EffSrc; // recomputed by every paint pass
     Polled<u8> SpinPending; // the spin thread's picture no paint pass has shown yet
+    // The layer shakes of this half (effects/shake.cpp, under RenderLock):
+    // the serial of the newest shake started on it, and while a shake's
+    // shift stands, its rest rectangle and the rectangle it put in force.
+    // A newer shake takes the rest over; a newer destination tween puts the
+    // picture back at rest before it starts.
+    u32 ShakeOwner = 0;
+    u8 ShakeHeld = 0;
+    Rect ShakeRest, ShakeShifted;
 };
 
 // ClipRects of a layer, per frame: source and destination clip of Half[1],
@@ -177,6 +185,32 @@ inline bool HalfHasPicture(const ObjHalf& h) { return h.Cg.Block != nullptr; }
 // The state is drawn scaled: its source and destination sizes differ, or it
 // is turned.
 bool HalfScaled(const ObjHalf& h);
+
+// How far a state turned in software (its unturned picture kept in
+// UnrotatedCg) reaches past its rectangles: the destination grows by the
+// turned picture's margins scaled as the state is (Left, Top, Right,
+// Bottom), the source by the unscaled growth of the picture (SrcRight,
+// SrcBottom), so that the turned picture is shown zoomed about the same
+// centre as the unturned one. False for a state that is not turned so.
+struct SpinReach {
+    i64 Left = 0, Top = 0, Right = 0, Bottom = 0;
+    i64 SrcRight = 0, SrcBottom = 0;
+};
+bool HalfSpinReach(const ObjHalf& h, SpinReach* out);
+
+// A trans render turned (or turned back) a state's picture from a
+// fromW x fromH picture to a toW x toH one: the source rectangle grows on its
+// right and bottom by the picture's growth, the destination by that growth
+// scaled as the state is, about its own centre, so that the new picture
+// shows whole and turns about the centre the old one had. Growing back by
+// the opposite sizes undoes it.
+void GrowTransRects(Rect* src, Rect* dest, i64 fromW, i64 fromH, i64 toW, i64 toH);
+// The same for a state whose picture a trans render has just replaced; the
+// picture it had was fromW x fromH. Under RenderLock.
+void FitRectsToTransPicture(ObjHalf& h, i64 fromW, i64 fromH);
+// The destination the state had before its rectangles grew from its trans
+// window's size to its picture: the corner the resize forms keep.
+Rect TransUnturnedDest(const ObjHalf& h);
 
 // The screen area the state covers, grown by the picture's rotation margins
 // and one pixel. Returns 1 when that is the destination rectangle (a scaled

@@ -25,11 +25,6 @@ constexpr u32 kTimingWindow = 200, kTimingSettled = 100;
 
 ObjLayer* Layers() { return TheCompositor.LayerArray.get(); }
 
-i64 MarginTimes(i64 margin, i64 destExtent, i64 srcExtent)
-{
-    return srcExtent == 0 ? margin : (destExtent / srcExtent) * margin;
-}
-
 // Step 4: the effective rectangles of every state, and the new TopLayer.
 void EffectiveRects(u32 n)
 {
@@ -43,16 +38,14 @@ void EffectiveRects(u32 n)
             if (!HalfHasPicture(h)) continue;
             h.EffDest = h.DestRect;
             h.EffSrc = h.SrcRect;
-            if (!h.UnrotatedCg.Block) continue;
-            // A picture turned in software is larger than its source by its
-            // margins on every side.
-            CgHeader hd = ReadCgHeader(h.Cg);
+            // A picture turned in software reaches past its rectangles.
+            SpinReach g;
+            if (!HalfSpinReach(h, &g)) continue;
             const Rect& d = h.DestRect;
             const Rect& s = h.SrcRect;
-            i64 mx = MarginTimes(hd.MarginX, i64(d.right) - d.left, i64(s.right) - s.left);
-            i64 my = MarginTimes(hd.MarginY, i64(d.bottom) - d.top, i64(s.bottom) - s.top);
-            h.EffDest = Rect{FitI32(d.left - mx), FitI32(d.top - my), FitI32(d.right + mx), FitI32(d.bottom + my)};
-            h.EffSrc = Rect{s.left, s.top, FitI32(s.right + 2 * mx), FitI32(s.bottom + 2 * my)};
+            h.EffDest = Rect{FitI32(d.left - g.Left), FitI32(d.top - g.Top), FitI32(d.right + g.Right),
+                             FitI32(d.bottom + g.Bottom)};
+            h.EffSrc = Rect{s.left, s.top, FitI32(s.right + g.SrcRight), FitI32(s.bottom + g.SrcBottom)};
         }
     }
     // The players, the spin and the trans windows wait for a paint pass to

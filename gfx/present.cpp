@@ -2,6 +2,7 @@
 // by which the paint thread hands an area to the main thread.
 #include "present.h"
 
+#include <cstring>
 #include <mutex>
 
 #include "../platform/plat_present.h"
@@ -126,6 +127,22 @@ void UploadDirtyRect(const Rect& area)
     UploadArea(area);
 }
 
+namespace {
+
+// The strip a shake uncovers inside the game rectangle, one rule for both
+// presenters (and the screenshot): the picture tiled from the client's
+// corner while the window's brush is the pattern (Shake), else the
+// background colour (ShakeBC).
+void SetShakeStrip(PlatPresentParams& p)
+{
+    LtwhRect g = GameRect.Load();
+    p.Game = Rect{g.Left, g.Top, g.Left + g.Width, g.Top + g.Height};
+    BgColorBytes(p.Strip);
+    p.StripPattern = TheCompositor.BgBrushPattern.load() != 0;
+}
+
+} // namespace
+
 bool D3dPresent(i32 x, i32 y, const LtwhRect* target)
 {
     CsHold hold(D3dPresenter.Lock);
@@ -144,6 +161,7 @@ bool D3dPresent(i32 x, i32 y, const LtwhRect* target)
     p.SourceH = d.GameH;
     p.Smooth = true;
     p.SkipDrawing = d.SkipDrawing != 0;
+    SetShakeStrip(p);
     bool ok = PlatPresenterPresent(p);
     d.DeviceUsable = ok ? 1 : 0;
     return ok;
@@ -165,7 +183,7 @@ void GdiPresent(const Rect& area, i32 x, i32 y)
     p.SourceW = gw;
     p.SourceH = gh;
     BgColorBytes(p.Border);
-    p.BorderPattern = TheCompositor.BgBrushPattern.load() != 0;
+    SetShakeStrip(p);
     p.Smooth = static_cast<u32>(g.Width) != gw || static_cast<u32>(g.Height) != gh;
     if (!PlatPresenterPresent(p)) {
         // A lost software renderer is made again and shows the whole screen.
@@ -222,4 +240,37 @@ void PresentPendingArea()
     PresentArea(area);
     // The frame the paint pass composed is on screen; a later WM_PAINT shows it again.
     TheCompositor.FrameComposed = 0;
+}
+
+bool CopyPresentedScreen(std::vector<u8>& rows, u32* width, u32* height)
+{
+    CsHold paint(PaintLock);
+    const Compositor& c = TheCompositor;
+    const CgBuffer* b = c.BackBufferCg;
+    if (!b || !b->Block) return false;
+    u32 w = CgWidth(*b), h = CgHeight(*b), stride = CgRowBytes(w);
+    *width = w;
+    *height = h;
+    rows.assign(b->Pixels, b->Pixels + size_t(stride) * h);
+    i32 dx = c.ScreenShakeOffset[0].load(), dy = c.ScreenShakeOffset[1].load();
+    if ((dx == 0 && dy == 0) || w == 0 || h == 0) return true;
+    PlatPresentParams p;
+    SetShakeStrip(p);
+    // The client's corner in game pixels: the tiles start there.
+    LtwhRect g = GameRect.Load();
+    i64 ox = g.Width > 0 ? i64(g.Left) * w / g.Width : 0, oy = g.Height > 0 ? i64(g.Top) * h / g.Height : 0;
+    auto wrap = [](i64 v, u32 n) { return u32(((v % i64(n)) + n) % n); };
+    // Rows are bottom-up: top row y is buffer row h - 1 - y.
+    auto at = [&](u32 x, u32 y) { return b->Pixels + size_t(h - 1 - y) * stride + size_t(x) * 3; };
+    for (u32 y = 0; y < h; ++y) {
+        u8* d = rows.data() + size_t(h - 1 - y) * stride;
+        i64 sy = i64(y) - dy;
+        for (u32 x = 0; x < w; ++x, d += 3) {
+            i64 sx = i64(x) - dx;
+            if (sx >= 0 && sx < i64(w) && sy >= 0 && sy < i64(h)) std::memcpy(d, at(u32(sx), u32(sy)), 3);
+            else if (p.StripPattern) std::memcpy(d, at(wrap(ox + x, w), wrap(oy + y, h)), 3);
+            else std::memcpy(d, p.Strip, 3);
+        }
+    }
+    return true;
 }

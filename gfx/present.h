@@ -5,6 +5,7 @@
 // scaled draw, black borders). Every present runs on the main thread holding
 // PaintLock; the paint thread only posts the area to present.
 #pragma once
+#include <vector>
 #include <atomic>
 
 #include "../platform/plat_types.h"
@@ -59,5 +60,10 @@ void PresentArea(const Rect& area);
 void PresentRequest(const Rect& area);
 // Main thread: presents the united area asked so far.
 void PresentPendingArea();
+// The game screen as presented now, in game pixels (bottom-up rows of the
+// back buffer's layout): the picture moved by the screen-shake offset and
+// the strip it uncovers filled as the presenters fill it. Takes PaintLock.
+bool CopyPresentedScreen(std::vector<u8>& rows, u32* width, u32* height);
+
 // The window message that carries a present request.
 constexpr u32 kPresentRequestMsg = 0x8001; // WM_APP + 1

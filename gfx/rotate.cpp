@@ -105,15 +105,24 @@ struct TransformWalk {
 
 i64 ToWalk(f64 v) { return i64(std::llround(std::ldexp(v, kWalkShift))); }
 
-bool SetUpTransform(const Plane& d, const Plane& s, i32 dx, i32 dy, i32 dw, i32 dh, i32 sx, i32 sy, i32 sw, i32 sh,
-                    f64 angle, u8 smoothing, TransformWalk& k)
+// Where a draw puts the source rectangle: the destination rectangle, whose
+// corner may fall between pixels, and the centre it is turned about, in
+// top-down destination coordinates.
+struct DestPlace {
+    f64 X, Y;
+    i32 W, H;
+    f64 Cx, Cy;
+};
+
+bool SetUpTransform(const Plane& d, const Plane& s, const DestPlace& at, i32 sx, i32 sy, i32 sw, i32 sh, f64 angle,
+                    u8 smoothing, TransformWalk& k)
 {
+    const f64 dx = at.X, dy = at.Y, cx = at.Cx, cy = at.Cy;
+    const i32 dw = at.W, dh = at.H;
     if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return false;
     bool rotate = (i64(angle) % 360) != 0;
     f64 th = rotate ? angle * kPi / 180.0 : 0.0;
     f64 cs = std::cos(th), sn = std::sin(th);
-    // The centre as the stored (bottom-up) rows place it.
-    f64 cx = dx + dw / 2, cy = dy + dh - dh / 2;
     f64 hw = 0.5 * std::fabs(dw * cs) + 0.5 * std::fabs(dh * sn), hh = 0.5 * std::fabs(dw * sn) + 0.5 * std::fabs(dh * cs);
     i64 x0 = i64(std::floor(cx - hw)) - 1, x1 = i64(std::ceil(cx + hw)) + 1;
     i64 y0 = i64(std::floor(cy - hh)) - 1, y1 = i64(std::ceil(cy + hh)) + 1;
@@ -431,6 +440,16 @@ __attribute__((target("avx2"))) void TransformSpanAvx2(PlanePairs& p, const Tran
     TransformSpanPortable(p, k, py, u, v, j, last);
 }
 
+// The same for a caller compiled without the vector unit: the lanes are
+// made here, as only code built for the unit keeps their 32-byte alignment.
+__attribute__((target("avx2"))) void TransformSpanAvx2(PlanePairs& p, const TransformWalk& k, i64 py, i64 u, i64 v,
+                                                       i64 first, i64 last)
+{
+    PlaneLanes s[2];
+    for (u32 n = 0; n < p.Count; ++n) s[n] = LanesOf(p.S[n]);
+    TransformSpanAvx2(p, k, s, py, u, v, first, last);
+}
+
 // A turned row reads its sources along a slant: the rows are drawn in
 // bands, each band column block by column block, so that the sources a
 // block reads stay in the cache for the band's next rows.
@@ -497,9 +516,6 @@ void TransformRowsUnturned(PlanePairs& p, const TransformWalk& k, bool avx2)
         if (r && r->Dest + r->Len == x && r->Src + r->Len == src) ++r->Len;
         else runs.push_back(ColumnRun{x, src, 1});
     }
-    PlaneLanes s[2];
-    if (avx2)
-        for (u32 n = 0; n < p.Count; ++n) s[n] = LanesOf(p.S[n]);
     for (i64 py = k.Y0; py < k.Y1; ++py) {
         i64 rv = k.V0 + (py - k.Y0) * k.VyStep;
         if (rv < (i64(k.T) << kWalkShift) || rv > (i64(k.B) << kWalkShift) - 1) continue;
@@ -512,7 +528,7 @@ void TransformRowsUnturned(PlanePairs& p, const TransformWalk& k, bool avx2)
             row = t.Ya;
         }
         if (!copy) {
-            if (avx2) TransformSpanAvx2(p, k, s, py, k.U0, rv, first, last);
+            if (avx2) TransformSpanAvx2(p, k, py, k.U0, rv, first, last);
             else TransformSpanPortable(p, k, py, k.U0, rv, first, last);
             continue;
         }
@@ -526,13 +542,12 @@ void TransformRowsUnturned(PlanePairs& p, const TransformWalk& k, bool avx2)
 }
 
 // Draws the source rectangle into the destination rectangle turned by angle
-// degrees (clockwise on the screen) about the destination rectangle's
-// centre, into every plane of p.
-void TransformDraw(PlanePairs& p, i32 dx, i32 dy, i32 dw, i32 dh, i32 sx, i32 sy, i32 sw, i32 sh, f64 angle,
-                   u8 smoothing)
+// degrees (clockwise on the screen) about the place's centre, into every
+// plane of p.
+void TransformDraw(PlanePairs& p, const DestPlace& at, i32 sx, i32 sy, i32 sw, i32 sh, f64 angle, u8 smoothing)
 {
     TransformWalk k;
-    if (!SetUpTransform(p.D[0], p.S[0], dx, dy, dw, dh, sx, sy, sw, sh, angle, smoothing, k)) return;
+    if (!SetUpTransform(p.D[0], p.S[0], at, sx, sy, sw, sh, angle, smoothing, k)) return;
     // The fast rows copy whole runs and store ahead: only where no plane is
     // drawn into itself, so that the order of the reads cannot matter.
     bool apart = true;
@@ -663,22 +678,72 @@ bool ShowHalfSpun(ObjHalf& h, f64 angle)
 
 namespace {
 
-// The image (and the mask, when both pictures have one and the source is
-// held by the image library) drawn through the transform; with drawn
-// given, every byte the draw does not write is cleared.
-bool RotateBlt(CgBuffer* dest, const CgBuffer* src, bool withMask, i32 dx, i32 dy, i32 dw, i32 dh, i32 sx, i32 sy,
-               i32 sw, i32 sh, f64 angle, u8 smoothing, std::vector<ColumnSpan>* drawn)
+// A blit's destination rectangle, turned about its centre as the stored
+// (bottom-up) rows place it.
+DestPlace BlitPlace(i32 dx, i32 dy, i32 dw, i32 dh)
+{
+    return DestPlace{f64(dx), f64(dy), dw, dh, f64(dx) + dw / 2, f64(dy) + dh - dh / 2};
+}
+
+// A target of tw x th in the middle of a w x h picture. A turned target is
+// turned about the picture's own centre, so that every pixel of it lands
+// inside; an unturned one keeps whole-pixel corners.
+DestPlace CentredPlace(i64 w, i64 h, i32 tw, i32 th, bool turns)
+{
+    if (turns) return DestPlace{(f64(w) - tw) / 2, (f64(h) - th) / 2, tw, th, f64(w) / 2, f64(h) / 2};
+    f64 x = f64(FloorDiv(w - tw, 2)), y = f64(FloorDiv(h - th, 2));
+    return DestPlace{x, y, tw, th, x + tw / 2, y + th - th / 2};
+}
+
+// A block picture's 8-bit mask laid out as the image library holds one
+// (three bytes a pixel, rows padded as the image's), in rows.
+Plane WideMaskPlane(const CgBuffer& cg, std::vector<u8>& rows)
+{
+    CgMaskView v = CgMaskLayout(cg);
+    u32 w = CgWidth(cg), h = CgHeight(cg);
+    size_t pitch = CgRowBytes(w);
+    rows.assign(pitch * h, 0);
+    for (u32 r = 0; r < h; ++r) {
+        const u8* from = v.Base + size_t(r) * v.Pitch;
+        u8* to = rows.data() + size_t(r) * pitch;
+        for (u32 x = 0; x < w; ++x) std::memset(to + 3 * size_t(x), from[size_t(x) * v.Step], 3);
+    }
+    return Plane{rows.data(), pitch, i32(w), i32(h)};
+}
+
+// The image (and the mask, when both pictures have one and withMask)
+// drawn through the transform; a block source's own mask is widened for
+// the draw. With drawn given, every byte the draw does not write is
+// cleared.
+void RotateBlt(CgBuffer* dest, const CgBuffer* src, bool withMask, const DestPlace& at, i32 sx, i32 sy, i32 sw, i32 sh,
+               f64 angle, u8 smoothing, std::vector<ColumnSpan>* drawn)
 {
     PlanePairs p{{ImagePlane(*dest), ImagePlane(*dest)}, {ImagePlane(*src), ImagePlane(*src)}, 1, drawn};
+    std::vector<u8> wide;
     if (withMask && dest->Mask && src->Mask) {
         p.D[1] = MaskPlane(*dest);
-        p.S[1] = MaskPlane(*src);
+        p.S[1] = src->Gdip ? MaskPlane(*src) : WideMaskPlane(*src, wide);
         p.Count = 2;
     }
     if (drawn) drawn->assign(size_t(p.D[0].H), ColumnSpan{});
-    TransformDraw(p, dx, dy, dw, dh, sx, sy, sw, sh, angle, smoothing);
+    TransformDraw(p, at, sx, sy, sw, sh, angle, smoothing);
     if (drawn) ClearUndrawn(p);
-    return true;
+}
+
+// The mask of a picture drawn from a source without one: opaque where the
+// draw wrote, clear elsewhere.
+void MaskDrawnArea(const CgBuffer& cg, const std::vector<ColumnSpan>& drawn)
+{
+    Plane m = MaskPlane(cg);
+    for (i32 y = 0; y < m.H; ++y) {
+        const ColumnSpan& c = drawn[size_t(y)];
+        u8* row = m.At(0, y);
+        size_t from = 3 * size_t(c.From), to = 3 * size_t(c.To);
+        if (to <= from) from = to = 0;
+        std::memset(row, 0, from);
+        std::memset(row + from, 0xFF, to - from);
+        std::memset(row + to, 0, m.Pitch - to);
+    }
 }
 
 } // namespace
@@ -687,14 +752,16 @@ bool BltGdipRotate(CgBuffer* dest, const CgBuffer* src, i32 dx, i32 dy, i32 dw, 
                    i32 sh, f64 angle, u8 smoothing)
 {
     if (!dest->Block || !dest->Gdip || !src->Block || !src->Gdip) return false;
-    return RotateBlt(dest, src, true, dx, dy, dw, dh, sx, sy, sw, sh, angle, smoothing, nullptr);
+    RotateBlt(dest, src, true, BlitPlace(dx, dy, dw, dh), sx, sy, sw, sh, angle, smoothing, nullptr);
+    return true;
 }
 
 bool BltGdipRotateFromDib(CgBuffer* dest, const CgBuffer* src, i32 dx, i32 dy, i32 dw, i32 dh, i32 sx, i32 sy,
                           i32 sw, i32 sh, f64 angle, u8 smoothing)
 {
     if (!dest->Block || !dest->Gdip || !src->Block) return false;
-    return RotateBlt(dest, src, false, dx, dy, dw, dh, sx, sy, sw, sh, angle, smoothing, nullptr);
+    RotateBlt(dest, src, false, BlitPlace(dx, dy, dw, dh), sx, sy, sw, sh, angle, smoothing, nullptr);
+    return true;
 }
 
 bool RotateCgGdip(CgBuffer* dest, const CgBuffer* src, u32* outW, u32* outH, i32 targetW, i32 targetH, i32 x, i32 y,
@@ -707,16 +774,23 @@ bool RotateCgGdip(CgBuffer* dest, const CgBuffer* src, u32* outW, u32* outH, i32
     f64 th = angle * kPi / 180.0;
     i64 W = RotatedExtent(f64(targetH) * std::sin(th), f64(targetW) * std::cos(th));
     i64 H = RotatedExtent(f64(targetH) * std::cos(th), f64(targetW) * std::sin(th));
-    bool withMask = src->Gdip && src->Mask;
+    bool turns = TransTurns(angle);
+    // A source's own mask goes with it, whichever its backing: a block
+    // picture's transparent pixels stay transparent in the render.
+    bool sourceMask = src->Mask != nullptr;
+    // A picture the target does not fill (turned, or its box another size)
+    // has a mask, clear around the target, also from a source without one.
+    bool maskDrawn = !sourceMask && (turns || W != targetW || H != targetH);
     // Kept pages are not cleared first: the draw clears what it leaves.
     bool kept = false;
-    if (W > 0xFFFF || H > 0xFFFF || !RemakeGdipCg(dest, u16(W), u16(H), withMask, &kept)) {
+    if (W > 0xFFFF || H > 0xFFFF || !RemakeGdipCg(dest, u16(W), u16(H), sourceMask || maskDrawn, &kept)) {
         ReleaseCgBuffer(dest);
         return false;
     }
     std::vector<ColumnSpan> drawn;
-    RotateBlt(dest, src, src->Gdip != nullptr, 0, 0, targetW, targetH, x, y, w, h, angle, smoothing,
-              kept ? &drawn : nullptr);
+    RotateBlt(dest, src, true, CentredPlace(W, H, targetW, targetH, turns), x, y, w, h, angle,
+              smoothing, kept || maskDrawn ? &drawn : nullptr);
+    if (maskDrawn) MaskDrawnArea(*dest, drawn);
     CgHeader hd = ReadCgHeader(*dest);
     std::memcpy(hd.Magic, kCgMagicImage, kCgMagicSize);
     hd.OriginX = hd.OriginY = 0;

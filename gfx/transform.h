@@ -31,7 +31,12 @@ bool ShowHalfSpun(ObjHalf& h, f64 angle);
 // whole degrees: rendering it again would give the same pixels.
 bool SpinHalfRendered(const ObjHalf& h, f64 angle);
 // Renders the source rectangle (x, y, w, h) scaled to target width and
-// height and rotated into a new picture held by the image library.
+// height and rotated into a new picture held by the image library, the
+// size of the turned target's bounding box, with the target turned about
+// the box's centre so that all of it lands inside. A source's own mask
+// (either backing) is drawn with the image; a picture the target does not
+// fill (turned, or a box of another size) has a mask, clear around the
+// target, also from a source without one.
 bool RotateCgGdip(CgBuffer* dest, const CgBuffer* src, u32* outW, u32* outH, i32 targetW, i32 targetH, i32 x, i32 y,
                   i32 w, i32 h, f64 angle, u8 smoothing);
 // Draws a source rectangle into a destination rectangle, rotated about the

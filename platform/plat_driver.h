@@ -4,6 +4,7 @@
 // to the virtual display and presents into memory.
 #pragma once
 #include <atomic>
+#include <string>
 #include <vector>
 
 #include "plat_audio.h"
@@ -48,6 +49,11 @@ struct PlatVideoDriver {
     void (*Wake)() = nullptr;
     // Main thread: a real modal box.
     int (*MessageBox)(const char* textUtf8, const char* captionUtf8, PlatBoxKind kind, int defaultAnswer) = nullptr;
+    // Any thread: the system's own box, in a window of its own that needs
+    // nothing of the main thread; 0 when it cannot show.
+    int (*SystemBox)(const char* textUtf8, const char* captionUtf8, PlatBoxKind kind, int defaultAnswer) = nullptr;
+    // Main thread: a box of the backend's own drawing; 0 when it cannot show.
+    int (*DrawnBox)(const char* textUtf8, const char* captionUtf8, PlatBoxKind kind, int defaultAnswer) = nullptr;
     void (*Shutdown)() = nullptr;
 
     // The display.
@@ -74,6 +80,8 @@ struct PlatVideoDriver {
     // Main thread: puts text on the system clipboard; null keeps it in the
     // platform's memory only.
     void (*SetClipboard)(const char* textUtf8) = nullptr;
+    // Main thread: the system clipboard's text; false when it has none.
+    bool (*GetClipboard)(std::string* textUtf8) = nullptr;
 
     // The audio device (44.1 kHz stereo f32, pulling from the mixer); null:
     // the null device.
@@ -115,4 +123,14 @@ void PlatGeomUserMoved(i32 clientX, i32 clientY);
 void PlatGeomSystemShow(u32 showCmd);
 void PlatGeomDisplayChanged();
 void PlatGeomDefPosChanged(); // the default processing of WM_WINDOWPOSCHANGED
+// Boxes asked of the main thread by another (internal messages).
+constexpr u32 kPlatBoxRequest = 0xBF00, kPlatDrawnBoxRequest = 0xBF05;
+intptr_t PlatAnswerBoxRequest(const PlatMsg& msg); // main thread
+bool PlatBoxesEnding();                            // any thread: the engine ends its boxes
+void PlatMessageBoxesReset();                      // a new message loop: boxes show again
+void PlatAwaitBoxThreads(u32 boundMs);             // the box threads have ended (or the bound ran out)
+bool PlatMessageLoopClosed();                      // any thread: WM_QUIT has been taken
+void PlatWakeMainThread();                         // any thread: the main thread's wait ends
+void PlatGeomApplyNow();      // main thread: the device follows the window's state
+void PlatPostApplyWindow();   // any thread: asks the main thread for PlatGeomApplyNow
 void PlatPresenterDeviceLost();

@@ -8,6 +8,7 @@
 
 #include "plat_clock.h"
 #include "plat_display.h"
+#include "plat_thread.h"
 #include "plat_driver.h"
 #include "plat_window.h"
 
@@ -37,7 +38,7 @@ struct Geom {
 std::mutex g_GeomLock; // the main thread writes, any thread reads
 Geom g_Geom;
 bool g_SizeNoticePending = false; // main thread: WM_SIZE due after WM_WINDOWPOSCHANGED
-u64 g_LastApplyMs = 0;
+std::atomic<u64> g_LastApplyMs{0};
 bool g_Dragging = false; // main thread: the player drags the frame
 Rect g_DragFrom;         // main thread: the window's rectangle before the drag
 // Main thread: the window system has minimised, maximised or restored the
@@ -45,6 +46,13 @@ Rect g_DragFrom;         // main thread: the window's rectangle before the drag
 // window system's own moves and sizes of that state are not the player's.
 bool g_SystemShowPending = false;
 u32 g_SystemShow = SW_SHOWNORMAL;
+// Main thread: the client size the window system gave while its state change
+// was pending (0 x 0: none); the changed window takes it, since the
+// platform's own guess of a maximised frame is not the window system's.
+i32 g_PendingDeviceW = 0, g_PendingDeviceH = 0;
+// Main thread: the client size the window system keeps the maximised window
+// at (0 x 0: not told); a placement of the maximised window keeps it.
+i32 g_MaxDeviceW = 0, g_MaxDeviceH = 0;
 
 struct VirtualDisplay {
     PlatDisplayModeSize Desktop{1920, 1080};
@@ -99,10 +107,18 @@ bool CoversMonitor(const Geom& g)
            (g.Outer.left <= m.left && g.Outer.top <= m.top && g.Outer.right >= m.right && g.Outer.bottom >= m.bottom);
 }
 
+// The device follows the window's state on the main thread, which owns it;
+// a change made on another thread (a box's show) is applied there, from the
+// state as it is then, so that a stale state never reaches the device.
 void Apply()
 {
+    bool device = PlatMainWindowExists() && Drv() && Drv()->ApplyWindow;
+    if (device && !PlatOnMainThread()) {
+        PlatPostApplyWindow();
+        return;
+    }
     g_LastApplyMs = PlatRealMs();
-    if (PlatMainWindowExists() && Drv() && Drv()->ApplyWindow) Drv()->ApplyWindow(PlatCurrentWindowState());
+    if (device) Drv()->ApplyWindow(PlatCurrentWindowState());
 }
 
 uintptr_t SizeKind(u32 showCmd)
@@ -117,6 +133,8 @@ intptr_t Send(u32 message, uintptr_t w, intptr_t l)
     PlatWndProc proc = PlatMainProc();
     return proc ? proc(message, w, l) : PlatDefWindowProc(message, w, l);
 }
+
+void FollowPendingDeviceSize();
 
 // One change of the window, with the messages Windows sends for it: the
 // procedure sees the change pending and may alter it, then sees it made; the
@@ -143,8 +161,16 @@ void ChangeWindow(Rect outer, u32 showCmd, u32 flags, bool sizeNotice)
         }
         if (wp.Flags & SWP_SHOWWINDOW) g_Geom.Visible = true;
         g_Geom.ShowCmd = showCmd;
+        if (showCmd != SW_SHOWMAXIMIZED) {
+            g_MaxDeviceW = g_MaxDeviceH = 0;
+        } else if (g_MaxDeviceW > 0 && g_MaxDeviceH > 0) {
+            Rect in = PlatFrameInsets(g_Geom.Style);
+            g_Geom.Outer.right = g_Geom.Outer.left + g_MaxDeviceW + in.left + in.right;
+            g_Geom.Outer.bottom = g_Geom.Outer.top + g_MaxDeviceH + in.top + in.bottom;
+        }
         if (showCmd == SW_SHOWNORMAL) g_Geom.Normal = g_Geom.Outer;
     }
+    bool systemShowDone = g_SystemShowPending && g_SystemShow == showCmd;
     if (g_SystemShow == showCmd) g_SystemShowPending = false;
     Geom after = Snapshot();
     Rect cb = ClientScreenRect(before), ca = ClientScreenRect(after);
@@ -153,6 +179,7 @@ void ChangeWindow(Rect outer, u32 showCmd, u32 flags, bool sizeNotice)
     Apply();
     if (PlatMainProc()) Send(WM_WINDOWPOSCHANGED, 0, reinterpret_cast<intptr_t>(&wp));
     else PlatGeomDefPosChanged();
+    if (systemShowDone) FollowPendingDeviceSize();
 }
 
 // The window where the window system has put it, while it is still moving
@@ -164,10 +191,28 @@ void FollowDevice(Rect outer)
     {
         std::lock_guard<std::mutex> lock(g_GeomLock);
         g_Geom.Outer = outer;
+        if (g_Geom.ShowCmd == SW_SHOWMAXIMIZED) {
+            Rect c = ClientScreenRect(g_Geom);
+            g_MaxDeviceW = W(c);
+            g_MaxDeviceH = H(c);
+        }
     }
     Geom after = Snapshot();
     Rect cb = ClientScreenRect(before), ca = ClientScreenRect(after);
     if (W(cb) != W(ca) || H(cb) != H(ca)) Send(WM_SIZE, SizeKind(after.ShowCmd), MakeLParam(W(ca), H(ca)));
+}
+
+// The size the window system gave while its change was pending, now that the
+// change is made.
+void FollowPendingDeviceSize()
+{
+    i32 w = g_PendingDeviceW, h = g_PendingDeviceH;
+    g_PendingDeviceW = g_PendingDeviceH = 0;
+    Geom g = Snapshot();
+    if (w <= 0 || h <= 0 || g.ShowCmd != SW_SHOWMAXIMIZED) return;
+    Rect in = PlatFrameInsets(g.Style);
+    FollowDevice(Rect{g.Outer.left, g.Outer.top, g.Outer.left + w + in.left + in.right,
+                      g.Outer.top + h + in.top + in.bottom});
 }
 
 Rect MaximizedRect(u32 style)
@@ -180,6 +225,8 @@ Rect MaximizedRect(u32 style)
 }
 
 } // namespace
+
+void PlatGeomApplyNow() { Apply(); }
 
 Rect PlatFrameInsets(u32 style)
 {
@@ -198,6 +245,8 @@ void PlatGeomCreate(u32 style, Rect outer)
 {
     g_Dragging = false;
     g_SystemShowPending = false;
+    g_PendingDeviceW = g_PendingDeviceH = 0;
+    g_MaxDeviceW = g_MaxDeviceH = 0;
     std::lock_guard<std::mutex> lock(g_GeomLock);
     g_Geom = Geom{};
     g_Geom.Style = style;
@@ -370,7 +419,11 @@ void PlatGeomUserResize(i32 clientW, i32 clientH, bool dragging)
     Rect proposed{g.Outer.left, g.Outer.top, g.Outer.left + clientW + in.left + in.right,
                   g.Outer.top + clientH + in.top + in.bottom};
     bool sameSize = W(c) == clientW && H(c) == clientH;
-    if (g_SystemShowPending && g_SystemShow != SW_SHOWNORMAL) return;
+    if (g_SystemShowPending && g_SystemShow != SW_SHOWNORMAL) {
+        g_PendingDeviceW = clientW;
+        g_PendingDeviceH = clientH;
+        return;
+    }
     if (g.ShowCmd == SW_SHOWMAXIMIZED) {
         // The window system sizes a maximised window.
         if (!sameSize) FollowDevice(proposed);
@@ -423,6 +476,7 @@ void PlatGeomSystemShow(u32 showCmd)
     }
     g_SystemShowPending = true;
     g_SystemShow = showCmd;
+    g_PendingDeviceW = g_PendingDeviceH = 0;
     u32 sc = showCmd == SW_SHOWMINIMIZED ? SC_MINIMIZE : showCmd == SW_SHOWMAXIMIZED ? SC_MAXIMIZE : SC_RESTORE;
     PlatPostMessage(WM_SYSCOMMAND, sc, 0);
 }

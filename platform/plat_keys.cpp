@@ -93,5 +93,6 @@ bool PlatKeyFromName(std::string_view name, i32* scancode, i32* keycode)
     return false;
 }
 
-bool PlatScancodeIsAlt(i32 scancode) { return scancode == 226 || scancode == 230; }
+bool PlatScancodeIsShortcutAlt(i32 scancode) { return scancode == 226; }
 bool PlatScancodeIsCtrl(i32 scancode) { return scancode == 224 || scancode == 228; }
+bool PlatScancodeIsShift(i32 scancode) { return scancode == 225 || scancode == 229; }

@@ -23,6 +23,9 @@ u8 PlatKeyToVk(i32 scancode, i32 keycode);
 // Finds a key by its SDL name (without regard to case); false when unknown.
 bool PlatKeyFromName(std::string_view name, i32* scancode, i32* keycode);
 
-// Scancodes of the modifier keys (for the Alt and Ctrl rules).
-bool PlatScancodeIsAlt(i32 scancode);
+// Scancodes of the modifier keys (for the Alt, Ctrl and Shift rules). Only
+// the left Alt makes the window's shortcuts: the right one is AltGr on the
+// layouts that have it, and what is struck with it is typed.
+bool PlatScancodeIsShortcutAlt(i32 scancode);
 bool PlatScancodeIsCtrl(i32 scancode);
+bool PlatScancodeIsShift(i32 scancode);

@@ -13,7 +13,7 @@
 namespace {
 
 constexpr i32 kRowHeight = 22;
-constexpr i32 kMinRowHeight = 17; // rows shrink to this before a menu taller than the client is cut
+constexpr i32 kMinRowHeight = 17; // rows shrink to this before a menu taller than the client scrolls
 constexpr i32 kSeparatorHeight = 9;
 constexpr i32 kCheckColumn = 24; // room for the check mark before the text
 constexpr i32 kTextRightPad = 24;
@@ -43,8 +43,10 @@ std::mutex g_Lock;
 std::vector<Item> g_Items;
 bool g_Open = false;
 Rect g_Box;
-std::vector<Rect> g_Rows; // one per item while open
+std::vector<Rect> g_Rows; // one per item while open; empty for a row scrolled out of the box
 int g_Hover = -1;
+Point g_At;       // where the menu was opened
+size_t g_Scroll = 0; // the first item shown of a menu taller than the client
 i32 (*g_Measure)(const char*) = nullptr;
 Strip g_Strip;
 
@@ -106,6 +108,7 @@ void UpdateStandardItemsLocked()
 
 void LayoutLocked(Point at)
 {
+    g_At = at;
     i32 (*measure)(const char*) = g_Measure ? g_Measure : DefaultMeasure;
     i32 width = kMinMenuWidth, rows = 0, separators = 0;
     for (const Item& it : g_Items) {
@@ -118,17 +121,62 @@ void LayoutLocked(Point at)
     i32 rowHeight = kRowHeight;
     if (rows > 0 && 2 * kFrame + separators * kSeparatorHeight + rows * rowHeight > ch)
         rowHeight = std::max(kMinRowHeight, (ch - 2 * kFrame - separators * kSeparatorHeight) / rows);
-    i32 height = 2 * kFrame + separators * kSeparatorHeight + rows * rowHeight;
+    auto heightOf = [&](const Item& it) { return it.Separator ? kSeparatorHeight : rowHeight; };
+    i32 height = 2 * kFrame;
+    for (const Item& it : g_Items) height += heightOf(it);
+    // Taller than the client: the menu fills the client's height and shows
+    // the rows from g_Scroll that fit; the wheel and the arrow keys scroll it.
+    bool scrolls = height > ch;
+    if (scrolls) {
+        height = std::max(ch, 2 * kFrame + rowHeight);
+        // The last scroll shows the last rows.
+        size_t last = g_Items.size();
+        for (i32 room = height - 2 * kFrame; last > 0 && room >= heightOf(g_Items[last - 1]); --last)
+            room -= heightOf(g_Items[last - 1]);
+        g_Scroll = std::min(g_Scroll, last);
+    } else {
+        g_Scroll = 0;
+    }
     i32 x = std::max(0, std::min(at.x, cw - width));
     i32 y = std::max(0, std::min(at.y, ch - height));
     g_Box = Rect{x, y, x + width, y + height};
     g_Rows.clear();
     i32 top = y + kFrame;
-    for (const Item& it : g_Items) {
-        i32 h = it.Separator ? kSeparatorHeight : rowHeight;
+    bool full = false;
+    for (size_t i = 0; i < g_Items.size(); ++i) {
+        i32 h = heightOf(g_Items[i]);
+        full = full || top + h > y + height - kFrame;
+        if (i < g_Scroll || full) {
+            g_Rows.push_back(Rect{});
+            continue;
+        }
         g_Rows.push_back(Rect{x + kFrame, top, x + width - kFrame, top + h});
         top += h;
     }
+}
+
+bool RowShownLocked(size_t i) { return i < g_Rows.size() && g_Rows[i].right > g_Rows[i].left; }
+
+// Scrolls the menu so that item i shows.
+void ShowRowLocked(size_t i)
+{
+    if (i >= g_Items.size()) return;
+    if (i < g_Scroll) g_Scroll = i;
+    LayoutLocked(g_At);
+    while (!RowShownLocked(i) && g_Scroll < i) {
+        ++g_Scroll;
+        LayoutLocked(g_At);
+    }
+}
+
+// Scrolls by whole items (negative: up); whether anything moved.
+bool ScrollLocked(int items)
+{
+    size_t before = g_Scroll;
+    if (items < 0) g_Scroll -= std::min(g_Scroll, static_cast<size_t>(-items));
+    else g_Scroll += static_cast<size_t>(items);
+    LayoutLocked(g_At);
+    return g_Scroll != before;
 }
 
 int RowAtLocked(i32 x, i32 y)
@@ -149,6 +197,7 @@ void StepHoverLocked(int dir)
         at = at < 0 ? (dir > 0 ? 0 : n - 1) : (at + dir + n) % n;
         if (!g_Items[static_cast<size_t>(at)].Separator && Pickable(at)) {
             g_Hover = at;
+            ShowRowLocked(static_cast<size_t>(at));
             return;
         }
     }
@@ -274,6 +323,7 @@ void PlatMenuOpen(Point clientPos)
         std::lock_guard<std::mutex> lock(g_Lock);
         if (g_Open || g_Items.empty()) return;
         UpdateStandardItemsLocked();
+        g_Scroll = 0;
         LayoutLocked(clientPos);
         g_Open = true;
         g_Hover = -1;
@@ -323,7 +373,7 @@ bool PlatMenuTakeEvent(const PlatEvent& e)
             u32 id = g_Items[static_cast<size_t>(g_Hover)].Id;
             lock.unlock();
             Pick(id, 0);
-        } else if (vk == VK_ESCAPE || vk == VK_MENU || vk == VK_F10) {
+        } else if (vk == VK_ESCAPE || (vk == VK_MENU && PlatScancodeIsShortcutAlt(e.Scancode)) || vk == VK_F10) {
             lock.unlock();
             PlatMenuClose();
         }
@@ -353,7 +403,13 @@ bool PlatMenuTakeEvent(const PlatEvent& e)
         Pick(id, MakeLParam(e.X + o.x, e.Y + o.y));
         return true;
     }
-    case PlatEventKind::Wheel: return true;
+    case PlatEventKind::Wheel: {
+        // A notch away from the player scrolls up by one row.
+        if (!ScrollLocked(e.Wheel > 0 ? -1 : 1)) return true;
+        lock.unlock();
+        PlatInvalidate();
+        return true;
+    }
     default: return false;
     }
 }
@@ -462,6 +518,7 @@ PlatOverlayView PlatOverlaySnapshot()
     if (g_Open) {
         v.MenuBox = g_Box;
         for (size_t i = 0; i < g_Items.size() && i < g_Rows.size(); ++i) {
+            if (!RowShownLocked(i)) continue;
             const Item& it = g_Items[i];
             PlatOverlayMenuRow row;
             row.TextUtf8 = it.Utf8;

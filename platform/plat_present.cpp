@@ -59,24 +59,13 @@ const u8* PictureTexel(u32 x, u32 y, u32 srcH)
     return &g_Mem.Texture[(size_t(row) * g_Mem.TexW + x) * 3];
 }
 
-// Columns [a, b) of client row y outside the picture: the background colour,
-// or the picture tiled from the client's corner (a pattern brush).
-void FillBorder(u8* row, i32 y, i32 a, i32 b, const PlatPresentParams& p, u32 sw, u32 sh)
+// Columns [a, b) of a client row in one colour.
+void FillColour(u8* row, i32 a, i32 b, const u8* colour)
 {
     if (a >= b) return;
-    if (p.BorderPattern && sw && sh) {
-        const u8* tile = PictureTexel(0, u32(y) % sh, sh);
-        for (i32 x = a; x < b;) {
-            u32 col = u32(x) % sw;
-            i32 run = std::min(b - x, i32(sw - col));
-            std::memcpy(row + size_t(x) * 3, tile + size_t(col) * 3, size_t(run) * 3);
-            x += run;
-        }
-        return;
-    }
     u8* d = row + size_t(a) * 3;
     size_t bytes = size_t(b - a) * 3, done = std::min<size_t>(bytes, 3);
-    std::memcpy(d, p.Border, done);
+    std::memcpy(d, colour, done);
     while (done < bytes) { // doubling copies of the colour already written
         size_t n = std::min(done, bytes - done);
         std::memcpy(d + done, d, n);
@@ -84,11 +73,42 @@ void FillBorder(u8* row, i32 y, i32 a, i32 b, const PlatPresentParams& p, u32 sw
     }
 }
 
+// Columns [a, b) of client row y with the picture tiled from the client's
+// corner.
+void FillPattern(u8* row, i32 y, i32 a, i32 b, u32 sw, u32 sh)
+{
+    const u8* tile = PictureTexel(0, u32(y) % sh, sh);
+    for (i32 x = a; x < b;) {
+        u32 col = u32(x) % sw;
+        i32 run = std::min(b - x, i32(sw - col));
+        std::memcpy(row + size_t(x) * 3, tile + size_t(col) * 3, size_t(run) * 3);
+        x += run;
+    }
+}
+
+// Columns [a, b) of client row y outside the picture: the strip inside the
+// game rectangle, the bars' colour outside it.
+void FillBorder(u8* row, i32 y, i32 a, i32 b, const PlatPresentParams& p, u32 sw, u32 sh)
+{
+    if (a >= b) return;
+    const Rect& g = p.Game;
+    bool inGame = y >= g.top && y < g.bottom && g.left < g.right;
+    i32 ga = inGame ? std::clamp(g.left, a, b) : b, gb = inGame ? std::clamp(g.right, a, b) : b;
+    FillColour(row, a, ga, p.Border);
+    if (ga < gb) {
+        if (p.StripPattern && sw && sh) FillPattern(row, y, ga, gb, sw, sh);
+        else FillColour(row, ga, gb, p.Strip);
+    }
+    FillColour(row, gb, b, p.Border);
+}
+
 bool SamePresent(const PlatPresentParams& a, const PlatPresentParams& b)
 {
     return a.Target.left == b.Target.left && a.Target.top == b.Target.top && a.Target.right == b.Target.right &&
            a.Target.bottom == b.Target.bottom && a.SourceW == b.SourceW && a.SourceH == b.SourceH &&
-           std::memcmp(a.Border, b.Border, sizeof a.Border) == 0 && a.BorderPattern == b.BorderPattern &&
+           std::memcmp(a.Border, b.Border, sizeof a.Border) == 0 && a.Game.left == b.Game.left &&
+           a.Game.top == b.Game.top && a.Game.right == b.Game.right && a.Game.bottom == b.Game.bottom &&
+           std::memcmp(a.Strip, b.Strip, sizeof a.Strip) == 0 && a.StripPattern == b.StripPattern &&
            a.Smooth == b.Smooth && a.SkipDrawing == b.SkipDrawing;
 }
 
@@ -103,7 +123,7 @@ void MemoryPresent(const PlatPresentParams& p)
 {
     i32 cw, ch;
     PlatClientSize(&cw, &ch);
-    bool partial = g_Mem.Drawn && !p.BorderPattern && SamePresent(p, g_Mem.Last) && cw == g_Mem.ClientW &&
+    bool partial = g_Mem.Drawn && !p.StripPattern && SamePresent(p, g_Mem.Last) && cw == g_Mem.ClientW &&
                    ch == g_Mem.ClientH;
     u32 dirtyFirst = g_Mem.DirtyFirst, dirtyLast = g_Mem.DirtyLast;
     g_Mem.Drawn = true;

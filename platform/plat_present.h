@@ -29,8 +29,14 @@ void PlatPresenterUpload(const u8* pixels, u32 stride, u32 width, u32 height, Re
 struct PlatPresentParams {
     Rect Target;                 // client rectangle the picture is drawn into
     u32 SourceW = 0, SourceH = 0; // the picture's size within the texture
-    u8 Border[3] = {};           // blue, green, red of the client outside the picture
-    bool BorderPattern = false;  // the client shows the picture tiled behind (a pattern brush)
+    u8 Border[3] = {};           // blue, green, red of the client outside the game rectangle
+    // The strip of the game rectangle that the picture leaves uncovered (a
+    // shake moves the picture): the colour Strip, or with StripPattern the
+    // picture tiled from the client's corner (a pattern brush). An empty
+    // Game leaves no strip: all the client outside the picture is Border.
+    Rect Game;
+    u8 Strip[3] = {};
+    bool StripPattern = false;
     bool Smooth = false;         // filtered scaling
     bool SkipDrawing = false;    // clear the client without the picture
 };

@@ -11,13 +11,14 @@
 
 namespace {
 
-constexpr u8 kVkEnd = 0x23, kVkLeft = 0x25, kVkRight = 0x27, kVkDelete = 0x2E;
+constexpr u8 kVkEnd = 0x23, kVkLeft = 0x25, kVkRight = 0x27, kVkInsert = 0x2D, kVkDelete = 0x2E;
 
 struct Box {
     Rect Game;
     PlatTextBoxStyle Style;
     std::string Text; // CP932
     size_t Caret = 0; // byte offset, at a character's start
+    size_t Anchor = 0; // the selection's other end (== Caret: none)
     std::string Composition; // UTF-8: what the input method composes at the caret
 };
 
@@ -34,6 +35,7 @@ std::mutex g_Lock; // guards everything below
 std::map<u32, Box> g_Boxes;
 std::vector<u32> g_OpenOrder; // the box opened last stands last
 i64 g_Focus = -1;
+i64 g_Drag = -1; // the box whose text the left button drags over
 FontList g_List;
 Rect g_Target;
 u32 g_GameW = 0, g_GameH = 0;
@@ -94,26 +96,65 @@ bool Fits(const Box& b, const std::string& text)
     return TextWidth(text, float(b.Style.PixelHeight)) <= width;
 }
 
+size_t SelStart(const Box& b) { return std::min(b.Caret, b.Anchor); }
+size_t SelEnd(const Box& b) { return std::max(b.Caret, b.Anchor); }
+
+void MoveCaret(Box& b, size_t at, bool extend)
+{
+    b.Caret = at;
+    if (!extend) b.Anchor = at;
+}
+
+void DeleteSelection(Box& b)
+{
+    size_t from = SelStart(b);
+    b.Text.erase(from, SelEnd(b) - from);
+    MoveCaret(b, from, false);
+}
+
+// Typed or pasted text (UTF-8) in place of the selection. Character by
+// character: tabs, line breaks and other control characters are dropped, as
+// is a character without a CP932 form, and the insertion stops where the box
+// is full. With nothing to insert the selection stays.
 void InsertLocked(Box& b, const char* utf8)
 {
-    std::string in(utf8);
-    in.erase(std::remove(in.begin(), in.end(), '\t'), in.end());
-    // Character by character: one without a CP932 form is left out, and
-    // the insertion stops where the box is full.
+    std::string_view in(utf8);
+    std::vector<std::string> pieces;
     size_t i = 0;
     while (i < in.size()) {
         unsigned char c = static_cast<unsigned char>(in[i]);
         size_t w = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
         std::string cp;
-        bool ok = c >= 0x20 && Utf8ToCp932(std::string_view(in).substr(i, w), cp) && !cp.empty();
+        bool ok = c >= 0x20 && Utf8ToCp932(in.substr(i, w), cp) && !cp.empty();
         i += w;
-        if (!ok) continue;
+        if (ok) pieces.push_back(std::move(cp));
+    }
+    if (pieces.empty()) return;
+    DeleteSelection(b);
+    for (const std::string& cp : pieces) {
         std::string next = b.Text;
         next.insert(b.Caret, cp);
         if (!Fits(b, next)) break;
         b.Text = std::move(next);
-        b.Caret += cp.size();
+        MoveCaret(b, b.Caret + cp.size(), false);
     }
+}
+
+// The character boundary nearest a client x, by the text's drawn widths.
+size_t CaretAtLocked(const Box& b, i32 clientX)
+{
+    float x = float(clientX - ToClient(b.Game).left - kTextBoxTextInset);
+    float height = float(b.Style.PixelHeight) * Scale();
+    size_t at = 0;
+    float left = 0;
+    while (at < b.Text.size()) {
+        size_t next = NextChar(b.Text, at);
+        float right = TextWidth(b.Text.substr(0, next), height);
+        if (x < (left + right) * 0.5f) break;
+        at = next;
+        left = right;
+    }
+    return at;
 }
 
 void FocusLocked(i64 id)
@@ -125,24 +166,68 @@ void FocusLocked(i64 id)
     g_Focus = id;
 }
 
-bool KeyLocked(Box& b, u8 vk)
+// What a key asks of the clipboard.
+enum class ClipAction : u8 { None, Copy, Cut, Paste };
+
+ClipAction ClipActionOf(u8 vk, bool ctrl, bool shift)
 {
+    if (ctrl && vk == 'C') return ClipAction::Copy;
+    if (ctrl && vk == 'X') return ClipAction::Cut;
+    if (ctrl && vk == 'V') return ClipAction::Paste;
+    if (vk == kVkInsert) return ctrl ? ClipAction::Copy : shift ? ClipAction::Paste : ClipAction::None;
+    if (vk == kVkDelete && shift && !ctrl) return ClipAction::Cut;
+    return ClipAction::None;
+}
+
+// One key for the box, as a desktop text field takes it; *copy receives the
+// text a copy or cut puts on the clipboard, pasteUtf8 is the clipboard's text
+// when the key pastes.
+void KeyLocked(Box& b, u8 vk, bool ctrl, bool shift, const std::string& pasteUtf8, std::string* copy)
+{
+    bool selected = b.Caret != b.Anchor;
+    switch (ClipActionOf(vk, ctrl, shift)) {
+    case ClipAction::Copy:
+        if (selected) *copy = b.Text.substr(SelStart(b), SelEnd(b) - SelStart(b));
+        return;
+    case ClipAction::Cut:
+        if (!selected) return;
+        *copy = b.Text.substr(SelStart(b), SelEnd(b) - SelStart(b));
+        DeleteSelection(b);
+        return;
+    case ClipAction::Paste: InsertLocked(b, pasteUtf8.c_str()); return;
+    case ClipAction::None: break;
+    }
     switch (vk) {
+    case 'A':
+        if (ctrl) {
+            b.Anchor = 0;
+            b.Caret = b.Text.size();
+        }
+        return;
     case VK_BACK:
-        if (b.Caret > 0) {
+        if (selected) DeleteSelection(b);
+        else if (b.Caret > 0) {
             size_t p = PrevChar(b.Text, b.Caret);
             b.Text.erase(p, b.Caret - p);
-            b.Caret = p;
+            MoveCaret(b, p, false);
         }
-        return true;
+        return;
     case kVkDelete:
-        if (b.Caret < b.Text.size()) b.Text.erase(b.Caret, NextChar(b.Text, b.Caret) - b.Caret);
-        return true;
-    case kVkLeft: b.Caret = b.Caret > 0 ? PrevChar(b.Text, b.Caret) : 0; return true;
-    case kVkRight: b.Caret = NextChar(b.Text, b.Caret); return true;
-    case VK_HOME: b.Caret = 0; return true;
-    case kVkEnd: b.Caret = b.Text.size(); return true;
-    default: return true; // every other key stays with the box too
+        if (selected) DeleteSelection(b);
+        else if (b.Caret < b.Text.size()) b.Text.erase(b.Caret, NextChar(b.Text, b.Caret) - b.Caret);
+        return;
+    // Without Shift an arrow ends a selection at its own side.
+    case kVkLeft:
+        if (selected && !shift) MoveCaret(b, SelStart(b), false);
+        else MoveCaret(b, b.Caret > 0 ? PrevChar(b.Text, b.Caret) : 0, shift);
+        return;
+    case kVkRight:
+        if (selected && !shift) MoveCaret(b, SelEnd(b), false);
+        else MoveCaret(b, NextChar(b.Text, b.Caret), shift);
+        return;
+    case VK_HOME: MoveCaret(b, 0, shift); return;
+    case kVkEnd: MoveCaret(b, b.Text.size(), shift); return;
+    default: return; // every other key stays with the box too
     }
 }
 
@@ -168,7 +253,7 @@ void PlatTextBoxOpen(u32 id, Rect gameRect, const PlatTextBoxStyle& style, const
         b.Game = gameRect;
         b.Style = style;
         b.Text = textCp932 ? textCp932 : "";
-        b.Caret = b.Text.size();
+        b.Caret = b.Anchor = b.Text.size();
         g_Boxes[id] = std::move(b);
         g_OpenOrder.erase(std::remove(g_OpenOrder.begin(), g_OpenOrder.end(), id), g_OpenOrder.end());
         g_OpenOrder.push_back(id);
@@ -184,6 +269,7 @@ void PlatTextBoxClose(u32 id)
         if (!g_Boxes.erase(id)) return;
         g_OpenOrder.erase(std::remove(g_OpenOrder.begin(), g_OpenOrder.end(), id), g_OpenOrder.end());
         if (g_Focus == i64(id)) FocusLocked(-1);
+        if (g_Drag == i64(id)) g_Drag = -1;
     }
     PlatInvalidate();
 }
@@ -286,23 +372,32 @@ bool PlatFontListPick(const char* faceUtf8)
 
 namespace {
 
+struct EditState {
+    std::string Text;
+    size_t Caret, Anchor;
+    bool operator==(const EditState&) const = default;
+};
+EditState StateOf(const Box& b) { return EditState{b.Text, b.Caret, b.Anchor}; }
+
 // One device event for the boxes and the list (the lock held). Returns
 // whether the event was theirs; *seen tells whether what is drawn changed.
-bool TakeEventLocked(const PlatEvent& e, bool* seen)
+// A key that pastes finds the clipboard's text in pasteUtf8; one that copies
+// leaves the copied text in *copy.
+bool TakeEventLocked(const PlatEvent& e, bool* seen, const std::string& pasteUtf8, std::string* copy)
 {
     switch (e.Kind) {
     case PlatEventKind::Text: {
         auto it = g_Focus >= 0 ? g_Boxes.find(static_cast<u32>(g_Focus)) : g_Boxes.end();
         if (it == g_Boxes.end()) return false;
         // What is typed with Alt held belongs to the window (its menu), as
-        // the key that made it does.
+        // the key that made it does; AltGr's characters are typed.
         if (PlatAltHeld()) return true;
         Box& b = it->second;
-        std::string text = b.Text;
+        EditState before = StateOf(b);
         bool composing = !b.Composition.empty();
         b.Composition.clear();
         InsertLocked(b, e.Text);
-        *seen = composing || b.Text != text;
+        *seen = composing || StateOf(b) != before;
         return true;
     }
     case PlatEventKind::Composition: {
@@ -314,25 +409,50 @@ bool TakeEventLocked(const PlatEvent& e, bool* seen)
     }
     case PlatEventKind::KeyDown: {
         u8 vk = PlatKeyToVk(e.Scancode, e.Keycode);
-        // Alt and its combinations stay with the window (its menu).
-        if (vk == VK_MENU || vk == VK_F10 || PlatAltHeld()) return false;
+        // Alt and its combinations stay with the window (its menu); AltGr
+        // stays with the box.
+        if ((vk == VK_MENU && PlatScancodeIsShortcutAlt(e.Scancode)) || vk == VK_F10 || PlatAltHeld()) return false;
         auto it = g_Focus >= 0 ? g_Boxes.find(static_cast<u32>(g_Focus)) : g_Boxes.end();
         if (it == g_Boxes.end()) return false;
         Box& b = it->second;
-        std::string text = b.Text;
-        size_t caret = b.Caret;
-        bool taken = KeyLocked(b, vk);
-        *seen = b.Text != text || b.Caret != caret;
-        return taken;
+        EditState before = StateOf(b);
+        KeyLocked(b, vk, PlatCtrlHeld(), PlatShiftHeld(), pasteUtf8, copy);
+        *seen = StateOf(b) != before;
+        return true;
     }
+    case PlatEventKind::MouseMove: {
+        // While the left button that pressed on a box is held, its caret
+        // follows the pointer and the text between is selected; the game
+        // still sees the move.
+        auto it = g_Drag >= 0 ? g_Boxes.find(static_cast<u32>(g_Drag)) : g_Boxes.end();
+        if (it == g_Boxes.end() || !PlatMouseButtonHeld(1)) {
+            g_Drag = -1;
+            return false;
+        }
+        size_t caret = it->second.Caret;
+        MoveCaret(it->second, CaretAtLocked(it->second, e.X), true);
+        *seen = it->second.Caret != caret;
+        return false;
+    }
+    case PlatEventKind::MouseUp:
+        if (e.Button == 1) g_Drag = -1;
+        return false;
     case PlatEventKind::MouseDown: {
         if (e.Button != 1) return false;
-        for (auto id = g_OpenOrder.rbegin(); id != g_OpenOrder.rend(); ++id)
-            if (Inside(ToClient(g_Boxes[*id].Game), e.X, e.Y)) {
-                *seen = g_Focus != i64(*id);
-                FocusLocked(*id);
-                return true;
-            }
+        g_Drag = -1;
+        for (auto id = g_OpenOrder.rbegin(); id != g_OpenOrder.rend(); ++id) {
+            Box& b = g_Boxes[*id];
+            if (!Inside(ToClient(b.Game), e.X, e.Y)) continue;
+            // The caret goes where the box was pressed; Shift in the focused
+            // box selects up to there.
+            bool refocus = g_Focus != i64(*id);
+            EditState before = StateOf(b);
+            FocusLocked(*id);
+            MoveCaret(b, CaretAtLocked(b, e.X), PlatShiftHeld() && !refocus);
+            g_Drag = *id;
+            *seen = refocus || StateOf(b) != before;
+            return true;
+        }
         if (g_List.Open) {
             Rect c = ToClient(g_List.Game);
             if (Inside(c, e.X, e.Y)) {
@@ -368,14 +488,21 @@ bool TakeEventLocked(const PlatEvent& e, bool* seen)
 } // namespace
 
 // Every change the player sees asks for a present: on a still page nothing
-// else would draw the text, the caret or the list.
+// else would draw the text, the caret or the list. The clipboard is read
+// before the boxes' lock is taken and written after it is released: the
+// system's clipboard may take a while to answer.
 bool PlatTextBoxTakeEvent(const PlatEvent& e)
 {
+    std::string paste, copy;
+    if (e.Kind == PlatEventKind::KeyDown && PlatTextBoxFocused() >= 0 &&
+        ClipActionOf(PlatKeyToVk(e.Scancode, e.Keycode), PlatCtrlHeld(), PlatShiftHeld()) == ClipAction::Paste)
+        paste = PlatClipboardPasteUtf8();
     bool seen = false, taken;
     {
         std::lock_guard<std::mutex> lock(g_Lock);
-        taken = TakeEventLocked(e, &seen);
+        taken = TakeEventLocked(e, &seen, paste, &copy);
     }
+    if (!copy.empty()) PlatSetClipboardText(copy.c_str());
     if (seen) PlatInvalidate();
     return taken;
 }
@@ -408,7 +535,11 @@ void PlatTextBoxOverlay(std::vector<PlatOverlayTextBox>* boxes, PlatOverlayFontL
         o.PixelHeight = float(b.Style.PixelHeight) * scale;
         o.Bold = b.Style.Bold;
         o.Focused = g_Focus == i64(id);
-        if (o.Focused) o.CompositionUtf8 = b.Composition;
+        if (o.Focused) {
+            o.CompositionUtf8 = b.Composition;
+            o.SelStartUtf8 = Utf8FromCp932(b.Text.substr(0, SelStart(b))).size();
+            o.SelEndUtf8 = Utf8FromCp932(b.Text.substr(0, SelEnd(b))).size();
+        }
         o.TextColour = b.Style.TextColour;
         o.BackColour = b.Style.BackColour;
         boxes->push_back(std::move(o));

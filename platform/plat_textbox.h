@@ -6,7 +6,12 @@
 // selects a row, a click elsewhere gives the keys back to the game (and
 // reaches it). Rectangles are in game-screen coordinates, mapped to the
 // client like the game picture. Open, close and the event path run on the
-// main thread; the text and the selection can be read on any.
+// main thread; the text and the selection can be read on any. A focused box
+// edits as a desktop text field: Shift with the arrows, Home and End, or a
+// drag of the left button, selects; Ctrl+A selects all; typing replaces the
+// selection; Ctrl+C and Ctrl+Insert copy it, Ctrl+X and Shift+Delete cut it,
+// Ctrl+V and Shift+Insert paste the clipboard's text within the box's limit.
+// Only the left Alt keeps keys for the window: AltGr types.
 #pragma once
 #include <string>
 #include <vector>
@@ -50,10 +55,13 @@ void PlatTextBoxSetMapping(Rect clientTarget, u32 gameW, u32 gameH);
 // A game-screen rectangle in client coordinates by that mapping (the movie
 // frame is placed by it too).
 Rect PlatGameRectToClient(const Rect& game);
+// The text stands this many client pixels right of the box's left edge.
+constexpr i32 kTextBoxTextInset = 1;
 struct PlatOverlayTextBox {
     Rect Box;                 // client rectangle
     std::string TextUtf8;
     size_t CaretUtf8 = 0;     // byte offset of the caret in TextUtf8
+    size_t SelStartUtf8 = 0, SelEndUtf8 = 0; // the selected bytes of TextUtf8 (focused box only)
     std::string CompositionUtf8; // the input method's text being composed, shown at the caret
     float PixelHeight = 12;
     bool Bold = false, Focused = false;

@@ -80,3 +80,5 @@ void PlatUiModalEnd(bool close)
 {
     if (B()) B()->ModalEnd(close);
 }
+
+PlatUiDialogKey PlatUiModalKey() { return B() ? B()->ModalKey() : PlatUiDialogKey::None; }

@@ -74,6 +74,10 @@ void PlatUiTextView(PlatUiBox at, const char* id, const std::string& text, u32 g
 // calls PlatUiModalEnd (close true ends it).
 bool PlatUiModalBegin(const char* title, bool openNow, PlatUiBox size);
 void PlatUiModalEnd(bool close);
+// A key that ends the open modal dialog, struck since its last frame:
+// Enter takes its default button, Escape cancels it, as in any dialog.
+enum class PlatUiDialogKey : u8 { None, Default, Cancel };
+PlatUiDialogKey PlatUiModalKey();
 
 // Platform-internal: the backend's half.
 struct PlatToolBackend {
@@ -93,5 +97,6 @@ struct PlatToolBackend {
     void (*TextView)(PlatUiBox at, const char* id, const std::string& text, u32 generation, PlatUiScroll scroll);
     bool (*ModalBegin)(const char* title, bool openNow, PlatUiBox size);
     void (*ModalEnd)(bool close);
+    PlatUiDialogKey (*ModalKey)();
 };
 void PlatSetToolBackend(const PlatToolBackend* backend);

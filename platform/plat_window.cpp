@@ -29,19 +29,13 @@ struct SentMsg {
     bool Done = false;
 };
 
-struct BoxRequest {
-    const char* Text;
-    const char* Caption;
-    PlatBoxKind Kind;
-    int Default;
-};
-
 struct QueuedEvent {
     PlatEvent Event;
     u64 Seq;
 };
 
-constexpr u32 kBoxRequest = 0xBF00;  // internal: a box asked on another thread
+constexpr u32 kApplyRequest = 0xBF06;    // internal: the device follows the window's state
+constexpr u32 kBoxThreadsBoundMs = 1000; // a box ended by the engine closes well within this
 constexpr u32 kCallRequest = 0xBF01; // internal: a function to run on the main thread
 constexpr u32 kClipboardRequest = 0xBF02; // internal: the clipboard's text changed
 constexpr u32 kCursorRequest = 0xBF03;    // internal: the cursor's shape changed
@@ -109,14 +103,6 @@ void WakeMain()
     if (g_Driver && g_Driver->Wake) g_Driver->Wake();
 }
 
-int BoxOnMainThread(const BoxRequest& r)
-{
-    if (AutoplayScriptedBoxes() || !g_Driver || !g_Driver->MessageBox)
-        return AutoplayAnswerBox(Utf8FromCp932(r.Text).c_str(), r.Kind, r.Default);
-    return g_Driver->MessageBox(Utf8FromCp932(r.Text).c_str(), Utf8FromCp932(r.Caption).c_str(), r.Kind,
-                                r.Default);
-}
-
 void Post(u32 message, uintptr_t w, intptr_t l, u64 seq)
 {
     {
@@ -177,10 +163,11 @@ bool TranslateOne(const PlatEvent& e, u64 seq, bool clickFollows)
         if (e.Scancode < 0 || e.Scancode >= kScancodeCount) return false;
         u8& delivered = g_KeyDelivered[e.Scancode];
         if (down) {
+            if (PlatMessageBoxOpen()) return false;
             if (PlatMenuTakeEvent(e) || vk == 0 || PlatTextBoxTakeEvent(e)) return false;
             // Alt, F10 and keys struck with Alt but without Ctrl go to the
-            // menu side, as the system keys do.
-            bool system = vk == VK_MENU || vk == VK_F10 || (alt && !ctrl);
+            // menu side, as the system keys do; AltGr and what it types do not.
+            bool system = (vk == VK_MENU && PlatScancodeIsShortcutAlt(e.Scancode)) || vk == VK_F10 || (alt && !ctrl);
             intptr_t l = 1;
             if (e.Repeat) l |= intptr_t(1) << 30;
             if (alt) l |= intptr_t(1) << 29;
@@ -200,6 +187,7 @@ bool TranslateOne(const PlatEvent& e, u64 seq, bool clickFollows)
         if (e.Button < 1 || e.Button > 3) return false;
         SetCursor(e.X, e.Y);
         g_ButtonHeld[e.Button] = true;
+        if (PlatMessageBoxOpen()) return false;
         if (PlatMenuTakeEvent(e) || PlatStripTakeEvent(e) || PlatTextBoxTakeEvent(e)) return false;
         if (e.Button == 2 && g_Proc && g_Proc(WM_NCHITTEST, 0, ScreenLParam(e.X, e.Y)) == HTCAPTION) {
             g_NcRightDown = true;
@@ -219,6 +207,7 @@ bool TranslateOne(const PlatEvent& e, u64 seq, bool clickFollows)
             Post(WM_NCRBUTTONUP, static_cast<uintptr_t>(HTCAPTION), ScreenLParam(e.X, e.Y), seq);
             return true;
         }
+        PlatTextBoxTakeEvent(e); // ends a drag over a box's text
         if (PlatMenuTakeEvent(e) || PlatStripTakeEvent(e) || !g_ButtonDelivered[e.Button]) return false;
         g_ButtonDelivered[e.Button] = false;
         Post(ButtonMessage(e.Button, false), 0, MakeLParam(e.X, e.Y), seq);
@@ -227,9 +216,11 @@ bool TranslateOne(const PlatEvent& e, u64 seq, bool clickFollows)
     case PlatEventKind::MouseMove:
         SetCursor(e.X, e.Y);
         PlatMenuTakeEvent(e);
+        PlatTextBoxTakeEvent(e); // a drag over a box's text selects
         Post(WM_MOUSEMOVE, 0, MakeLParam(e.X, e.Y), seq);
         return true;
     case PlatEventKind::Wheel: {
+        if (PlatMessageBoxOpen()) return false;
         if (PlatMenuTakeEvent(e) || PlatTextBoxTakeEvent(e)) return false;
         Point p = PlatCursorPos();
         uintptr_t w = static_cast<uintptr_t>(static_cast<u16>(static_cast<i16>(e.Wheel * 120))) << 16;
@@ -315,6 +306,10 @@ void PlatDestroyMainWindow()
     g_Exists = false;
     if (g_Proc) g_Proc(WM_DESTROY, 0, 0);
     PlatPresenterRelease();
+    // An open box belongs to the window: it ends, and its thread is done
+    // with the window, before the window goes.
+    PlatEndMessageBoxes();
+    PlatAwaitBoxThreads(kBoxThreadsBoundMs);
     if (g_Driver && g_Driver->DestroyWindow) g_Driver->DestroyWindow();
     PlatMenuReset();
 }
@@ -353,6 +348,8 @@ void PlatValidate()
 }
 
 void PlatPostMessage(u32 message, uintptr_t wParam, intptr_t lParam) { Post(message, wParam, lParam, 0); }
+
+void PlatPostApplyWindow() { Post(kApplyRequest, 0, 0, 0); }
 
 intptr_t PlatSendMessage(u32 message, uintptr_t wParam, intptr_t lParam)
 {
@@ -472,13 +469,17 @@ bool PlatGetMessage(PlatMsg* msg)
 
 intptr_t PlatDispatchMessage(const PlatMsg& msg)
 {
-    if (msg.Message == kBoxRequest) return BoxOnMainThread(*reinterpret_cast<const BoxRequest*>(msg.LParam));
+    if (msg.Message == kPlatBoxRequest || msg.Message == kPlatDrawnBoxRequest) return PlatAnswerBoxRequest(msg);
     if (msg.Message == kCallRequest) {
         RunCall(msg.LParam);
         return 0;
     }
     if (msg.Message == kClipboardRequest) {
         ClipboardToDriver();
+        return 0;
+    }
+    if (msg.Message == kApplyRequest) {
+        PlatGeomApplyNow();
         return 0;
     }
     if (msg.Message == kCursorRequest) {
@@ -571,6 +572,13 @@ std::string PlatClipboardText()
     return g_Clipboard;
 }
 
+std::string PlatClipboardPasteUtf8()
+{
+    std::string text;
+    if (g_Driver && g_Driver->GetClipboard && PlatOnMainThread() && g_Driver->GetClipboard(&text)) return text;
+    return Utf8FromCp932(PlatClipboardText());
+}
+
 bool PlatMouseButtonHeld(u8 button) { return button >= 1 && button <= 3 && g_ButtonHeld[button].load(); }
 bool PlatCtrlHeld()
 {
@@ -579,10 +587,17 @@ bool PlatCtrlHeld()
     return false;
 }
 
+bool PlatShiftHeld()
+{
+    for (i32 s = kFirstModifierScancode; s < kFirstModifierScancode + 8; ++s)
+        if (PlatScancodeIsShift(s) && g_ModifierHeld[s - kFirstModifierScancode].load()) return true;
+    return false;
+}
+
 bool PlatAltHeld()
 {
     for (i32 s = kFirstModifierScancode; s < kFirstModifierScancode + 8; ++s)
-        if (PlatScancodeIsAlt(s) && g_ModifierHeld[s - kFirstModifierScancode].load()) return true;
+        if (PlatScancodeIsShortcutAlt(s) && g_ModifierHeld[s - kFirstModifierScancode].load()) return true;
     return false;
 }
 
@@ -633,6 +648,7 @@ void PlatSetTextInput(bool on)
 
 void PlatResetMessageQueue()
 {
+    PlatMessageBoxesReset();
     std::lock_guard<std::mutex> lock(g_Lock);
     g_Events.clear();
     g_Posted.clear();
@@ -646,13 +662,36 @@ void PlatResetMessageQueue()
     for (auto& b : g_ButtonHeld) b = false;
 }
 
-int PlatMessageBox(const char* textCp932, const char* captionCp932, PlatBoxKind kind, int defaultAnswer)
+bool PlatServeWindowDuringBox()
 {
-    BoxRequest r{textCp932 ? textCp932 : "", captionCp932 ? captionCp932 : "", kind, defaultAnswer};
-    if (PlatOnMainThread() || !g_Exists) return BoxOnMainThread(r);
+    if (g_Driver && g_Driver->PumpEvents) g_Driver->PumpEvents();
+    TranslateEvents();
+    PlatServeSentMessages();
+    for (;;) {
+        PlatMsg m;
+        {
+            std::lock_guard<std::mutex> lock(g_Lock);
+            if (g_QuitPosted || g_LoopClosed) return false;
+            if (g_Posted.empty()) break;
+            m = g_Posted.front();
+            g_Posted.pop_front();
+        }
+        PlatDispatchMessage(m);
+    }
+    bool paint;
     {
         std::lock_guard<std::mutex> lock(g_Lock);
-        if (g_LoopClosed) return defaultAnswer;
+        paint = g_PaintPending;
+        g_PaintPending = false;
     }
-    return static_cast<int>(PlatSendMessage(kBoxRequest, 0, reinterpret_cast<intptr_t>(&r)));
+    if (paint) PlatDispatchMessage(PlatMsg{WM_PAINT, 0, 0});
+    return !PlatBoxesEnding();
 }
+
+bool PlatMessageLoopClosed()
+{
+    std::lock_guard<std::mutex> lock(g_Lock);
+    return g_LoopClosed;
+}
+
+void PlatWakeMainThread() { WakeMain(); }

@@ -214,9 +214,12 @@ u64 PlatSettledEventSeq();
 // The cursor in client coordinates, as the last mouse event left it; any thread.
 Point PlatCursorPos();
 // Physical state of a mouse button (1 left, 2 right, 3 middle) and of the
-// Ctrl and Alt keys, as the events left them; any thread.
+// Ctrl, Shift and Alt keys, as the events left them; any thread. Alt is the
+// left Alt only, the one that makes the window's shortcuts (the right one is
+// AltGr).
 bool PlatMouseButtonHeld(u8 button);
 bool PlatCtrlHeld();
+bool PlatShiftHeld();
 bool PlatAltHeld();
 
 // Cursor display count (shown while not negative), as ShowCursor keeps it;
@@ -247,6 +250,9 @@ void PlatSetTextInput(bool on);
 // on the main thread, from any caller.
 void PlatSetClipboardText(const char* textCp932);
 std::string PlatClipboardText();
+// What a paste takes (UTF-8): on the main thread the system clipboard's text,
+// whoever put it there, else the copy kept here.
+std::string PlatClipboardPasteUtf8();
 
 // Main-window client size.
 void PlatClientSize(i32* width, i32* height);

@@ -265,6 +265,13 @@ void TakeButtonSet(const SavedButtonSet& set)
     NoteButtonChange();
 }
 
+// The hover thread's last finding stays behind when the buttons are all
+// released (it tests no more) or stopped (it tests nothing while they are).
+bool CursorOnLiveButton()
+{
+    return ButtonCount.load() != 0 && CurButtonSet.Stopped.load() == 0 && CursorOnButton.load() != 0;
+}
+
 i32 ChainIndexOf(i32 button)
 {
     if (button < 0) return -1;
@@ -352,14 +359,32 @@ void SwitchButtonDisplay(ScriptContext& ctx, u8 clickOnly)
 {
     TakeClick(ctx);
     i32 h = HoverNo.load(), shown = ShownHoverNo.load();
-    if (clickOnly || h == shown || FrameFlag(kFrameOpen)) return;
-    if (const ButtonRec* b = ButtonAt(h); b && b->HoverSeen != -1) {
-        ctx.HoverInChain = ChainIndexOf(shown) >= 0 ? 1 : 0;
-        StartHoverLabel(ctx, *b, b->HoverSeen, b->HoverLabel);
+    bool left = shown != -1 && shown == ctx.LeaveLabelRan; // its leave label has run
+    if (clickOnly || (h == shown && !left) || FrameFlag(kFrameOpen)) return;
+    const ButtonRec* hover = ButtonAt(h);
+    if (hover && hover->HoverSeen == -1) hover = nullptr;
+    const ButtonRec* leave = left ? nullptr : ButtonAt(shown);
+    if (leave && leave->LeaveSeen == -1) leave = nullptr;
+    // Two buttons that share a hover process: the leave label of the one
+    // left runs first, and the hover label once it has ended (started
+    // together, the later would replace the earlier).
+    if (hover && leave && hover->HoverProc == leave->HoverProc) {
+        StartHoverLabel(ctx, *leave, leave->LeaveSeen, leave->LeaveLabel);
+        ctx.LeaveLabelRan = shown;
+        if (leave->HoverProc < kProcCount && ctx.ProcSlots[leave->HoverProc].Rec)
+            ctx.LeaveLabelProc = leave->HoverProc;
+        return;
     }
-    if (const ButtonRec* b = ButtonAt(shown); b && b->LeaveSeen != -1)
-        StartHoverLabel(ctx, *b, b->LeaveSeen, b->LeaveLabel);
+    if (hover && ctx.LeaveLabelProc != 0 && ctx.LeaveLabelProc == hover->HoverProc &&
+        ctx.ProcSlots[hover->HoverProc].Rec)
+        return; // tried again at the next cycle
+    if (hover) {
+        ctx.HoverInChain = ChainIndexOf(shown) >= 0 ? 1 : 0;
+        StartHoverLabel(ctx, *hover, hover->HoverSeen, hover->HoverLabel);
+    }
+    if (leave) StartHoverLabel(ctx, *leave, leave->LeaveSeen, leave->LeaveLabel);
     ShownHoverNo = h;
+    ctx.LeaveLabelRan = -1;
     NoteButtonChange();
 }
 

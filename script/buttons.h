@@ -30,6 +30,10 @@ extern std::atomic<i32> ShownHoverNo;
 extern HoverInput<u32> ButtonCount;      // active buttons
 extern std::atomic<u32> ChainCount;      // entries of the button chain (read by the input thread)
 extern std::atomic<u8> CursorOnButton;   // the hover thread's last hit test found a button
+// The cursor is on a button that takes input: the last hit test found one,
+// buttons exist and they are not stopped. A click that is not on one acts
+// as if no buttons were defined (it counts, and it turns a page).
+bool CursorOnLiveButton();
 extern std::atomic<u8> ClickOnRelease;   // role-1 keys and buttons click on release
 
 struct ButtonSetRec {

@@ -11,6 +11,9 @@ char TextLogKoeFile[kNameField] = {};
 
 namespace {
 
+// The block holds the position and the message whole; the current text may be cut.
+static_assert(kTracePosSize + kMessageBufSize + 2 * sizeof "\r\n" <= kDebugCopySize);
+
 const CpText kSpeakerOpen{"【"}, kSpeakerClose{"】"};
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "choice.h"
 #include "command_index.h"
 #include "debug_hooks.h"
+#include "frame_commit.h"
 #include "idle_wait.h"
 #include "jumps.h"
 #include "processes.h"
@@ -115,7 +116,7 @@ inline void InputStep(ScriptContext& ctx)
     }
     // A hovered button with no click and no hover change to show leaves the
     // step nothing to do: a click or a change wakes an idle thread.
-    bool hoverOnly = ClickSignal.load() == 0 && ClickKeyHeld.load() != 2 && KeyPushAny.load() == 0 &&
+    bool hoverOnly = ClickSignal.load() == 0 && ClickKeyHeld.load() != 2 && !KeyPushUnseen() &&
                      HoverNo.load() == ShownHoverNo.load();
     if (!hoverOnly) IdleNoteBusy();
     InputStepLocked(ctx, newPass);
@@ -242,8 +243,18 @@ void TakeRequest(ScriptContext& ctx)
 // False when the engine ends at once (the exit question answered Yes).
 [[gnu::noinline]] bool TakeInterrupts(ScriptContext& ctx)
 {
-    if (JumpLockDepth || InsCallLock.load() || ctx.InsKeyOn != 1 || ScreenEffectRunning.load() ||
-        ProcPriorityLock.load() || FrameFlag(kFrameOpen))
+    // The player's close reaches the main process from every wait (or
+    // while it is locked): an open drawing batch is committed first (the
+    // question or the handler's page must be on screen), and the exit
+    // question or the game-end handler's call comes past the holds on
+    // jumps and key calls.
+    bool close = ctx.CurProc == 0 && ClosePending() && (ctx.CmdYield || ctx.ProcSlots[0].LockedBy != -1);
+    if (close && DrawingBatchOpen()) {
+        CommitFrame(ctx, true);
+        ctx.BatchProc = -1;
+    }
+    if (!close && (JumpLockDepth || InsCallLock.load() || ctx.InsKeyOn != 1 || ScreenEffectRunning.load() ||
+                      ProcPriorityLock.load() || FrameFlag(kFrameOpen)))
         return true;
     CsLockEnter(InputLock);
     u8 key = PendingKeyJump.load();
@@ -263,6 +274,19 @@ inline bool Interrupts(ScriptContext& ctx)
     return (PendingKeyJump.load() == 0 && !ctx.ProcJumpRequest.Pending) || TakeInterrupts(ctx);
 }
 
+// The window's close (the game end or the exit question) waits for the
+// main process.
+bool CloseKeyPending()
+{
+    u8 key = PendingKeyJump.load();
+    return key == GameEndKey || key == ExitConfirmKey;
+}
+
+// The player's close is pending for the main process, or its game-end
+// handler runs: a step pause does not hold the script then, so that the
+// close is answered as in any other wait.
+bool CloseAnswering() { return CloseKeyPending() || GameEndCallDepth.load() != 0; }
+
 // The debug side of the epilogue: the command's log line, and the watch
 // window's notice with its step pause.
 [[gnu::noinline]] void DebugEpilogue(ScriptContext& ctx, bool afterInterrupts)
@@ -274,9 +298,9 @@ inline bool Interrupts(ScriptContext& ctx)
     }
     if (!slot.Rec || !HookWatchWndOpen()) return;
     HookWatchWndCommand(kWatchCommandStep, static_cast<intptr_t>(u32(ctx.CurProc) << 16 | slot.Rec->Seen));
-    if (!StepPause.load()) return;
+    if (!StepPause.load() || CloseAnswering()) return;
     bool released = ScriptStateRelease();
-    WorkerAwait(ScriptWake, [] { return StepPause.load() == 0 || QuitThreads.load() != 0; }, 0);
+    WorkerAwait(ScriptWake, [] { return StepPause.load() == 0 || QuitThreads.load() != 0 || CloseAnswering(); }, 0);
     ScriptStateReacquire(released);
 }
 
@@ -287,7 +311,8 @@ inline void Epilogue(ScriptContext& ctx)
     if (ctx.DebugOn) DebugEpilogue(ctx, true);
     const ProcSlot& slot = ctx.ProcSlots[ctx.CurProc];
     const ProcRecord* rec = slot.Rec.get();
-    if (rec && rec->Node && rec->Pc >= rec->Node->Size && !ctx.Cmd.ArgFatal) ReportEndOfScript(ctx, rec->Seen);
+    if (rec && rec->Node && rec->Pc >= rec->Node->Size && !ctx.Cmd.ArgFatal && !EngineEnding(ctx))
+        ReportEndOfScript(ctx, rec->Seen);
 }
 
 inline __attribute__((always_inline)) void Dispatch(ScriptContext& ctx, u16 opcode)
@@ -302,6 +327,8 @@ inline __attribute__((always_inline)) void Dispatch(ScriptContext& ctx, u16 opco
 
 } // namespace
 
+bool ClosePending() { return CloseKeyPending() && GameEndCallDepth == 0; }
+
 void EndEngine(ScriptContext& ctx, bool fatal)
 {
     ctx.EngineEnd = 1;
@@ -309,6 +336,8 @@ void EndEngine(ScriptContext& ctx, bool fatal)
     int normal = kExitNormal;
     EngineExitStatus.compare_exchange_strong(normal, kExitScriptFatal);
 }
+
+bool EngineEnding(const ScriptContext& ctx) { return ctx.EngineEnd || ExitStage.load() != 0 || QuitThreads.load(); }
 
 u16 RunScriptCommand(ScriptContext& ctx, u16 process)
 {
@@ -336,7 +365,7 @@ u16 RunScriptCommand(ScriptContext& ctx, u16 process)
         f.Cur = ScriptCursor{node, node->Data.data(), node->Size, &rec->Pc, rec->Seen};
         if (u64(rec->Pc) + 2 > node->Size) {
             f.ArgFatal = 1;
-            ReportEndOfScript(ctx, rec->Seen);
+            if (!EngineEnding(ctx)) ReportEndOfScript(ctx, rec->Seen);
         } else {
             f.Opcode = static_cast<u16>(node->Data[rec->Pc] | node->Data[rec->Pc + 1] << 8);
             rec->Pc += 2;
@@ -349,8 +378,18 @@ u16 RunScriptCommand(ScriptContext& ctx, u16 process)
             if (BakLogPageOpen(ctx) && (ctx.CmdYield || (slot.Rec.get() == rec && rec->Pc == f.OpcodePc)))
                 CloseBakLogPage(ctx);
         }
+    } else if (rec && slot.LockedBy != -1) {
+        // A locked process stands where it is until it is unlocked.
+        pcAfterCommand = rec->Pc;
+        ctx.CmdYield = 1;
+        // Wakes: the unlock runs in a script pass (the locker's command);
+        // the locker's end and a load wake the threads.
+        IdleUntilWoken();
     }
     u16 opcode = f.Opcode;
+    // The batch open now is the process's that opened it.
+    if (!DrawingBatchOpen()) ctx.BatchProc = -1;
+    else if (ctx.BatchProc == -1) ctx.BatchProc = process;
     Epilogue(ctx);
     // An interrupt of the epilogue moves the process on: no idle wait then.
     IdleCommandEnd(ctx.CmdYield && rec && slot.Rec.get() == rec && rec->Pc == pcAfterCommand);

@@ -20,6 +20,10 @@ struct KeyJumpTableRec {
 };
 extern KeyJumpTableRec KeyJumpTable;
 
+// The player's close waits to be taken by the main process (the exit
+// question or the game-end handler): the schedulers give it the turn.
+bool ClosePending();
+
 // Dispatcher bookkeeping (script threads).
 extern u16 LastPassProc; // process of the previous input step
 extern u32 KeyPressTime; // EffectClock ms of the latest key-press edge
@@ -29,6 +33,9 @@ u16 RunScriptCommand(ScriptContext& context, u16 process);
 // Ends the engine at the next turn; a fatal script error also makes the run
 // end with status 1.
 void EndEngine(ScriptContext& context, bool fatal);
+// The engine is ending: the script ended it, or the window's end has begun
+// (a forced exit, the quit protocol). Nothing more is reported then.
+bool EngineEnding(const ScriptContext& context);
 
 // The blocking convention: the command stands on its own opcode again and
 // gives up its turn; it runs again, operands included, on the process's next

@@ -33,6 +33,10 @@ void CommitLayerState(ScriptContext& ctx, bool resetTimers)
         CopyCgPixels(&c.ScreenSnapshotCg, c.BackBufferCg);
     }
     RunOn = 0;
+    // A commit without a new whole-screen effect ends the one on show: the
+    // next frame is composed whole, not only where the layers changed, or
+    // the rest of the screen would keep the blend of this moment.
+    if (c.ScreenEffectOn.load() && ctx.ScreenEffectPending == 0) MarkScreenDirty();
     c.ScreenEffectOn = ctx.ScreenEffectPending;
     ctx.ScreenEffectPending = 0;
     c.LayersComposedForEffect = 0;
@@ -48,4 +52,21 @@ void CommitFrame(ScriptContext& ctx, bool resetTimers)
         UpdateFrameBytes(kFrameOpen | kFrameCommit, 0);
     }
     WaitFrameCommit();
+}
+
+bool DrawingBatchOpen()
+{
+    return (FrameBytesNow() & (kFrameOpen | kFrameCommit)) == kFrameOpen || RunOn.load() == 1;
+}
+
+bool OwnBatchOpen(const ScriptContext& ctx)
+{
+    return DrawingBatchOpen() && (ctx.BatchProc == -1 || ctx.BatchProc == i32(ctx.CurProc));
+}
+
+void CommitOwnBatch(ScriptContext& ctx)
+{
+    if (!OwnBatchOpen(ctx)) return;
+    CommitFrame(ctx, true);
+    ctx.BatchProc = -1;
 }

@@ -3,6 +3,7 @@
 
 #include "../effects/ani_play.h"
 #include "../gfx/compositor.h"
+#include "../gfx/transform.h"
 #include "../platform/plat_thread.h"
 #include "../base/threads.h"
 
@@ -41,7 +42,10 @@ void LinkFrameEntry(ObjHalf& h, u16 entry, bool sizeRects)
     // later is shown.
     h.CgSlotNo = i16(slot);
     h.Cg = c.CgTable[slot].Cg;
-    if (!sizeRects || !HalfHasPicture(h)) return;
-    i32 w = i32(CgWidth(h.Cg)), ht = i32(CgHeight(h.Cg));
-    h.SrcRect = h.DestRect = Rect{0, 0, w, ht};
+    if (sizeRects && HalfHasPicture(h)) {
+        i32 w = i32(CgWidth(h.Cg)), ht = i32(CgHeight(h.Cg));
+        h.SrcRect = h.DestRect = Rect{0, 0, w, ht};
+    }
+    // A turned state shows the entry turned, as the player shows the next.
+    if (h.SpinAngle != 0.0) ShowHalfSpun(h, h.SpinAngle);
 }

@@ -10,10 +10,10 @@ ObjHalf& PatternHalf(ObjLayer& layer);
 
 // Links the state to the CG buffer of its table's entry (the slot keeps the
 // picture). A picture the state owned is released; a turned copy goes with
-// its unturned picture, and the angle stays for the player to turn the
-// entries by. With sizeRects the rectangles become the picture's size; a
-// slot without picture leaves the state without one and the rectangles as
-// they were. Under RenderLock.
+// its unturned picture, and a turned state shows the entry turned by its
+// angle, as the player turns every entry. With sizeRects the rectangles
+// become the (unturned) picture's size; a slot without picture leaves the
+// state without one and the rectangles as they were. Under RenderLock.
 void LinkFrameEntry(ObjHalf& half, u16 entry, bool sizeRects);
 
 // Starts the frame-sequence player of the layer on a thread of its own

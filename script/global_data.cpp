@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "../gfx/present.h"
 #include "../media/sound_manager.h"
 #include "../platform/plat_file.h"
 #include "../platform/plat_text.h"
@@ -171,6 +172,20 @@ void ApplyReadFlags(ScriptContext& ctx, const std::vector<u8>& flags)
         for (u32& v : n->SelKidokuTable) v = i < read ? r.U32() : 0;
 }
 
+u8 StoredFullScreenState()
+{
+    // The accelerated presenter's full screen is the stretched screen (the
+    // script's SetDisplay 1 and the menu's stretch item both set it); the
+    // software presenter's is the display mode's. Before any display
+    // setting both keep 2 (never switched).
+    u8 state = DisplayMode.FullScreenState.load();
+    if (DirectXMode.load() != 0) {
+        if (D3dPresenter.Stretched.load() != 0) return 1;
+        if (state != 2) return 0;
+    }
+    return state;
+}
+
 u8 WriteGlobalData(ScriptContext& ctx, const std::string& path)
 {
     GlobalDataImage g;
@@ -184,7 +199,7 @@ u8 WriteGlobalData(ScriptContext& ctx, const std::string& path)
     g.KoeVolumes.resize(SysConfig.KoeVolumeKazu, 100);
     g.KoeVolumesAgain = g.KoeVolumes;
     g.Msg.StdSizeFullScreen = DisplayMode.StdSizeFullScreen.load();
-    g.Msg.FullScreenState = DisplayMode.FullScreenState.load();
+    g.Msg.FullScreenState = StoredFullScreenState();
     g.Msg.MsgWndMode = MsgWndMode.load();
     g.Msg.SkipReadOnly = SkipReadOnly.load();
     g.Msg.TextSpeed = ctx.TextSpeed;

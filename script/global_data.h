@@ -100,6 +100,11 @@ GlobalLimits CurrentGlobalLimits();
 // (0), and what it holds beyond the last script is not read.
 void ApplyReadFlags(ScriptContext& context, const std::vector<u8>& flags);
 
+// The full-screen byte the file keeps: with an accelerated presenter 1
+// while the screen is stretched, else 0; with the software presenter the
+// display mode's state (1 full screen, 0 windowed); 2 in both before the
+// display was ever set.
+u8 StoredFullScreenState();
 // GlobalSave: writes the whole file; 1 = written.
 u8 WriteGlobalData(ScriptContext& context, const std::string& path);
 // GlobalLoad: 1 (nothing changed) when the file is absent or one byte long;

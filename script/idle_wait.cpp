@@ -5,6 +5,7 @@
 #include "../base/input.h"
 #include "../base/threads.h"
 #include "../base/timer.h"
+#include "dispatcher.h"
 #include "script_context.h"
 #include "script_state.h"
 
@@ -43,7 +44,7 @@ void Bound(u32 ms)
 bool NothingPending(const ScriptContext& ctx)
 {
     return !IdlePassesOff.load(std::memory_order_relaxed) && ClickSignal.load() == 0 && ClickKeyHeld.load() != 2 &&
-           KeyPushAny.load() == 0 && PendingKeyJump.load() == 0 && !ctx.ProcJumpRequest.Pending &&
+           !KeyPushUnseen() && PendingKeyJump.load() == 0 && !ctx.ProcJumpRequest.Pending &&
            ProcPriorityLock.load() == 0 && SubProcTurn.load() != 2;
 }
 
@@ -102,7 +103,12 @@ bool IdlePassQuiet(const ScriptContext& ctx)
 
 void IdleSleep(u32 capMs) { SleepOnWake(t_Pass.Seen, t_Pass.BoundMs < capMs ? t_Pass.BoundMs : capMs); }
 
-void IdleSleepInBatch(const ScriptContext& ctx)
+void IdleSleepInBatch(const ScriptContext&)
 {
-    if (t_Pass.CommandIdle && NothingPending(ctx)) SleepOnWake(t_Pass.CommandSeen, t_Pass.CommandBoundMs);
+    // No input is taken while a batch is open (clicks, keys held or not,
+    // jumps and requests wait for its commit): only the player's close,
+    // which the main process takes at once, or a runner asked to stop
+    // needs the next turn now.
+    bool pending = IdlePassesOff.load(std::memory_order_relaxed) || ClosePending() || SubProcTurn.load() == 2;
+    if (t_Pass.CommandIdle && !pending) SleepOnWake(t_Pass.CommandSeen, t_Pass.CommandBoundMs);
 }

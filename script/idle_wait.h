@@ -45,5 +45,6 @@ void IdleSleep(u32 capMs);
 // Within a drawing batch (the process keeps the turn until its frame is
 // committed): when the command just run stood on an idle wait, sleeps on
 // ScriptWake until a signal given since that command began or its declared
-// time, instead of running the wait again at once.
+// time, instead of running the wait again at once. Input waits for the
+// batch's commit, so only the player's close keeps it awake.
 void IdleSleepInBatch(const ScriptContext& context);

@@ -119,9 +119,7 @@ void ResolveCgFileOperand(CgFileOperand& f)
 
 void ReportPictureLoadFailed(ScriptContext& ctx, const CgFileOperand& f)
 {
-    char shown[kNameField];
-    CopyCp932(shown, sizeof shown, f.Text, f.Len);
     char msg[kMessageBufSize];
-    FormatMessage(msg, MsgPictureLoadFailed, shown);
+    FormatMessage(msg, MsgPictureLoadFailed, f.Text);
     ScriptErrorBox(&ctx, msg);
 }

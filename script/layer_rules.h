@@ -7,6 +7,7 @@
 
 #include "../gfx/layer.h"
 #include "../platform/plat_types.h"
+#include "script_messages.h"
 
 struct ScriptContext;
 
@@ -56,7 +57,7 @@ ObjHalf& OpenLayerForNewPicture(ObjLayer& layer);
 // to see that it is longer than a file name can be (a cut name could name
 // another picture), and where it resolves.
 struct CgFileOperand {
-    char Text[2 * kNameField] = {};
+    char Text[kFileOperandSize] = {};
     size_t Len = 0;
     std::string Path; // empty: no file can have the name
     u32 Offset = 0, Size = 0;

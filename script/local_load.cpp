@@ -30,6 +30,7 @@
 #include "buttons.h"
 #include "choice.h"
 #include "dispatcher.h"
+#include "frame_commit.h"
 #include "frame_table.h"
 #include "layer_rules.h"
 #include "local_save.h"
@@ -48,7 +49,7 @@
 namespace {
 
 const CpText MsgLoadLocked("現在ロード不可能処理状態です");
-constexpr u16 kOpR = 0x0E04;
+constexpr u16 kOpMsgText = 0x0E01, kOpR = 0x0E04, kOpPause = 0x0E06;
 constexpr u32 kMouseCapture = 9000, kMouseRelease = 9001;
 
 // The window requests of a load, sent once both locks are left.
@@ -155,8 +156,9 @@ void FreeProcesses(ScriptContext& ctx)
         ProcSlot& slot = ctx.ProcSlots[p];
         // The command that runs the load may stand in one of them: its
         // record is retired.
-        if (slot.Rec) ReleaseProcess(ctx, p);
+        if (slot.Rec) EndProcess(ctx, p, ProcEnd::Freed);
     }
+    ctx.LeaveLabelRan = -1; // with its hover process gone
     ProcSlot& main = ctx.ProcSlots[0];
     if (main.Rec) {
         TimerStop(main.Rec->WaitTimer);
@@ -400,8 +402,9 @@ void RestoreCounters(ScriptContext& ctx, const LocalSaveImage& img)
     if (ctx.AllCountState == 1) TimerStartF(ctx.AllCountTimer);
 }
 
-// Rows 1 to 25 in order. Under InputLock and RenderLock.
-void ApplyBody(ScriptContext& ctx, LocalSaveImage& img, PreloadedMasks& masks, LoadRequests& req)
+// Rows 1 to 25 in order; false when a sound to play again failed. Under
+// InputLock and RenderLock.
+bool ApplyBody(ScriptContext& ctx, LocalSaveImage& img, PreloadedMasks& masks, LoadRequests& req)
 {
     Compositor& c = TheCompositor;
     Vars.DI = img.DI;
@@ -422,8 +425,9 @@ void ApplyBody(ScriptContext& ctx, LocalSaveImage& img, PreloadedMasks& masks, L
     RestoreMskTable(img, masks);
     for (u32 i = 0; i < c.LayerCount && i < img.Layers.size(); ++i) RestoreLayer(c.LayerArray[i], img.Layers[i]);
     RestoreMsgPictures(ctx, img);
-    RestoreChannels(img);
+    bool played = RestoreChannels(img);
     RestoreProcesses(ctx, img);
+    return played;
 }
 
 // Restored rows of extended choices take their frames again by the marks of
@@ -436,14 +440,77 @@ void RestoreSelExFrames(ScriptContext& ctx)
     for (u32 r = 0; r < ctx.SelShown && r < ctx.SelRows; ++r) SetSelExFrames(ctx, r);
 }
 
-// Where the restored game goes on: the newest caller of the main process.
-bool MainResumesAtR(const ScriptContext& ctx)
+// Where the restored game goes on: the newest caller of the main process
+// (null when there is none).
+const ProcRecord* MainResumeRecord(const ScriptContext& ctx)
 {
     const CallStackNode* top = ctx.ProcSlots[0].CallStack;
-    if (!top || !top->Saved->Node) return false;
-    const SeenNode& n = *top->Saved->Node;
-    u32 pc = top->Saved->Pc;
-    return u64(pc) + 2 <= n.Size && u16(n.Data[pc] | n.Data[pc + 1] << 8) == kOpR;
+    return top && top->Saved->Node ? top->Saved.get() : nullptr;
+}
+
+// The opcode it stands on (0 when none).
+u16 MainResumeOpcode(const ScriptContext& ctx)
+{
+    const ProcRecord* rec = MainResumeRecord(ctx);
+    if (!rec) return 0;
+    const SeenNode& n = *rec->Node;
+    u32 pc = rec->Pc;
+    if (u64(pc) + 2 > n.Size) return 0;
+    return u16(n.Data[pc] | n.Data[pc + 1] << 8);
+}
+
+// The newest backlog record is the page of that text (its text position is
+// the one past the opcode): the page had started when it was saved.
+bool NewestRecordIsText(const ScriptContext& ctx, const ProcRecord& rec)
+{
+    const BakLogRec* r = ctx.BakLogCount > 0 ? BakLogRecord(ctx, 0) : nullptr;
+    return r && r->Seen == rec.Seen && r->TextPos == i32(rec.Pc + 2);
+}
+
+// Load step 14: the page state for the place the game goes on. A page
+// ended by its R stands as saved. A page saved at its PAUSE goes on: its
+// name and colours stay and its next text continues where the text stands.
+// A page saved while its text was typed is shown again from that text,
+// under its name, without a second backlog record when its record was
+// made. Anywhere else a new page starts without a name.
+void RestorePageState(ScriptContext& ctx)
+{
+    u16 op = MainResumeOpcode(ctx);
+    ctx.MsgPageRestored = 0;
+    if (op == kOpR) return;
+    if (op == kOpPause) {
+        ctx.MsgPageNew = 0;
+        ctx.MsgAfterPause = 1;
+        CsHold render(RenderLock);
+        ResumeMsgDrawersAtGlyphEnd(ctx);
+        return;
+    }
+    ctx.MsgPageNew = 1;
+    ctx.MsgAfterPause = 1;
+    if (op == kOpMsgText) {
+        ctx.MsgPageRestored = NewestRecordIsText(ctx, *MainResumeRecord(ctx)) ? 1 : 0;
+        return;
+    }
+    std::memcpy(ctx.SpeakerColor, ctx.DefaultTextColor, 3);
+    AutoModeState.State = kAutoOff;
+    ctx.NameState = 0;
+    if (ctx.ColorOnSet == 0) std::memcpy(ctx.CurTextColor, ctx.DefaultTextColor, 3);
+}
+
+// A load run by a sub-process (a load screen of a menu process) has ended
+// it with the rest: nothing is left to run LoadToReturn, so the main process
+// goes on from the save as that return would take it, the input locks are
+// released, and the load's drawing batch, whose process is gone, is
+// committed.
+void ResumeMainAfterLoad(ScriptContext& ctx)
+{
+    ReturnFromCall(ctx, 0);
+    ctx.MsgWaitState = kMsgWaitNone;
+    LoadKeyLock = 0;
+    InsCallLock = 0;
+    WakeInputThread();
+    CommitFrame(ctx, true);
+    ctx.BatchProc = -1;
 }
 
 } // namespace
@@ -478,7 +545,7 @@ u8 LoadLocalData(ScriptContext& ctx, const std::string& path)
         CsHold render(RenderLock);
         OpenDrawingBatch();
         TearDown(ctx);
-        ApplyBody(ctx, *img, masks, req);
+        ok &= ApplyBody(ctx, *img, masks, req);
         Compositor& c = TheCompositor;
         for (u32 i = 0; i < c.LayerCount; ++i) {
             ObjLayer& l = c.LayerArray[i];
@@ -508,16 +575,10 @@ u8 LoadLocalData(ScriptContext& ctx, const std::string& path)
         SetCursorFile(ctx, cursorBefore);
     }
     ctx.SelEXActive = 0;
-    if (!MainResumesAtR(ctx)) {
-        std::memcpy(ctx.SpeakerColor, ctx.DefaultTextColor, 3);
-        AutoModeState.State = kAutoOff;
-        ctx.MsgPageNew = 1;
-        ctx.MsgAfterPause = 1;
-        ctx.NameState = 0;
-        if (ctx.ColorOnSet == 0) std::memcpy(ctx.CurTextColor, ctx.DefaultTextColor, 3);
-    }
+    RestorePageState(ctx);
     ShowTextWaitIcon(ctx, 2);
     ClearKeysAndClicks(true);
     ctx.MsgRestart = 1;
+    if (ctx.CurProc != 0) ResumeMainAfterLoad(ctx);
     return ok ? 1 : 0;
 }

@@ -335,6 +335,29 @@ void ShowNameLayersNow(ScriptContext&, bool show)
     NameFrameShown = show ? 1 : 0;
 }
 
+void RebuildMsgDrawers(ScriptContext& ctx)
+{
+    if (!ctx.MsgTextDraw || !ctx.MsgTextDrawAlt || !ctx.NameTextDraw || !ctx.NameTextDrawAlt) return;
+    SetupDrawers(ctx, CurMsgWnd(ctx), true);
+}
+
+void ResumeMsgDrawersAtGlyphEnd(ScriptContext& ctx)
+{
+    const MsgWndRec& m = CurMsgWnd(ctx);
+    for (TextDraw* td : {ctx.MsgTextDraw, ctx.MsgTextDrawAlt}) {
+        if (!td) continue;
+        TextDrawSetPosX(td, ctx.GlyphEndRect.left - m.TextX);
+        TextDrawSetPosY(td, ctx.GlyphEndRect.top - m.TextY);
+    }
+}
+
+void PutPageNameLayers(ScriptContext& ctx, bool named)
+{
+    bool windowShows = MsgWndHideState.load() == kWndShown && MsgWndObjShown.load() != 0;
+    ShowNameLayersNow(ctx, named && windowShows);
+    NameFrameShown = named ? 1 : 0;
+}
+
 void BuildMsgWndStyle(ScriptContext& ctx, u16 oldW, u16 oldH)
 {
     MsgWndRec& m = CurMsgWnd(ctx);
@@ -397,7 +420,7 @@ void BuildMsgWndStyle(ScriptContext& ctx, u16 oldW, u16 oldH)
                 LookUpNameColor(ctx, ctx.MsgName);
                 nameFits = DrawNameLayers(ctx, 1);
             }
-            ShowNameLayersNow(ctx, named && MsgWndHideState.load() == kWndShown);
+            PutPageNameLayers(ctx, named);
         } else {
             SetupDrawers(ctx, m, false);
         }

@@ -87,6 +87,15 @@ void PlaceEnginePicture(ObjHalf& half, i32 x, i32 y);
 // dirty; a shown layer raises TopLayer. Under RenderLock.
 void SetLayerShownNow(ObjLayer& layer, u32 number, u8 shown);
 
+// The message and name drawers made again for the current style with the
+// line advance MsgLineAdvance, as a load leaves the settings; they start at
+// the top-left. Under RenderLock.
+void RebuildMsgDrawers(ScriptContext& context);
+// Both message drawers go on after the last glyph drawn (GlyphEndRect): a
+// page restored by a load continues where its text stands. Under
+// RenderLock.
+void ResumeMsgDrawersAtGlyphEnd(ScriptContext& context);
+
 // SelectMsgWnd's build of a style (the new MsgWndNo is set).
 void BuildMsgWndStyle(ScriptContext& context, u16 oldTextW, u16 oldTextH);
 // The visibility pass of SetMsgWndMode, MsgWndShow (koeRule) and
@@ -103,6 +112,12 @@ bool DrawNameLayers(ScriptContext& context, int half);
 // The name layers shown at once (with a name and the window shown) or
 // hidden at once; NameFrameShown follows. Under RenderLock.
 void ShowNameLayersNow(ScriptContext& context, bool show);
+
+// The name layers of a page with or without a name: shown at once with a
+// name while the window shows (its state 2 and its objects shown), else
+// hidden at once; NameFrameShown keeps whether the page has a name, so that
+// showing the window again brings the name plate back. Under RenderLock.
+void PutPageNameLayers(ScriptContext& context, bool named);
 
 // The text layer's page cleared for the next commit: Half[1] becomes a
 // cleared copy of Half[0] (the old text stays on screen until the commit),

@@ -24,15 +24,31 @@ void FreeCallStack(ProcSlot& slot);
 // would.
 void DropCallStack(ProcSlot& slot, bool mainProcess);
 u32 CallDepth(const ProcSlot& slot);
+// The newest caller of process proc runs again (return, LoadToReturn); the
+// return of a game-end call ends the game-end state. False with an empty
+// call stack.
+bool ReturnFromCall(ScriptContext& context, u16 proc);
 
 // Starts process proc (1..255) at the start of a script (label null) or at a label: the
 // slot's old record and call stack go, a new record is pointed with
 // SubProcSeen or SubProcSeenLabel. A record whose script is missing stays
 // idle until it is released or started again.
 void StartSubProcess(ScriptContext& context, u16 proc, u16 seen, const char* label);
-// Ends process proc (1..255): timers stopped, call stack and record freed
-// (the executing record retired), a pending request to it dropped.
+// How a sub-process ends: released or replaced by a new start (its open
+// drawing batch committed, a DispWait's frame awaited), or freed by a load
+// or a reset, which hold the locks and make their own frame.
+enum class ProcEnd : u8 { Released, Freed };
+// The one end of a sub-process (1..255), however it ends: its drawing
+// batch, the processes it locked unlocked, the priority holds it raised
+// lowered, its timers stopped, call stack and record freed (the executing
+// record retired), a pending request to it dropped.
+void EndProcess(ScriptContext& context, u16 proc, ProcEnd how);
+// EndProcess as a release.
 void ReleaseProcess(ScriptContext& context, u16 proc);
+// The scheduler's priority hold raised by process proc, and lowered count
+// times (the process's own holds first).
+void RaisePriority(ScriptContext& context, u16 proc);
+void LowerPriority(ScriptContext& context, u16 proc, u32 count);
 // Takes the slot's record away; the executing process's record is kept in
 // RetiredRecord until its command returns.
 void RetireRecord(ScriptContext& context, u16 proc);

@@ -12,10 +12,12 @@
 #include "../platform/plat_text.h"
 #include "../base/alloc.h"
 #include "../base/config.h"
+#include "../base/start_state.h"
 #include "../base/input.h"
 #include "buttons.h"
 #include "dispatcher.h"
 #include "key_input.h"
+#include "msg_window.h"
 #include "sound_defaults.h"
 
 SaveHeldState SaveHeld;
@@ -186,11 +188,14 @@ void StoreChannels(LocalSaveImage& img)
     }
 }
 
-void RestoreChannels(const LocalSaveImage& img)
+bool RestoreChannels(const LocalSaveImage& img)
 {
     // The settings come back through the setters; a channel plays again only
     // with an endless repeat (the music), fading in over the fixed fade, and
-    // every other channel is stopped.
+    // every other channel is stopped. A sound that does not play again (its
+    // file gone) fails the load, as the audio commands report a play only
+    // while the sound manager runs.
+    bool ok = true;
     SaveHeld.Channels = img.Channels;
     for (u32 ch = 0; ch < img.Channels.size(); ++ch) {
         const SavedChannelRec& c = img.Channels[ch];
@@ -199,11 +204,16 @@ void RestoreChannels(const LocalSaveImage& img)
         SetChannelFadeOutTime(ch, c.FadeOutTicks);
         SetChannelFadeMode(ch, c.FadeMode);
         SetChannelCrossFadeInVolume(ch, c.CrossFadeStartVolume);
-        if (c.Playing && c.Repeat == kRepeatEndless) PlayChannel(ch, c.DisplayName, c.File, c.PackOffset, c.Size, 0, 1);
-        else StopChannel(ch, 1);
+        if (c.Playing && c.Repeat == kRepeatEndless) {
+            bool played = PlayChannel(ch, c.DisplayName, c.File, c.PackOffset, c.Size, 0, 1);
+            if (!played && SoundStarted == 1) ok = false;
+        } else {
+            StopChannel(ch, 1);
+        }
     }
     for (SavedChannelRec& c : SaveHeld.Channels)
         if (c.Repeat != kRepeatEndless) c.Playing = 0;
+    return ok;
 }
 
 namespace {
@@ -264,12 +274,14 @@ void StoreMsgState(const ScriptContext& ctx, SavedMsgState& m)
 void RestoreMsgState(ScriptContext& ctx, const SavedMsgState& m)
 {
     // Another face makes every game font again; the load shows the cursor of
-    // a changed name once its locks are left.
+    // a changed name once its locks are left. The drawers take the restored
+    // style's sizes and the restored line advance.
     bool newFace = std::strcmp(ctx.FontFaceName, m.FontFaceName) != 0;
     CopyMsgFields(ctx, m);
     if (newFace)
         for (GameFontRec& f : SysConfig.GameFontTable)
             if (f.Height != 0) RecreateGameFont(&f.Font, f.Height, f.Width, f.Weight, ctx.FontFaceName);
+    RebuildMsgDrawers(ctx);
     ClickObjLayer = m.ClickObjLayer;
     ClickObjMode = m.ClickObjMode;
     ClickObjX = m.ClickObjX;

@@ -36,9 +36,12 @@ void RestoreBakLog(ScriptContext& context, const LocalSaveImage& img);
 // Load step 9: every record emptied, head and count 0.
 void ClearBakLog(ScriptContext& context);
 void StoreChannels(LocalSaveImage& img);
-void RestoreChannels(const LocalSaveImage& img);
+// False when a sound the save plays again cannot be played.
+bool RestoreChannels(const LocalSaveImage& img);
 void StoreMsgState(const ScriptContext& context, SavedMsgState& out);
-// Restores rows 9 to 12 and 15; a new font face makes the game fonts again.
+// Restores rows 9 to 12 and 15; a new font face makes the game fonts again,
+// and the message drawers are made again for the restored style and line
+// advance.
 void RestoreMsgState(ScriptContext& context, const SavedMsgState& in);
 // The message drawer's shadow switch (1 while there is no drawer).
 u8 MsgShadowOf(const ScriptContext& context);

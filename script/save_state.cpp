@@ -103,8 +103,7 @@ std::string SaveStateText(const ScriptContext* ctx)
     }
     // The shared counter, when it runs: tests time the script by it. A read
     // advances the clock, under the Timer's own lock.
-    // A read more than a second after the one before drops that gap: the
-    // count then lags the real time, and a test that sees the drops knows it.
+    // The counter counts every millisecond it runs; a drop would show here.
     if (ctx && TimerRunning(ctx->AllCountTimer)) {
         Line(out, "AllCountTime=%u", u32(TimerGetValue(const_cast<Timer&>(ctx->AllCountTimer))));
         if (u32 n = TimerDroppedGaps(ctx->AllCountTimer)) Line(out, "AllCountDroppedGaps=%u", n);

@@ -289,6 +289,8 @@ void LoadScenario(ScriptContext& ctx)
     CurButtonSet.Stopped = 0;
     ButtonStack.clear();
     ctx.HoverInChain = 0;
+    ctx.LeaveLabelRan = -1;
+    ctx.LeaveLabelProc = 0;
     if (!ctx.EngineEnd) JumpSeen(ctx, StartSeenNo);
     TimerStartF(EffectClock);
     TimerReset(EffectClock);

@@ -56,7 +56,7 @@ struct ProcRecord {
     u8 Waiting = 0;           // a blocking command has started its wait
     Timer WaitTimer;          // integer clock, step 1 ms
     u8 CountState = 0;        // 0 stopped, 1 running, 2 paused
-    Timer CountTimer;         // floating-point clock
+    Timer CountTimer{TimerGaps::Count}; // floating-point clock, a stopwatch
     u8 DispWaitFlag = 0;      // DispWait has committed and waits for the effects
     u32 SavedWaitTimer = 0;   // written only by the local save
     f64 SavedCountTimer = 0.0;
@@ -177,6 +177,9 @@ struct ScriptContext {
     u8 InsKeyOn = 1;     // key calls and jumps and the per-pass input step run only while 1
     std::atomic<u8> MsgWaitState{0}; // read by the autoplay runner
     u8 ScriptClickPending = 0, MsgAllShow = 0, MsgInstant = 0;
+    // The page a load restored is shown again by its text: that page's
+    // backlog record is already made. Cleared by the next page start.
+    u8 MsgPageRestored = 0;
     u32 MsgLineNo = 0;          // source line of the text being typed
     Rect GlyphEndRect;          // screen rectangle of the last glyph drawn
     char MsgName[256] = {};     // the page's speaker name
@@ -210,6 +213,12 @@ struct ScriptContext {
 
     // buttons
     u8 HoverInChain = 0, MsgRestart = 0, BakLogOn = 0;
+    // Two buttons sharing a hover process: the shown button whose leave
+    // label has run ahead of the new button's hover label (-1 none), and
+    // the process that runs it (0 once its record has ended or been
+    // replaced), which the hover label waits for.
+    i32 LeaveLabelRan = -1;
+    u16 LeaveLabelProc = 0;
 
     // backlog: the ring (BakLogHead the record being filled, never complete;
     // BakLogCount complete records) and the open page (BakLogLayer -1: none)
@@ -225,7 +234,7 @@ struct ScriptContext {
     std::string ScenarioDir, VideoDir;
 
     // counters
-    Timer AllCountTimer;
+    Timer AllCountTimer{TimerGaps::Count};
     u8 AllCountState = 0;
 
     // requests
@@ -240,6 +249,12 @@ struct ScriptContext {
     ProcSlot ProcSlots[kProcCount];
     u8 CmdYield = 0;
     u16 SubProcCount = 0; // slots 1..255 that have a record
+    // The process whose command opened the drawing batch that is open now
+    // (-1: none): the batch is its own, committed when it ends.
+    i32 BatchProc = -1;
+    // Per process, the scheduler priority holds it has raised and not yet
+    // lowered: given back when it ends.
+    u32 PriorityHeld[kProcCount] = {};
 
     // the command that runs now
     CommandFrame Cmd;

@@ -2,6 +2,7 @@
 #include "script_error.h"
 
 #include <cstdint>
+#include <string>
 
 #include "clipboard_copy.h"
 #include "trace.h"
@@ -31,18 +32,16 @@ void ScriptErrorBox(ScriptContext* context, const char* textCp932)
     PlatShowMainWindow(PlatShow::Show);
     SendWindowCommand(kReqShowCursor);
     bool debug = context && context->DebugOn;
-    char shown[kNameField] = {};
-    const char* text = textCp932;
+    std::string shown = textCp932;
     if (debug) {
         // The developer sees where it happened; the message is logged and on
         // the clipboard.
         CopyCp932(TraceErrText, sizeof TraceErrText, textCp932, SIZE_MAX);
         TraceLogWrite(true, context->CurProc);
         CopyDebugMessage(textCp932);
-        AppendFormatCp932(shown, sizeof shown, "%s\r\n%s", TracePos, textCp932);
-        text = shown;
+        shown = std::string(TracePos) + "\r\n" + textCp932;
     }
-    while (ScriptModalBox(text, PlatBoxKind::RetryCancel, IDCANCEL) == IDRETRY)
+    while (ScriptModalBox(shown.c_str(), PlatBoxKind::RetryCancel, IDCANCEL) == IDRETRY)
         if (debug) CopyDebugMessage(textCp932);
     SendWindowCommand(kReqHideCursor);
     // Esc held as the box closes turns any error into a forced exit.

@@ -39,6 +39,7 @@ void FormatMessageV(char (&buf)[kMessageBufSize], const char* formatCp932, ...)
 {
     va_list args;
     va_start(args, formatCp932);
-    std::vsnprintf(buf, sizeof buf, formatCp932, args);
+    buf[0] = 0;
+    AppendFormatCp932V(buf, sizeof buf, formatCp932, args);
     va_end(args);
 }

@@ -35,10 +35,16 @@ extern const CpText MsgTextBoxRange;
 extern const CpText MsgProgEFNotOn;         // %d: the leader
 extern const CpText MsgProgEFNeedsDisp;     // %s: the command named in the reminder
 
-// Enough for any message with a 259-byte name in it.
-constexpr size_t kMessageBufSize = 512;
+// A file operand is read with room past the longest file name, so that a
+// longer name is reported whole, as the script gave it; it is the longest
+// text a message carries.
+constexpr size_t kFileOperandSize = 2 * kNameField;
+// The words of the longest message format.
+constexpr size_t kMessageWordsSize = 256;
+// Any message whole: its words and the longest text it carries.
+constexpr size_t kMessageBufSize = kFileOperandSize + kMessageWordsSize;
 
-// snprintf of a CpText format into buf.
+// snprintf of a CpText format into buf, never cut inside a character.
 void FormatMessageV(char (&buf)[kMessageBufSize], const char* formatCp932, ...);
 template <class... Args> void FormatMessage(char (&buf)[kMessageBufSize], const CpText& format, Args... args)
 {

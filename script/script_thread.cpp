@@ -18,6 +18,7 @@
 #include "choice.h"
 #include "debug_hooks.h"
 #include "dispatcher.h"
+#include "frame_commit.h"
 #include "idle_wait.h"
 #include "msg_window.h"
 #include "scenario_loader.h"
@@ -47,10 +48,7 @@ bool Runnable(const ScriptContext& ctx, u32 p)
     return slot.Rec && (p == 0 || slot.LockedBy == -1);
 }
 
-bool BatchOpen()
-{
-    return (FrameBytesNow() & (kFrameOpen | kFrameCommit)) == kFrameOpen || RunOn.load() == 1;
-}
+bool BatchOpen() { return DrawingBatchOpen(); }
 
 // The commands that wait for a click or another input of the player.
 bool WaitsForInputAt(u16 op)
@@ -95,8 +93,11 @@ void Pass(ScriptContext& ctx, u32 first, bool runner)
                     // the next pass would: the runner counts it as one.
                     if (!runner) ScriptPassCount.fetch_add(1, std::memory_order_relaxed);
                 }
-            } while (BatchOpen() && ctx.ProcSlots[p].Rec && !QuitThreads.load() && !ctx.EngineEnd);
-            if (ProcPriorityLock.load() == 0 || QuitThreads.load() || ctx.EngineEnd) break;
+                // The player's close is taken by the main process's turn.
+            } while (BatchOpen() && ctx.ProcSlots[p].Rec && !QuitThreads.load() && !ctx.EngineEnd &&
+                     !(p != 0 && ClosePending()));
+            if (ProcPriorityLock.load() == 0 || QuitThreads.load() || ctx.EngineEnd || (p != 0 && ClosePending()))
+                break;
         }
         if (ctx.SubProcCount == 0) break;
     }

@@ -12,6 +12,7 @@
 
 #include "../platform/plat_file.h"
 #include "../platform/plat_types.h"
+#include "script_messages.h"
 
 struct ScriptContext;
 
@@ -19,7 +20,7 @@ constexpr size_t kTracePosSize = 104;
 constexpr size_t kTraceCmdTextSize = 100;
 constexpr size_t kTraceLineSize = 1000;
 constexpr size_t kTraceBlockEndSize = 100;
-constexpr size_t kTraceErrTextSize = 260;
+constexpr size_t kTraceErrTextSize = kMessageBufSize; // a message whole
 constexpr size_t kTraceLogLineSize = 1024; // a repeat key or a log line, with its terminator
 constexpr u32 kTraceLogProcs = 256;        // processes the log keeps a last line for
 

@@ -20,6 +20,9 @@ namespace {
 constexpr const char* kLog1Name = "Vanu_Log1.csv";
 constexpr const char* kLog2Name = "Vanu_Log2.csv";
 constexpr size_t kLineBreakSize = 2; // "\r\n"
+// An error line holds its message whole.
+constexpr size_t kErrLineWordsSize = sizeof "0000000000,000,ErrMessage," - 1;
+static_assert(kErrLineWordsSize + kTraceErrTextSize + kLineBreakSize <= kTraceLogLineSize);
 
 std::string g_Log1Path, g_Log2Path;
 char g_LastLines[kTraceLogProcs][kTraceLogLineSize]; // TraceLastLines: each process's last repeat key

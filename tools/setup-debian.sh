@@ -5,11 +5,12 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang
-  libsdl2-dev libsdl2-image-dev libpng-dev libfreetype-dev libfontconfig-dev libimgui-dev
+  libsdl2-dev libx11-dev libsdl2-image-dev libpng-dev libfreetype-dev libfontconfig-dev libimgui-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libvorbis-dev
   libgtest-dev libbenchmark-dev libpixman-1-dev
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk xfonts-base
   xvfb xauth x11-apps x11-utils imagemagick
+  openbox xdotool xclip x11-xkb-utils
 )
 
 missing=()

@@ -8,10 +8,24 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "../plat_clock.h"
 #include "../plat_image.h"
 #include "sdl_internal.h"
+
+std::mutex& SdlWindowLifeLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+void SdlDestroyDeviceWindow(SDL_Window* window)
+{
+    if (!window) return;
+    std::lock_guard<std::mutex> hold(SdlWindowLifeLock());
+    SDL_DestroyWindow(window);
+}
 
 namespace {
 
@@ -20,10 +34,36 @@ Uint32 g_WakeEvent = 0;
 PlatWindowState g_Applied;
 bool g_FullApplied = false; // the device window covers the monitor
 bool g_SystemBoxUsable = true;
-bool g_DragLive = false;    // a size change came while the left button was held: the player drags the frame
+bool g_DragLive = false;    // a size change came while a button was held: the player drags the frame
+// A place waiting for the window manager's frame. SDL places the client by
+// the frame it knows, which is stale just after the frame was added or taken
+// away, and a manager may place a window it has just framed by its own rule:
+// the window is moved once the new frame is known, and moved again by the
+// difference while it does not stand where it was asked to.
+struct PendingPlace {
+    bool Due = false;
+    bool Framed = false;
+    bool Sent = false;
+    i32 X = 0, Y = 0;       // the client's place asked for
+    i32 OffX = 0, OffY = 0; // what the manager has been seen to add
+    u32 Tries = 0;
+    u64 SentMs = 0;
+    u64 UntilMs = 0; // without a window manager no frame is ever told
+};
+PendingPlace g_Place;
+constexpr u64 kFrameNoticeBoundMs = 1500; // the whole wait for the frame and the place
+constexpr u64 kPlaceSettleMs = 120;       // the manager's time to carry out one move
+constexpr u32 kPlaceTries = 3;
 PlatDisplayModeSize g_LastDesktop;
 u64 g_LastDesktopPollMs = 0;
 constexpr u64 kDesktopPollMs = 500;
+// The pointer has left the window: no motion reaches it meanwhile, and the
+// last one SDL reported lies on the window's edge, so the pointer's place
+// is read off the whole screen now and then until it comes back.
+bool g_PointerOutside = false;
+bool g_HaveOutsidePoint = false;
+Point g_OutsidePoint;
+constexpr u32 kPointerPollMs = 10;
 
 int DisplayIndex()
 {
@@ -44,6 +84,48 @@ bool SdlInit()
 
 i32 Width(const Rect& r) { return r.right - r.left; }
 i32 Height(const Rect& r) { return r.bottom - r.top; }
+
+// Whether SDL knows a frame round the window now.
+bool FrameKnown()
+{
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(g_Window, &top, &left, &bottom, &right) != 0) return false;
+    return top > 0 || left > 0;
+}
+
+void Inject(PlatEventKind kind, i32 x, i32 y);
+
+// Moves the window to its waiting place once the frame SDL knows is the
+// one asked for (or the manager has had its time to tell it), and again by
+// the difference while the manager leaves it elsewhere.
+void PlaceWhenFramed()
+{
+    if (!g_Place.Due || !g_Window) return;
+    SDL_PumpEvents();
+    u64 now = PlatRealMs();
+    bool late = now >= g_Place.UntilMs;
+    if (!g_Place.Sent) {
+        if (FrameKnown() != g_Place.Framed && !late) return;
+        g_Place.Sent = true;
+        g_Place.SentMs = now;
+        SDL_SetWindowPosition(g_Window, g_Place.X, g_Place.Y);
+        return;
+    }
+    if (now - g_Place.SentMs < kPlaceSettleMs && !late) return;
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(g_Window, &x, &y);
+    if ((x != g_Place.X || y != g_Place.Y) && !late && g_Place.Tries < kPlaceTries) {
+        ++g_Place.Tries;
+        g_Place.OffX += g_Place.X - x;
+        g_Place.OffY += g_Place.Y - y;
+        g_Place.SentMs = now;
+        SDL_SetWindowPosition(g_Window, g_Place.X + g_Place.OffX, g_Place.Y + g_Place.OffY);
+        return;
+    }
+    g_Place.Due = false;
+    // Where the manager has it in the end is where the window is.
+    if (x != g_Place.X || y != g_Place.Y) Inject(PlatEventKind::Moved, x, y);
+}
 
 // Full screen, with or without a display mode, is a frameless window over
 // the whole monitor, as a maximised popup window is; the window system needs
@@ -71,7 +153,18 @@ void SdlApplyWindow(const PlatWindowState& s)
         SDL_Rect r{s.Client.left, s.Client.top, std::max(1, Width(s.Client)), std::max(1, Height(s.Client))};
         if (steps.Full) SDL_GetDisplayBounds(DisplayIndex(), &r);
         SDL_SetWindowSize(g_Window, r.w, r.h);
-        SDL_SetWindowPosition(g_Window, r.x, r.y);
+        bool framed = steps.Bordered;
+        if (framed != FrameKnown() || g_Place.Due) {
+            g_Place = PendingPlace{};
+            g_Place.Due = true;
+            g_Place.Framed = framed;
+            g_Place.X = r.x;
+            g_Place.Y = r.y;
+            g_Place.UntilMs = PlatRealMs() + kFrameNoticeBoundMs;
+            PlaceWhenFramed();
+        } else {
+            SDL_SetWindowPosition(g_Window, r.x, r.y);
+        }
     }
     if (steps.Maximize) SDL_MaximizeWindow(g_Window);
     if (steps.Minimize) SDL_MinimizeWindow(g_Window);
@@ -99,9 +192,11 @@ bool SdlCreateWindow(const char* title, const PlatWindowState& s)
 void SdlDestroyWindow()
 {
     SdlPresentShutdown();
-    if (g_Window) SDL_DestroyWindow(g_Window);
+    SdlDestroyDeviceWindow(g_Window);
     g_Window = nullptr;
     g_Applied = PlatWindowState{};
+    g_PointerOutside = false;
+    g_Place = PendingPlace{};
 }
 
 void SdlSetTitle(const char* title)
@@ -109,12 +204,45 @@ void SdlSetTitle(const char* title)
     if (g_Window) SDL_SetWindowTitle(g_Window, title);
 }
 
-// The left button, wherever the pointer is (on the frame, the window system
-// has it).
-bool LeftButtonHeld() { return (SDL_GetGlobalMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0; }
+// Any button, wherever the pointer is (on the frame, the window system has
+// it; a window manager moves and sizes with whichever button it binds).
+bool ButtonHeld()
+{
+    constexpr Uint32 kAny = SDL_BUTTON_LMASK | SDL_BUTTON_MMASK | SDL_BUTTON_RMASK | SDL_BUTTON_X1MASK | SDL_BUTTON_X2MASK;
+    return (SDL_GetGlobalMouseState(nullptr, nullptr) & kAny) != 0;
+}
 
-// Over the whole monitor the window's size and place are the platform's own.
-bool FullScreenNow() { return g_FullApplied; }
+// The pointer's place outside the window, as a motion to that client
+// point (negative or beyond the client's size), when it has changed.
+void PollPointerOutside()
+{
+    if (!g_PointerOutside || !g_Window) return;
+    int x = 0, y = 0;
+    if (!SdlPointerInWindow(g_Window, &x, &y)) return;
+    PlatPresentFrame f = PlatCurrentPresentFrame();
+    // A display mode of its own: the renderer's logical coordinates, as the
+    // motion events give them.
+    SDL_Renderer* r = SDL_GetRenderer(g_Window);
+    if (f.ScreenW > 0 && r) {
+        float lx = 0, ly = 0;
+        SDL_RenderWindowToLogical(r, x, y, &lx, &ly);
+        x = int(lx);
+        y = int(ly);
+    }
+    Point p{x - f.Client.left, y - f.Client.top};
+    if (g_HaveOutsidePoint && p.x == g_OutsidePoint.x && p.y == g_OutsidePoint.y) return;
+    g_HaveOutsidePoint = true;
+    g_OutsidePoint = p;
+    PlatEvent e;
+    e.Kind = PlatEventKind::MouseMove;
+    e.X = p.x;
+    e.Y = p.y;
+    PlatInjectEvent(e);
+}
+
+// Over the whole monitor, and while the window waits for its place, the
+// window's size and place are the platform's own.
+bool FullScreenNow() { return g_FullApplied || g_Place.Due; }
 
 // The game window's input while a drawn box waits is not the game's.
 bool IsInput(const SDL_Event& s)
@@ -152,7 +280,7 @@ void Deliver(const SDL_Event& s)
             // The window system tells no drag's end: a size change while the
             // button is held is a step of the drag, and its end is looked
             // for until the button is let go.
-            e.Dragging = LeftButtonHeld();
+            e.Dragging = ButtonHeld();
             g_DragLive = g_DragLive || e.Dragging;
             break;
         case SDL_WINDOWEVENT_MOVED:
@@ -171,6 +299,12 @@ void Deliver(const SDL_Event& s)
             e.Kind = PlatEventKind::Restored;
             break;
         case SDL_WINDOWEVENT_EXPOSED: e.Kind = PlatEventKind::Exposed; break;
+        case SDL_WINDOWEVENT_LEAVE:
+            g_PointerOutside = true;
+            g_HaveOutsidePoint = false;
+            PollPointerOutside();
+            return;
+        case SDL_WINDOWEVENT_ENTER: g_PointerOutside = false; return;
         default: return;
         }
         break;
@@ -199,6 +333,9 @@ void Deliver(const SDL_Event& s)
         e.Y = s.button.y - f.Client.top;
         break;
     case SDL_MOUSEMOTION:
+        // Outside the window SDL holds the motion to its edge; the place
+        // read off the screen stands instead.
+        if (g_PointerOutside) return;
         e.Kind = PlatEventKind::MouseMove;
         e.X = s.motion.x - f.Client.left;
         e.Y = s.motion.y - f.Client.top;
@@ -221,11 +358,20 @@ void Deliver(const SDL_Event& s)
     PlatInjectEvent(e);
 }
 
+void Inject(PlatEventKind kind, i32 x, i32 y)
+{
+    PlatEvent e;
+    e.Kind = kind;
+    e.X = x;
+    e.Y = y;
+    PlatInjectEvent(e);
+}
+
 // The end of the player's drag of the frame: the window's size once the
 // button is up, as a finished resize.
 void PollDragEnd()
 {
-    if (!g_DragLive || !g_Window || LeftButtonHeld()) return;
+    if (!g_DragLive || !g_Window || ButtonHeld()) return;
     g_DragLive = false;
     PlatEvent e;
     e.Kind = PlatEventKind::Resized;
@@ -252,7 +398,9 @@ void SdlPumpEvents()
 {
     SDL_Event s;
     while (SDL_PollEvent(&s)) Deliver(s);
+    PlaceWhenFramed();
     PollDragEnd();
+    PollPointerOutside();
     PollDesktop();
     SdlToolWindowsFrame();
 }
@@ -262,8 +410,13 @@ void SdlWaitEvents(u32 timeoutMs)
     SDL_Event s;
     // A drag's end comes with no event: it is looked for often meanwhile.
     constexpr u32 kDragPollMs = 20;
-    if (SDL_WaitEventTimeout(&s, static_cast<int>(g_DragLive ? std::min(timeoutMs, kDragPollMs) : timeoutMs))) Deliver(s);
+    bool poll = g_DragLive || g_Place.Due;
+    u32 wait = poll ? std::min(timeoutMs, kDragPollMs) : timeoutMs;
+    if (g_PointerOutside) wait = std::min(wait, kPointerPollMs);
+    if (SDL_WaitEventTimeout(&s, static_cast<int>(wait))) Deliver(s);
+    PlaceWhenFramed();
     PollDragEnd();
+    PollPointerOutside();
 }
 
 void SdlWake()
@@ -271,18 +424,20 @@ void SdlWake()
     SDL_Event s;
     SDL_zero(s);
     s.type = g_WakeEvent;
+    std::lock_guard<std::mutex> hold(SdlWindowLifeLock());
     SDL_PushEvent(&s);
 }
 
-int SdlMessageBox(const char* text, const char* caption, PlatBoxKind kind, int defaultAnswer)
+int SdlSystemBox(const char* text, const char* caption, PlatBoxKind kind, int defaultAnswer)
 {
+    if (!g_SystemBoxUsable) return 0;
     SDL_MessageBoxButtonData buttons[2];
     int count = 0;
+    int escape = PlatBoxEscapeAnswer(kind);
     auto add = [&](int id, const char* label) {
         Uint32 flags = 0;
         if (id == defaultAnswer) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-        if (id == IDCANCEL || id == IDNO || (kind == PlatBoxKind::Ok && id == IDOK))
-            flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        if (id == escape) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
         buttons[count++] = SDL_MessageBoxButtonData{flags, id, label};
     };
     switch (kind) {
@@ -299,10 +454,18 @@ int SdlMessageBox(const char* text, const char* caption, PlatBoxKind kind, int d
     data.numbuttons = count;
     data.buttons = buttons;
     int hit = -1;
-    if (g_SystemBoxUsable && SDL_ShowMessageBox(&data, &hit) == 0 && hit >= 0) return hit;
+    if (SDL_ShowMessageBox(&data, &hit) != 0) return 0;
+    // Closed by its own close button: the box's escape answer.
+    return hit >= 0 ? hit : escape;
+}
+
+int SdlMessageBox(const char* text, const char* caption, PlatBoxKind kind, int defaultAnswer)
+{
+    int answer = SdlSystemBox(text, caption, kind, defaultAnswer);
+    if (answer != 0) return answer;
     // The system's box cannot open (on X11 it needs the core fonts): the
     // engine draws its own.
-    int answer = SdlDrawnMessageBox(text, caption, kind, defaultAnswer);
+    answer = SdlDrawnMessageBox(text, caption, kind, defaultAnswer);
     if (answer != 0) return answer;
     // Nothing can show a box: it is written where a player may read it.
     std::fprintf(stderr, "message: %s\n", text);
@@ -352,6 +515,15 @@ void SdlShutdown()
 }
 
 void SdlSetClipboard(const char* text) { SDL_SetClipboardText(text); }
+
+bool SdlGetClipboard(std::string* text)
+{
+    char* t = SDL_GetClipboardText();
+    if (!t) return false;
+    *text = t;
+    SDL_free(t);
+    return true;
+}
 
 PlatDisplayModeSize SdlDesktopMode()
 {
@@ -410,6 +582,8 @@ const PlatVideoDriver kSdl = {
     .WaitEvents = SdlWaitEvents,
     .Wake = SdlWake,
     .MessageBox = SdlMessageBox,
+    .SystemBox = SdlSystemBox,
+    .DrawnBox = SdlDrawnMessageBox,
     .Shutdown = SdlShutdown,
     .DesktopMode = SdlDesktopMode,
     .DisplayModes = SdlDisplayModes,
@@ -425,6 +599,7 @@ const PlatVideoDriver kSdl = {
     .SetCursorImage = SdlSetCursorImage,
     .SetTextInput = SdlSetTextInput,
     .SetClipboard = SdlSetClipboard,
+    .GetClipboard = SdlGetClipboard,
     .AudioOpen = SdlAudioOpen,
     .AudioClose = SdlAudioClose,
 };

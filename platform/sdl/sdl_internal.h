@@ -3,11 +3,22 @@
 #pragma once
 #include <SDL.h>
 
+#include <mutex>
 #include <vector>
 
 #include "../plat_driver.h"
 
 SDL_Window* SdlWindow();
+// The pointer in the window's coordinates, wherever it is on the screen
+// (main thread); false when it cannot be read.
+bool SdlPointerInWindow(SDL_Window* window, int* x, int* y);
+
+// A wait for device events is woken by an event sent to one of the device
+// windows: an event pushed from another thread, and a window destroyed,
+// are done under this lock, so that the wake never goes to a window that
+// is gone.
+std::mutex& SdlWindowLifeLock();
+void SdlDestroyDeviceWindow(SDL_Window* window);
 
 // What applying the window's state does to the device window, from the
 // state, the state applied before and the device window's own state (the
@@ -61,7 +72,6 @@ struct SdlBoxLayout {
     std::vector<SdlBoxButton> Buttons;
 };
 SdlBoxLayout SdlDrawnBoxLayout(const char* textUtf8, PlatBoxKind kind);
-int SdlBoxEscapeAnswer(PlatBoxKind kind);
 int SdlDrawnMessageBox(const char* textUtf8, const char* captionUtf8, PlatBoxKind kind, int defaultAnswer);
 bool SdlDrawnBoxOpen();
 void SdlSetDrawnBoxTurnHook(void (*hook)(u32 toolId));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../plat_display.h"
+#include "../plat_msgbox.h"
 #include "../plat_toolwin.h"
 #include "sdl_internal.h"
 
@@ -82,8 +83,6 @@ void CloseBox(u32)
 
 } // namespace
 
-int SdlBoxEscapeAnswer(PlatBoxKind kind) { return kind == PlatBoxKind::Ok ? IDOK : kind == PlatBoxKind::YesNo ? IDNO : IDCANCEL; }
-
 SdlBoxLayout SdlDrawnBoxLayout(const char* textUtf8, PlatBoxKind kind)
 {
     SdlBoxLayout l;
@@ -119,7 +118,7 @@ int SdlDrawnMessageBox(const char* textUtf8, const char* captionUtf8, PlatBoxKin
     Drawn box;
     box.Lines = SplitLines(textUtf8);
     box.Layout = SdlDrawnBoxLayout(textUtf8, kind);
-    box.Escape = SdlBoxEscapeAnswer(kind);
+    box.Escape = PlatBoxEscapeAnswer(kind);
     box.Default = box.Layout.Buttons.front().Id;
     for (const SdlBoxButton& b : box.Layout.Buttons)
         if (b.Id == defaultAnswer) box.Default = b.Id;
@@ -137,6 +136,8 @@ int SdlDrawnMessageBox(const char* textUtf8, const char* captionUtf8, PlatBoxKin
     }
     while (!box.Answer && PlatToolWindowExists(kBoxToolId)) {
         SdlPumpDeviceEvents(kWaitMs);
+        // The game window is served while the box waits.
+        if (!PlatServeWindowDuringBox() && !box.Answer) box.Answer = box.Escape;
         if (g_TurnHook) g_TurnHook(kBoxToolId);
     }
     PlatToolWindowClose(kBoxToolId);

@@ -170,12 +170,23 @@ void DrawTextBox(ImDrawList* dl, const PlatOverlayTextBox& b, i32 ox, i32 oy)
     dl->PushClipRect(a, e, true);
     dl->AddRectFilled(a, e, ColourRef(b.BackColour));
     float size = b.PixelHeight > 1 ? b.PixelHeight : 1;
-    ImVec2 at(a.x + 1, a.y + (e.y - a.y - size) * 0.5f);
+    ImVec2 at(a.x + float(kTextBoxTextInset), a.y + (e.y - a.y - size) * 0.5f);
     ImU32 ink = ColourRef(b.TextColour);
-    dl->AddText(font, size, at, ink, b.TextUtf8.c_str());
-    if (b.Bold) dl->AddText(font, size, ImVec2(at.x + 1, at.y), ink, b.TextUtf8.c_str());
+    const char* t = b.TextUtf8.c_str();
+    dl->AddText(font, size, at, ink, t);
+    if (b.Bold) dl->AddText(font, size, ImVec2(at.x + 1, at.y), ink, t);
+    if (b.Focused && b.SelEndUtf8 > b.SelStartUtf8 && b.SelEndUtf8 <= b.TextUtf8.size()) {
+        // The selection in the desktop's colours, white on blue.
+        const char* s0 = t + b.SelStartUtf8;
+        const char* s1 = t + b.SelEndUtf8;
+        float x0 = at.x + font->CalcTextSizeA(size, 1e9f, 0.0f, t, s0).x;
+        float x1 = at.x + font->CalcTextSizeA(size, 1e9f, 0.0f, t, s1).x;
+        ImU32 white = Colour(255, 255, 255);
+        dl->AddRectFilled(ImVec2(x0, at.y), ImVec2(x1, at.y + size), Colour(0, 120, 215));
+        dl->AddText(font, size, ImVec2(x0, at.y), white, s0, s1);
+        if (b.Bold) dl->AddText(font, size, ImVec2(x0 + 1, at.y), white, s0, s1);
+    }
     if (b.Focused) {
-        const char* t = b.TextUtf8.c_str();
         float x = at.x + font->CalcTextSizeA(size, 1e9f, 0.0f, t, t + b.CaretUtf8).x;
         if (!b.CompositionUtf8.empty()) {
             // The composition stands over the text at the caret, underlined.
@@ -334,13 +345,25 @@ bool SdlRendererPresent(const PlatPresentParams& p, const PlatPresentFrame& f, c
     SDL_SetRenderDrawColor(g_Renderer, p.Border[2], p.Border[1], p.Border[0], 255);
     ok = SDL_RenderFillRect(g_Renderer, &client) == 0 && ok;
     SDL_Rect src{0, 0, static_cast<int>(p.SourceW), static_cast<int>(p.SourceH)};
-    if (p.BorderPattern && p.SourceW && p.SourceH) {
-        SDL_SetTextureScaleMode(g_Texture, SDL_ScaleModeNearest);
-        for (int y = 0; y < client.h; y += src.h)
-            for (int x = 0; x < client.w; x += src.w) {
-                SDL_Rect d{client.x + x, client.y + y, src.w, src.h};
-                ok = SDL_RenderCopyEx(g_Renderer, g_Texture, &src, &d, 0.0, nullptr, SDL_FLIP_VERTICAL) == 0 && ok;
-            }
+    // The strip a shake uncovers, inside the game rectangle only: the bars
+    // around it keep their colour.
+    SDL_Rect game = ToSdl(p.Game, f.Client.left, f.Client.top), strip;
+    if (SDL_IntersectRect(&game, &client, &strip)) {
+        SDL_RenderSetClipRect(g_Renderer, &strip);
+        if (p.StripPattern && p.SourceW && p.SourceH) {
+            SDL_SetTextureScaleMode(g_Texture, SDL_ScaleModeNearest);
+            for (int y = 0; y < client.h; y += src.h)
+                for (int x = 0; x < client.w; x += src.w) {
+                    SDL_Rect d{client.x + x, client.y + y, src.w, src.h};
+                    SDL_Rect seen;
+                    if (!SDL_IntersectRect(&d, &strip, &seen)) continue;
+                    ok = SDL_RenderCopyEx(g_Renderer, g_Texture, &src, &d, 0.0, nullptr, SDL_FLIP_VERTICAL) == 0 && ok;
+                }
+        } else {
+            SDL_SetRenderDrawColor(g_Renderer, p.Strip[2], p.Strip[1], p.Strip[0], 255);
+            ok = SDL_RenderFillRect(g_Renderer, &strip) == 0 && ok;
+        }
+        SDL_RenderSetClipRect(g_Renderer, &client);
     }
     if (!p.SkipDrawing && p.SourceW && p.SourceH) {
         SDL_SetTextureScaleMode(g_Texture, p.Smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);

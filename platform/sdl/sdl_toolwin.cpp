@@ -25,6 +25,17 @@ constexpr float kFontPixels = 12.0f; // a 9-point face
 constexpr float kUnit = 1.5f;        // pixels per dialog unit
 constexpr u64 kIdleFrameMs = 100;    // a window is drawn at least this often
 constexpr int kFramesAfterInput = 3; // a click needs its down and its up drawn
+constexpr float kDoubleClickSeconds = 0.5f;
+// A window manager frames a new window some time after it shows; until its
+// frame is known, or this long, a window keeps the outer rectangle it was
+// given.
+constexpr u64 kFrameSettleMs = 5000;
+
+struct Frame {
+    int Top = 0, Left = 0, Bottom = 0, Right = 0;
+    bool operator==(const Frame&) const = default;
+    bool Known() const { return Top || Left || Bottom || Right; }
+};
 
 struct ToolWin {
     u32 Id = 0;
@@ -36,6 +47,11 @@ struct ToolWin {
     std::string Missing;    // characters drawn this frame without a glyph
     ImVector<ImWchar> Ranges;
     std::unordered_map<ImGuiID, u32> ViewGeneration; // text views whose glyphs were looked for
+    // The outer rectangle last given, the frame it was sized for, and until
+    // when a frame that comes later sizes it again (0: settled).
+    PlatToolPlace Wanted;
+    Frame PlacedFrame;
+    u64 SettleUntilMs = 0;
     int Frames = kFramesAfterInput;
     u64 LastFrameMs = 0;
     bool Closing = false;
@@ -113,7 +129,7 @@ void DestroyNow(ToolWin& w)
     ImGui::DestroyContext(w.Ctx);
     ImGui::SetCurrentContext(prev == w.Ctx ? nullptr : prev);
     if (w.Ren) SDL_DestroyRenderer(w.Ren);
-    if (w.Win) SDL_DestroyWindow(w.Win);
+    SdlDestroyDeviceWindow(w.Win);
     w.Ren = nullptr;
     w.Win = nullptr;
 }
@@ -130,28 +146,49 @@ void Reap()
     }
 }
 
-void Borders(SDL_Window* win, int* t, int* l, int* b, int* r)
+// The window manager's frame; none while it is not known (or there is no
+// manager).
+Frame Borders(SDL_Window* win)
 {
-    *t = *l = *b = *r = 0;
-    if (SDL_GetWindowBordersSize(win, t, l, b, r) != 0) *t = *l = *b = *r = 0;
+    Frame f;
+    if (SDL_GetWindowBordersSize(win, &f.Top, &f.Left, &f.Bottom, &f.Right) != 0) f = Frame{};
+    return f;
 }
 
 PlatToolPlace Outer(SDL_Window* win)
 {
-    int x, y, cw, ch, t, l, b, r;
+    int x, y, cw, ch;
     SDL_GetWindowPosition(win, &x, &y);
     SDL_GetWindowSize(win, &cw, &ch);
-    Borders(win, &t, &l, &b, &r);
-    return PlatToolPlace{x - l, y - t, cw + l + r, ch + t + b};
+    Frame f = Borders(win);
+    return PlatToolPlace{x - f.Left, y - f.Top, cw + f.Left + f.Right, ch + f.Top + f.Bottom};
 }
 
-void PlaceWindow(SDL_Window* win, const PlatToolPlace& p)
+// The client is the outer rectangle less the frame. A frame that is not
+// known yet is waited for: the window is sized again when it comes, so that
+// a window opened again at its stored outer rectangle keeps its client size.
+void PlaceWindow(ToolWin& w, const PlatToolPlace& p)
 {
-    if (SDL_GetWindowFlags(win) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) SDL_RestoreWindow(win);
-    int t, l, b, r;
-    Borders(win, &t, &l, &b, &r);
-    SDL_SetWindowSize(win, std::max(1, p.Width - l - r), std::max(1, p.Height - t - b));
-    SDL_SetWindowPosition(win, p.Left + l, p.Top + t);
+    if (SDL_GetWindowFlags(w.Win) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) SDL_RestoreWindow(w.Win);
+    Frame f = Borders(w.Win);
+    SDL_SetWindowSize(w.Win, std::max(1, p.Width - f.Left - f.Right), std::max(1, p.Height - f.Top - f.Bottom));
+    SDL_SetWindowPosition(w.Win, p.Left + f.Left, p.Top + f.Top);
+    w.Wanted = p;
+    w.PlacedFrame = f;
+    w.SettleUntilMs = f.Known() ? 0 : PlatRealMs() + kFrameSettleMs;
+}
+
+void SettlePlace(ToolWin& w)
+{
+    if (!w.SettleUntilMs) return;
+    Frame f = Borders(w.Win);
+    if (f.Known() && f != w.PlacedFrame &&
+        !(SDL_GetWindowFlags(w.Win) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))) {
+        PlaceWindow(w, w.Wanted);
+        // What was reported before the frame came was measured without it.
+        if (w.Hooks.Placed) w.Hooks.Placed(w.Id, w.Wanted);
+    }
+    if (f.Known() || PlatRealMs() >= w.SettleUntilMs) w.SettleUntilMs = 0;
 }
 
 bool Open(u32 id, const char* titleUtf8, const PlatToolPlace& outer, const PlatToolWindowHooks& hooks)
@@ -169,7 +206,7 @@ bool Open(u32 id, const char* titleUtf8, const PlatToolPlace& outer, const PlatT
     if (!w->Win) return false;
     w->Ren = SDL_CreateRenderer(w->Win, -1, SDL_RENDERER_SOFTWARE);
     if (!w->Ren) {
-        SDL_DestroyWindow(w->Win);
+        SdlDestroyDeviceWindow(w->Win);
         return false;
     }
     ImGuiContext* prev = ImGui::GetCurrentContext();
@@ -178,6 +215,8 @@ bool Open(u32 id, const char* titleUtf8, const PlatToolPlace& outer, const PlatT
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
+    // The desktop's double-click time (500 ms), not the library's shorter one.
+    io.MouseDoubleClickTime = kDoubleClickSeconds;
     io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
     const int keys[][2] = {{ImGuiKey_Tab, SDL_SCANCODE_TAB},           {ImGuiKey_LeftArrow, SDL_SCANCODE_LEFT},
                            {ImGuiKey_RightArrow, SDL_SCANCODE_RIGHT},  {ImGuiKey_UpArrow, SDL_SCANCODE_UP},
@@ -213,11 +252,11 @@ bool Open(u32 id, const char* titleUtf8, const PlatToolPlace& outer, const PlatT
         ImGui::DestroyContext(w->Ctx);
         ImGui::SetCurrentContext(prev);
         SDL_DestroyRenderer(w->Ren);
-        SDL_DestroyWindow(w->Win);
+        SdlDestroyDeviceWindow(w->Win);
         return false;
     }
     SDL_ShowWindow(w->Win);
-    PlaceWindow(w->Win, outer);
+    PlaceWindow(*w, outer);
     g_Wins.push_back(std::move(w));
     return true;
 }
@@ -234,7 +273,7 @@ bool Exists(u32 id) { return Find(id) != nullptr; }
 
 void Place(u32 id, const PlatToolPlace& outer)
 {
-    if (ToolWin* w = Find(id)) PlaceWindow(w->Win, outer);
+    if (ToolWin* w = Find(id)) PlaceWindow(*w, outer);
 }
 
 bool Placement(u32 id, PlatToolPlace* outer)
@@ -446,6 +485,16 @@ bool ModalBegin(const char* title, bool openNow, PlatUiBox size)
                                       ImGuiWindowFlags_NoScrollbar);
 }
 
+PlatUiDialogKey ModalKey()
+{
+    if (!ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows)) return PlatUiDialogKey::None;
+    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+        ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false))
+        return PlatUiDialogKey::Default;
+    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) return PlatUiDialogKey::Cancel;
+    return PlatUiDialogKey::None;
+}
+
 void ModalEnd(bool close)
 {
     if (close) ImGui::CloseCurrentPopup();
@@ -564,6 +613,7 @@ void WindowEvent(ToolWin& w, const SDL_WindowEvent& e)
     case SDL_WINDOWEVENT_MOVED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         // Only the normal window's place is the window's placement.
+        SettlePlace(w);
         if (!(flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) && hooks.Placed) hooks.Placed(id, Outer(w.Win));
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
@@ -612,6 +662,7 @@ const PlatToolBackend kBackend = {
     .TextView = TextView,
     .ModalBegin = ModalBegin,
     .ModalEnd = ModalEnd,
+    .ModalKey = ModalKey,
 };
 
 } // namespace
@@ -660,6 +711,7 @@ void SdlToolWindowsFrame()
     u64 now = PlatRealMs();
     for (size_t i = 0; i < g_Wins.size(); ++i) {
         ToolWin& w = *g_Wins[i];
+        if (!w.Closing) SettlePlace(w);
         if (w.Closing || (SDL_GetWindowFlags(w.Win) & SDL_WINDOW_MINIMIZED)) continue;
         if (w.Frames <= 0 && now - w.LastFrameMs < kIdleFrameMs) continue;
         if (w.Frames > 0) --w.Frames;

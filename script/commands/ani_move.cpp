@@ -330,8 +330,10 @@ void CmdD_AniMovePlayControl(ScriptContext& ctx)
                 t.Angle = h.Trans.Angle;
                 t.Smooth = h.TransSmooth;
                 if (TransRender(&out, false, &frame, t, nullptr, nullptr)) {
+                    i64 fromW = CgWidth(h.Cg), fromH = CgHeight(h.Cg);
                     ReleaseCgBuffer(&h.Cg);
                     h.Cg = out;
+                    FitRectsToTransPicture(h, fromW, fromH);
                 }
             }
             ReleaseCgBuffer(&frame);

@@ -13,6 +13,7 @@
 #include "../../base/input.h"
 #include "../../base/start_state.h"
 #include "../backlog.h"
+#include "../frame_commit.h"
 #include "../idle_wait.h"
 #include "../operands.h"
 #include "../script_error.h"
@@ -120,6 +121,7 @@ void AudioWaitCommon(ScriptContext& ctx, bool endsOnSkip, bool endsOnClick)
         }
         return;
     }
+    if (endsOnClick) CommitOwnBatch(ctx);
     *ctx.Cmd.Cur.Pc = ctx.Cmd.OpcodePc;
     ctx.CmdYield = 1;
     if (main) {

@@ -308,6 +308,7 @@ void EndChoice(ScriptContext& ctx)
     if (SkipResumeAfterSel.load()) {
         SkipRequest = 1;
         SkipActive = 1;
+        RaiseInstantFinish();
     }
 }
 
@@ -371,7 +372,7 @@ void CmdSEL(ScriptContext& ctx)
         if (ctx.SelShown != 0) {
             WaitOnChoice(ctx);
             // Wakes: cursor motion, arrow keys and click (input thread; a
-            // held key keeps the passes going through KeyPushAny).
+            // key held past its first passes keeps none going).
             IdleUntilWoken();
         } else {
             EndChoice(ctx);

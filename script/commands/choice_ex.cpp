@@ -13,6 +13,7 @@
 #include "../buttons.h"
 #include "../choice.h"
 #include "../dispatcher.h"
+#include "../frame_commit.h"
 #include "../idle_wait.h"
 #include "../layer_rules.h"
 #include "../msg_window.h"
@@ -105,6 +106,10 @@ void BuildRows(ScriptContext& ctx, bool withMarks)
     u32 n = 0;
     {
         CsHold render(RenderLock);
+        // The batch SelectSelWnd opened (and what was drawn before it) is
+        // committed as a choice commits it: the rows wait for the player,
+        // and no input is taken while a batch is open.
+        if (RunOn.load()) CommitLayerState(ctx, true);
         const SelWndRec& s = CurSelWnd(ctx);
         i32 fw = i32(CgWidth(s.FrameCg)), fh = i32(CgHeight(s.FrameCg));
         ctx.SelWidenMax = -fw;
@@ -247,7 +252,7 @@ void StayOnLoop(ScriptContext& ctx)
     *ctx.Cmd.Cur.Pc = ctx.Cmd.OpcodePc;
     ctx.CmdYield = 1;
     // Wakes: cursor motion, arrow keys, click and the hide toggle (input
-    // thread; a held key keeps the passes going through KeyPushAny); the
+    // thread; a key held past its first passes keeps none going); the
     // system menu's close and the window's requests (window procedure).
     IdleUntilWoken();
 }
@@ -338,6 +343,7 @@ void CmdSelEXEnd(ScriptContext& ctx)
     if (SkipResumeAfterSel.load()) {
         SkipRequest = 1;
         SkipActive = 1;
+        RaiseInstantFinish();
     }
 }
 

@@ -277,6 +277,12 @@ void CmdWaitEffect(ScriptContext& context);
 void CmdDWaitEffectInput(ScriptContext& context);
 void CmdDWaitEffectInputNotSkip(ScriptContext& context);
 void CmdLoop(ScriptContext& context);
+// The last step of a command that ends effects (or lets skip's end of
+// them stand): the command stands on its opcode again while an effect has
+// not yet answered (AwaitEffectAnswers true), so the next command reads the
+// values the effects ended at. AwaitingEffectAnswers: the command is there.
+bool AwaitEffectAnswers(ScriptContext& context);
+bool AwaitingEffectAnswers(const ScriptContext& context);
 
 // Counters and auto mode (counters.cpp).
 void CmdCountStart(ScriptContext& context);

@@ -60,17 +60,7 @@ bool Return(ScriptContext& ctx)
         LoadKeyLock = 0;
         return false;
     }
-    if (slot.CallStack->Kind == kCallGameEnd) {
-        for (CallStackNode* n = slot.CallStack; n; n = n->Next)
-            if (n->Saved->CountState == 1) TimerStartF(n->Saved->CountTimer);
-        if (ctx.CurProc == 0) {
-            GameEndCallDepth = 0;
-            GameEndMode = 0;
-        }
-    }
-    PopCall(slot);
-    if (slot.Rec->Waiting == 1) TimerStart(slot.Rec->WaitTimer, 1);
-    NotWaiting(ctx);
+    ReturnFromCall(ctx, ctx.CurProc);
     if (ctx.DebugOn && ctx.CurProc == 0) SetDebugSeenTitle(*slot.Rec);
     LoadKeyLock = 0;
     return true;

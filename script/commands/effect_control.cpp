@@ -22,9 +22,6 @@
 
 namespace {
 
-// Room to see that a file operand is longer than a file name can be.
-constexpr size_t kFileOperandRoom = 2 * kNameField;
-
 // The layer operand of the tween controls, checked; false to skip.
 bool ReadControlLayer(ScriptContext& ctx, u16* layer, i32* value, bool withValue)
 {
@@ -43,8 +40,6 @@ bool CheckMaskSlot(ScriptContext& ctx, const char* command, u16 slot)
 }
 
 } // namespace
-
-void CmdEffectEnd(ScriptContext&) { RaiseEffectStopAll(); }
 
 // The three tween controls are plain values the tween threads poll; no lock.
 void CmdStopEffectLS(ScriptContext& ctx)
@@ -94,7 +89,7 @@ void CmdAllEFMode(ScriptContext& ctx)
 void CmdLoadMSK(ScriptContext& ctx)
 {
     u16 slot = static_cast<u16>(ReadArgInt(ctx));
-    char file[kFileOperandRoom];
+    char file[kFileOperandSize];
     ReadArgStr(ctx, file, sizeof file);
     if (ArgsBad(ctx) || !CheckMaskSlot(ctx, "LoadMSK", slot)) return;
     size_t len = std::strlen(file);
@@ -123,12 +118,10 @@ void CmdLoadMSK(ScriptContext& ctx)
         else s.Name[0] = 0;
     }
     if (ok) return;
-    char shown[kNameField];
-    CopyCp932(shown, sizeof shown, file, len);
     // The box is shown outside the lock: the window answers requests that
     // take it.
     char msg[kMessageBufSize];
-    FormatMessage(msg, MsgMaskLoadFailed, shown);
+    FormatMessage(msg, MsgMaskLoadFailed, file);
     ScriptErrorBox(&ctx, msg);
 }
 

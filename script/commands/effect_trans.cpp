@@ -106,11 +106,11 @@ void WriteAtOnce(ObjHalf& h, TransKind kind, const TransOperands& o, const AniMo
         r.H = t.H;
         r.SW = i32(CgWidth(loaded));
         r.SH = i32(CgHeight(loaded));
-        u32 w = 0, ht = 0;
-        if (!RenderIntoHalf(h, &loaded, r, &w, &ht)) return;
-        // The rectangles take the turned picture's size.
-        h.SrcRect = Rect{0, 0, i32(w), i32(ht)};
-        h.DestRect = Rect{t.X, t.Y, i32(u32(t.X) + w), i32(u32(t.Y) + ht)};
+        if (!RenderIntoHalf(h, &loaded, r, nullptr, nullptr)) return;
+        // The new size at the corner, grown to the turned picture.
+        h.SrcRect = Rect{0, 0, t.W, t.H};
+        h.DestRect = Rect{t.X, t.Y, i32(u32(t.X) + u32(t.W)), i32(u32(t.Y) + u32(t.H))};
+        FitRectsToTransPicture(h, t.W, t.H);
         return;
     }
     r.W = i32(CgWidth(loaded));
@@ -119,7 +119,8 @@ void WriteAtOnce(ObjHalf& h, TransKind kind, const TransOperands& o, const AniMo
     r.Y = t.Y;
     r.SW = t.W;
     r.SH = t.H;
-    RenderIntoHalf(h, &loaded, r, nullptr, nullptr);
+    i64 fromW = CgWidth(h.Cg), fromH = CgHeight(h.Cg);
+    if (RenderIntoHalf(h, &loaded, r, nullptr, nullptr)) FitRectsToTransPicture(h, fromW, fromH);
 }
 
 enum class TransCommand : u8 { Trans, AniMoveTrans, ReSize };

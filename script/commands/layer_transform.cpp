@@ -124,11 +124,13 @@ void CmdObjTrans(ScriptContext& ctx)
             ok = LoadCgFolderPicture(&loaded, h.FileName);
         }
         if (ok) {
-            // The file's own size; the rectangles stay.
+            // The file's own size; the rectangles follow the turned picture
+            // about their centre.
             TransArgs r = t;
             r.W = i32(CgWidth(loaded));
             r.H = i32(CgHeight(loaded));
-            RenderIntoHalf(h, &loaded, r, nullptr, nullptr);
+            i64 fromW = CgWidth(h.Cg), fromH = CgHeight(h.Cg);
+            if (RenderIntoHalf(h, &loaded, r, nullptr, nullptr)) FitRectsToTransPicture(h, fromW, fromH);
         }
     }
     if (playing) LaunchAniPlayer(layer, start);
@@ -146,6 +148,8 @@ void CmdObjTransReSize(ScriptContext& ctx)
     CsHold render(RenderLock);
     ObjHalf& h = WorkHalf(layer);
     RedrawHalf(h);
+    // The corner kept is the unturned one of an earlier turned resize.
+    Rect corner = TransUnturnedDest(h);
     h.Trans = TransWindow{0, 0, t.W, t.H, t.Angle};
     h.TransSmooth = t.Smooth;
     h.EFSTarget.Trans = h.Trans;
@@ -156,8 +160,11 @@ void CmdObjTransReSize(ScriptContext& ctx)
     if (!RenderIntoHalf(h, &loaded, t, nullptr, nullptr)) return;
     h.SrcRect = Rect{0, 0, t.W, t.H};
     Rect& d = h.DestRect;
+    d.left = corner.left;
+    d.top = corner.top;
     d.right = static_cast<i32>(static_cast<u32>(d.left) + static_cast<u32>(t.W));
     d.bottom = static_cast<i32>(static_cast<u32>(d.top) + static_cast<u32>(t.H));
+    FitRectsToTransPicture(h, t.W, t.H);
 }
 
 void CmdLoadOBJTrans(ScriptContext& ctx)

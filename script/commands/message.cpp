@@ -22,6 +22,7 @@
 #include "../buttons.h"
 #include "../debug_hooks.h"
 #include "../dispatcher.h"
+#include "../frame_commit.h"
 #include "../idle_wait.h"
 #include "../layer_rules.h"
 #include "../backlog.h"
@@ -134,14 +135,8 @@ void StartPage(ScriptContext& ctx)
         ctx.MsgPageNew = 0;
         TextDrawSetSubBuffer(ctx.MsgTextDraw, ctx.GlyphFadeOn);
         TextDrawSetSubBuffer(ctx.MsgTextDrawAlt, ctx.GlyphFadeOn);
-        if (ctx.NameState != 0 && MsgWndHideState.load() == kWndShown) {
-            ShowNameLayersNow(ctx, true);
-        } else if (ctx.NameState != 0) {
-            NameFrameShown = 1;
-        } else {
-            ctx.MsgName[0] = 0;
-            ShowNameLayersNow(ctx, false);
-        }
+        if (ctx.NameState == 0) ctx.MsgName[0] = 0;
+        PutPageNameLayers(ctx, ctx.NameState != 0);
         RequestPageFrame();
     }
     WaitFrameCommit();
@@ -172,7 +167,8 @@ bool StartText(ScriptContext& ctx)
 {
     MsgTypeRec& t = MsgTypeState;
     bool main = IsMain(ctx);
-    if (ctx.BakLogOn && ctx.MsgPageNew) BakLogNoteText(ctx, ctx.Cmd.Cur.Seen, *ctx.Cmd.Cur.Pc);
+    if (ctx.BakLogOn && ctx.MsgPageNew && !ctx.MsgPageRestored) BakLogNoteText(ctx, ctx.Cmd.Cur.Seen, *ctx.Cmd.Cur.Pc);
+    if (ctx.MsgPageNew) ctx.MsgPageRestored = 0;
     t.MsgTypeSeen = ctx.Cmd.Cur.Seen;
     t.MsgTypePc = ctx.Cmd.OpcodePc;
     CommitPendingBatch(ctx, MsgTextBatchOpen, true);
@@ -278,6 +274,7 @@ void TypingStep(ScriptContext& ctx)
             if (!ctx.MsgInstant && InstantNow(ctx, &heldKey)) {
                 ctx.MsgInstant = 1;
                 TextInstant = 1;
+                RaiseInstantFinish();
                 if (heldKey) t.ClickKeyAdvance = 1;
             }
             if (ctx.MsgInstant && text[t.MsgTypeIndex]) continue;
@@ -308,13 +305,11 @@ bool FinishPageStep(ScriptContext& ctx)
     return true;
 }
 
-// The player's signal keeps waiting while the cursor is on a button. The
-// hover thread's last hit test counts only while buttons exist: once they
-// are all released or a set without them is popped, it tests no more and
-// its last finding stays behind.
+// The player's signal keeps waiting while the cursor is on a button that
+// takes input.
 bool HeldByButton(const ScriptContext& ctx, bool autoClicked)
 {
-    if (ButtonCount.load() == 0 || !CursorOnButton.load()) return false;
+    if (!CursorOnLiveButton()) return false;
     return (!SkipActive.load() && !autoClicked && ctx.HoverInChain && !ctx.ScriptClickPending) ||
            ClickByMouse.load() != 0;
 }
@@ -447,6 +442,7 @@ void CmdR(ScriptContext& ctx)
                   MsgTypeState.ClickKeyAdvance || debugAdvance;
     bool held = signal && (HeldByButton(ctx, autoClicked) || ShowState.load() == 2);
     if (!signal || held) {
+        CommitOwnBatch(ctx);
         ShowTextWaitIcon(ctx, 1);
         ShowKoeRepeatObj(ctx.KoeRepeatFile[0] ? 1 : 0);
         ctx.MsgWaitState = kMsgWaitPage;
@@ -488,6 +484,7 @@ void CmdPause(ScriptContext& ctx)
     bool signal = SkipActive.load() || ClickSignal.load() || ctx.ScriptClickPending || autoClicked ||
                   AutoEnterMode.load() != 0;
     if (!signal || HeldByButton(ctx, autoClicked)) {
+        CommitOwnBatch(ctx);
         ShowTextWaitIcon(ctx, 1);
         ctx.MsgWaitState = kMsgWaitPause;
         rec.Waiting = 1;

@@ -5,6 +5,7 @@
 #include "../../base/input.h"
 #include "../../base/locks.h"
 #include "../dispatcher.h"
+#include "../frame_commit.h"
 #include "../operands.h"
 #include "../processes.h"
 #include "../script_error.h"
@@ -56,14 +57,8 @@ void Request(ScriptContext& ctx, u8 kind, bool withLabel)
     ctx.CmdYield = 1;
 }
 
-void PriorityOn() { ProcPriorityLock.fetch_add(1); }
-
-void PriorityOff()
-{
-    u32 v = ProcPriorityLock.load();
-    while (v > 0 && !ProcPriorityLock.compare_exchange_weak(v, v - 1)) {
-    }
-}
+void PriorityOn(ScriptContext& ctx) { RaisePriority(ctx, ctx.CurProc); }
+void PriorityOff(ScriptContext& ctx) { LowerPriority(ctx, ctx.CurProc, 1); }
 
 } // namespace
 
@@ -81,13 +76,6 @@ void CmdReleaseProcToNo(ScriptContext& ctx)
     i32 p = ReadArgInt(ctx);
     if (ArgsBad(ctx)) return;
     if (!SubProcNumber(p)) return Report(ctx, MsgReleaseRange);
-    ProcRecord* rec = ctx.ProcSlots[p].Rec.get();
-    if (!rec) return;
-    if (rec->DispWaitFlag) {
-        WaitFrameCommit();
-        rec->DispWaitFlag = 0;
-        DispWaitActive = 0;
-    }
     ReleaseProcess(ctx, u16(p));
 }
 
@@ -102,8 +90,9 @@ void CmdGetProcOrgData(ScriptContext& ctx)
 
 void CmdLockProc(ScriptContext& ctx)
 {
-    // Locks wait for the open drawing batch to be committed.
-    if (FrameFlag(kFrameOpen)) return CmdWaitAgain(ctx);
+    // Locks wait for the open drawing batch to be committed, unless it is
+    // the process's own: only it could commit that one.
+    if (FrameFlag(kFrameOpen) && !OwnBatchOpen(ctx)) return CmdWaitAgain(ctx);
     i32 p = ReadArgInt(ctx);
     u8 on = u8(ReadArgInt(ctx));
     if (ArgsBad(ctx)) return;
@@ -125,10 +114,10 @@ void CmdLockProc(ScriptContext& ctx)
     }
 }
 
-void CmdProcPriorityON(ScriptContext&) { PriorityOn(); }
-void CmdProcPriorityOFF(ScriptContext&) { PriorityOff(); }
-void CmdMacroPriority_Set(ScriptContext&) { PriorityOn(); }
-void CmdMacroPriority(ScriptContext&) { PriorityOff(); }
+void CmdProcPriorityON(ScriptContext& ctx) { PriorityOn(ctx); }
+void CmdProcPriorityOFF(ScriptContext& ctx) { PriorityOff(ctx); }
+void CmdMacroPriority_Set(ScriptContext& ctx) { PriorityOn(ctx); }
+void CmdMacroPriority(ScriptContext& ctx) { PriorityOff(ctx); }
 
 void CmdInProcCallLabel(ScriptContext& ctx) { Request(ctx, kRoleKeyCall, true); }
 void CmdInProcCall(ScriptContext& ctx) { Request(ctx, kRoleKeyCall, false); }

@@ -69,6 +69,11 @@ void SwitchOn(ObjLayer& l, u16 proc)
     l.ProgEFAlphaGen = u8(l.ProgEFAlphaGen + 1);
     l.ProgEFMskGen = u8(l.ProgEFMskGen + 1);
     l.ProgEFCount = 0;
+    // A layer on screen takes the effect's alpha with the next frame, as
+    // one that comes on screen under it does: the paint pass blends it in
+    // from the screen beneath.
+    if (l.Shown) l.ShownBefore = 0;
+    l.Dirty = 1;
     l.TimerReset = 1;
     if (!TimerRunning(l.LayerTimer)) TimerStart(l.LayerTimer, 1);
     if (l.ProgEFOwner != kNoProgEFOwner) return;
@@ -253,14 +258,30 @@ void TimedChange(ScriptContext& ctx, ProgTweenKind kind)
     StartProgEffectTween(kind, lead, EffectClockMs());
 }
 
+// The frame of a switch on: painted at once unless a drawing batch is open,
+// which then shows it with its commit. Under RenderLock; returns whether
+// the frame was asked for.
+bool RequestSwitchFrame(const ObjLayer& l)
+{
+    if (!l.Shown || (FrameFlag(kFrameOpen) && !FrameFlag(kFrameCommit))) return false;
+    ExpirePaintClock();
+    UpdateFrameBytes(kFrameOpen | kFrameCommit, 0);
+    return true;
+}
+
 } // namespace
 
 void CmdProgEFON(ScriptContext& ctx)
 {
     u16 layer = LayerOperand(ReadArgInt(ctx));
     if (ArgsBad(ctx) || !CheckLayer(ctx, layer)) return;
-    CsHold render(RenderLock);
-    SwitchOn(LayerAt(layer), ctx.CurProc);
+    bool frame;
+    {
+        CsHold render(RenderLock);
+        SwitchOn(LayerAt(layer), ctx.CurProc);
+        frame = RequestSwitchFrame(LayerAt(layer));
+    }
+    if (frame) WaitFrameCommit();
 }
 
 void CmdProgEFGroupON(ScriptContext& ctx)
@@ -268,11 +289,16 @@ void CmdProgEFGroupON(ScriptContext& ctx)
     u16 a = LayerOperand(ReadArgInt(ctx));
     u16 b = LayerOperand(ReadArgInt(ctx));
     if (ArgsBad(ctx) || !CheckLayer(ctx, a) || !CheckLayer(ctx, b)) return;
-    CsHold render(RenderLock);
-    u16 lo = a < b ? a : b, hi = a < b ? b : a;
-    LayerAt(lo).Joined = 0;
-    for (u32 i = u32(lo) + 1; i <= hi; ++i) LayerAt(u16(i)).Joined = 1;
-    SwitchOn(LayerAt(lo), ctx.CurProc);
+    bool frame;
+    {
+        CsHold render(RenderLock);
+        u16 lo = a < b ? a : b, hi = a < b ? b : a;
+        LayerAt(lo).Joined = 0;
+        for (u32 i = u32(lo) + 1; i <= hi; ++i) LayerAt(u16(i)).Joined = 1;
+        SwitchOn(LayerAt(lo), ctx.CurProc);
+        frame = RequestSwitchFrame(LayerAt(lo));
+    }
+    if (frame) WaitFrameCommit();
 }
 
 void CmdProgEFOFF(ScriptContext& ctx)

@@ -2,6 +2,7 @@
 // targets of the keys, the key-input stack, and the keys' push states.
 #include <cstring>
 
+#include "../../effects/effects.h"
 #include "../../platform/plat_text.h"
 #include "../../base/input.h"
 #include "../../base/locks.h"
@@ -34,6 +35,7 @@ void StartSkip(bool resumeAfterSel)
     if (SkipOff.load()) return;
     SkipRequest = 1;
     SkipActive = 1;
+    RaiseInstantFinish();
     SkipResumeAfterSel = resumeAfterSel ? 1 : 0;
     for (u32 k = 0; k < kKeyCount; ++k) {
         KeyState[k] = 0;
@@ -78,10 +80,13 @@ void CmdSetSkip(ScriptContext& ctx)
         SkipOff = 0;
         return;
     }
-    if (WaitForSkipReleaseLock(ctx)) return;
+    if (!AwaitingEffectAnswers(ctx)) {
+        if (WaitForSkipReleaseLock(ctx)) return;
+        SkipOff = 1;
+        StopSkipGuarded();
+    }
+    if (AwaitEffectAnswers(ctx)) return;
     if (ctx.CurProc == 0) MainProcWaiting = 0;
-    SkipOff = 1;
-    StopSkipGuarded();
 }
 
 void CmdSetSkipMode(ScriptContext& ctx)
@@ -94,11 +99,16 @@ void CmdSetSkipMode(ScriptContext& ctx)
 void CmdSkipStart(ScriptContext&) { StartSkip(false); }
 void CmdSkipStartSEL(ScriptContext&) { StartSkip(true); }
 
+// The effects of process 0 that skip ended have answered before the script
+// goes on.
 void CmdSkipStop(ScriptContext& ctx)
 {
-    if (WaitForSkipReleaseLock(ctx)) return;
+    if (!AwaitingEffectAnswers(ctx)) {
+        if (WaitForSkipReleaseLock(ctx)) return;
+        StopSkipGuarded();
+    }
+    if (AwaitEffectAnswers(ctx)) return;
     if (ctx.CurProc == 0) MainProcWaiting = 0;
-    StopSkipGuarded();
 }
 
 void CmdSkipReleaseLock(ScriptContext& ctx)

@@ -58,7 +58,7 @@ void ResetProcesses(ScriptContext& ctx)
 {
     for (u16 p = 1; p < kProcCount && ctx.SubProcCount != 0; ++p) {
         if (!ctx.ProcSlots[p].Rec) continue;
-        ReleaseProcess(ctx, p);
+        EndProcess(ctx, p, ProcEnd::Freed);
         ctx.ProcSlots[p].LockedBy = -1;
     }
     // The main process keeps its running record; a game-end call freed with

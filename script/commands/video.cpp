@@ -11,6 +11,7 @@
 #include "../../media/movie_wnd.h"
 #include "../../base/window_state.h"
 #include "../dispatcher.h"
+#include "../frame_commit.h"
 #include "../idle_wait.h"
 #include "../operands.h"
 #include "../script_context.h"
@@ -23,10 +24,6 @@ namespace {
 
 const CpText MsgPlayVideoFile("PlayVideo:　ファイル「%s」が見つかりません");
 const CpText MsgPlayVideoPosFile("PlayVideoPos:　ファイル「%s」が見つかりません");
-
-// Longer than any name that resolves, so a name too long is refused whole
-// rather than cut to one that might.
-constexpr size_t kMovieNameBuf = 2 * kNameField;
 
 void Play(ScriptContext& ctx, const Rect& place, const char* file, const CpText& missing)
 {
@@ -62,6 +59,8 @@ void VideoWaitCommon(ScriptContext& ctx, bool endsOnSkip)
         if (main) MainProcWaiting = 0;
         return;
     }
+    // The movie waits for a click: the page it plays over is shown.
+    CommitOwnBatch(ctx);
     bool over = CursorOverMovie();
     if (over && MouseCaptureCount.load() == 0) SendWindowCommand(kReqCaptureMouse);
     else if (!over && MouseCaptureCount.load() > 0) SendWindowCommand(kReqReleaseCapture);
@@ -79,7 +78,7 @@ void VideoWaitCommon(ScriptContext& ctx, bool endsOnSkip)
 
 void CmdPlayVideo(ScriptContext& ctx)
 {
-    char file[kMovieNameBuf];
+    char file[kFileOperandSize];
     ReadArgStr(ctx, file, sizeof file);
     if (ArgsBad(ctx)) return;
     Play(ctx, Rect{0, 0, i32(TheCompositor.ScreenW), i32(TheCompositor.ScreenH)}, file, MsgPlayVideoFile);
@@ -92,7 +91,7 @@ void CmdPlayVideoPos(ScriptContext& ctx)
     r.top = ReadArgInt(ctx);
     r.right = ReadArgInt(ctx);
     r.bottom = ReadArgInt(ctx);
-    char file[kMovieNameBuf];
+    char file[kFileOperandSize];
     ReadArgStr(ctx, file, sizeof file);
     if (ArgsBad(ctx)) return;
     Play(ctx, r, file, MsgPlayVideoPosFile);

@@ -8,6 +8,7 @@
 #include "../../base/window_state.h"
 #include "../auto_mode.h"
 #include "../dispatcher.h"
+#include "../frame_commit.h"
 #include "../idle_wait.h"
 #include "../operands.h"
 #include "../script_state.h"
@@ -60,6 +61,8 @@ void TimedWait(ScriptContext& ctx, u8 ends)
     }
     u32 waited = TimerGetMs(rec.WaitTimer);
     if (waited < u32(ms) && !Ended(ctx, ends)) {
+        // A click wait shows its page; a timed one keeps the batch to its Disp.
+        if (ends & kEndClick) CommitOwnBatch(ctx);
         CmdWaitAgain(ctx);
         // Wakes: the wait clock; skip and click (input thread); the debug
         // advance (window procedure); a Click runs in another process's pass.
@@ -82,6 +85,7 @@ void StopInputWait(ScriptContext& ctx, u8 which, u8 ends)
     }
     AutoModeWaitBegins();
     if (!Ended(ctx, ends)) {
+        CommitOwnBatch(ctx);
         CmdWaitAgain(ctx);
         // Wakes: click and skip (input thread); auto mode's click (auto-mode
         // thread); the debug advance (window procedure); a Click runs in
@@ -94,22 +98,59 @@ void StopInputWait(ScriptContext& ctx, u8 which, u8 ends)
     WaitOver(ctx);
 }
 
+// The wait's record state while the effects it stopped answer the stop.
+constexpr u8 kStopAnswersAwaited = 2;
+
+// Sends every running effect to its end and waits until each has written
+// its final value and released its counts (or holds on, paused), so the
+// next command reads the values the effects ended at.
+void StopEffectsAndWait(ScriptContext& ctx)
+{
+    if (!AwaitingEffectAnswers(ctx)) RaiseEffectStopAll();
+    if (AwaitEffectAnswers(ctx)) return;
+    WaitOver(ctx);
+}
+
 // Ends when the process's effects have ended or on one of the signals; the
 // input forms then send every running effect to its end.
 void EffectWait(ScriptContext& ctx, u8 ends, bool stopAll)
 {
-    if (EffectCount[ctx.CurProc].load() > 0 && !Ended(ctx, ends)) {
+    if (!AwaitingEffectAnswers(ctx) && EffectCount[ctx.CurProc].load() > 0 && !Ended(ctx, ends)) {
+        if (ends & kEndClick) CommitOwnBatch(ctx);
         CmdWaitAgain(ctx);
         // Wakes: an effect's end (effect threads); click and skip (input
         // thread); the debug advance (window procedure).
         IdleUntilWoken();
         return;
     }
-    WaitOver(ctx);
-    if (stopAll) RaiseEffectStopAll();
+    if (stopAll) StopEffectsAndWait(ctx);
+    else WaitOver(ctx);
 }
 
 } // namespace
+
+bool AwaitingEffectAnswers(const ScriptContext& ctx)
+{
+    return ctx.ProcSlots[ctx.CurProc].Rec->Waiting == kStopAnswersAwaited;
+}
+
+bool AwaitEffectAnswers(ScriptContext& ctx)
+{
+    ProcRecord& rec = *ctx.ProcSlots[ctx.CurProc].Rec;
+    if (EffectStopsAnswered()) {
+        rec.Waiting = 0;
+        return false;
+    }
+    rec.Waiting = kStopAnswersAwaited;
+    CmdWaitAgain(ctx);
+    // Wakes: an effect's end or its step (effect threads).
+    IdleUntilWoken();
+    return true;
+}
+
+// Every running effect of every process to its end; the next command finds
+// their final values.
+void CmdEffectEnd(ScriptContext& ctx) { StopEffectsAndWait(ctx); }
 
 void CmdWait(ScriptContext& ctx) { TimedWait(ctx, kEndSkip); }
 void CmdWaitNotSkip(ScriptContext& ctx) { TimedWait(ctx, 0); }
@@ -135,6 +176,8 @@ void CmdDWaitEffectInputNotSkip(ScriptContext& ctx) { EffectWait(ctx, kEndClick 
 // waiting.
 void CmdLoop(ScriptContext& ctx)
 {
+    // What moves it on is taken only outside a drawing batch.
+    CommitOwnBatch(ctx);
     if (ctx.Cmd.Cur.Pc) *ctx.Cmd.Cur.Pc = ctx.Cmd.OpcodePc;
     ctx.CmdYield = 1;
     // Wakes: key jumps (input thread), the window's pseudo keys (window

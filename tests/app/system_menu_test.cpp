@@ -101,7 +101,8 @@ TEST(SystemMenu, AClickThatClosesTheMenuDoesNotReachTheGame)
 
 TEST(SystemMenu, AClickThatPicksAnItemDoesNotReachTheGame)
 {
-    TestWindow w;
+    // A window tall enough for every row: the row clicked shows unscrolled.
+    TestWindow w(640, 480);
     OpenWithAltSpace(w);
     Rect r = PlatMenuItemRect(1306);
     Point p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
@@ -350,4 +351,47 @@ TEST(SystemMenu, TheStripShowsOnlyWhileStretched)
     TestWindow w;
     EXPECT_EQ(PlatSendMessage(WM_COMMAND, kReqShowTitleStrip, 0), 0);
     EXPECT_FALSE(PlatStripExists());
+}
+
+// However small the window, every item can be brought into the client by the
+// wheel, and a click on it picks it.
+TEST(SystemMenu, EveryItemIsReachableInEveryWindowSize)
+{
+    struct Case {
+        const char* Name;
+        u32 W, H;
+    };
+    const Case cases[] = {{"640 x 480, all rows fit", 640, 480}, {"400 x 300", 400, 300}, {"320 x 240", 320, 240}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.Name);
+        TestWindow w(k.W, k.H);
+        i32 cw, ch;
+        PlatClientSize(&cw, &ch);
+        OpenWithAltSpace(w);
+        ASSERT_TRUE(PlatMenuIsOpen());
+        std::vector<u32> ids = PlatMenuIds();
+        for (u32 id : ids) {
+            if (id == 0) continue;
+            Rect r = PlatMenuItemRect(id);
+            for (size_t notch = 0; RectIsEmpty(r) && notch < ids.size(); ++notch) {
+                PlatEvent e;
+                e.Kind = PlatEventKind::Wheel;
+                e.Wheel = -1;
+                PlatInjectEvent(e);
+                w.Pump();
+                r = PlatMenuItemRect(id);
+            }
+            ASSERT_FALSE(RectIsEmpty(r)) << id;
+            EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= cw && r.bottom <= ch) << id;
+        }
+        // The last speed item, below the fold of the small windows, picks.
+        ClickItem(w, 1309);
+        EXPECT_FALSE(PlatMenuIsOpen());
+        EXPECT_TRUE(PlatMenuChecked(1309));
+        // A menu opens at its top again.
+        OpenWithAltSpace(w);
+        EXPECT_FALSE(RectIsEmpty(PlatMenuItemRect(SC_MINIMIZE)));
+        PlatMenuClose();
+        GameSpeedLevel = 0;
+    }
 }

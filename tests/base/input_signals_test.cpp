@@ -80,6 +80,99 @@ TEST(InputSignals, EachRoleGivesItsSignal)
     }
 }
 
+// A press and its release that reach the window before any pass saw the
+// key down (a tap within a millisecond, one batch of events) act as the
+// press, then as the release.
+TEST(InputSignals, APressReleasedBeforeAnyPassActsAsPressThenRelease)
+{
+    struct Case {
+        const char* Name;
+        std::string Key;
+        u8 Vk;
+        u8 Role;
+        u8 HideState;
+        u8 OnRelease;
+        // After press, release and one pass:
+        u8 Click, ByKey, ByMouse, Pending, HideAfter;
+    } cases[] = {
+        {"Enter clicks", "Return", 0x0D, kRoleClick, 0, 0, 1, 1, 0, 0, 0},
+        {"the left button clicks", "mouse1", 1, kRoleClick, 0, 0, 1, 0, 1, 0, 0},
+        {"a key given the click role clicks", "Z", 'Z', kRoleClick, 0, 0, 1, 1, 0, 0, 0},
+        {"the right button given the click role clicks", "mouse2", 2, kRoleClick, 0, 0, 1, 0, 1, 0, 0},
+        {"a key call", "A", 'A', kRoleKeyCall, 0, 0, 0, 0, 0, 'A', 0},
+        {"a key jump", "B", 'B', kRoleKeyJump, 0, 0, 0, 0, 0, 'B', 0},
+        {"Space hides the shown message window", "Space", 0x20, kRoleHide, 2, 0, 0, 0, 0, 0, 1},
+        {"the right button brings the hidden window back", "mouse2", 2, 0, 1, 0, 0, 0, 0, 0, 2},
+        {"clicking on release clicks once", "Return", 0x0D, kRoleClick, 0, 1, 1, 1, 0, 0, 0},
+        {"a key jump on release", "B", 'B', kRoleKeyJump, 0, 1, 0, 0, 0, 'B', 0},
+    };
+    for (const Case& c : cases) {
+        TestWindow w;
+        KeyRoles[c.Vk] = c.Role;
+        u8 mode = MsgWndMode.load();
+        MsgWndMode = 1;
+        MsgWndHideState = c.HideState;
+        ClickOnRelease = c.OnRelease;
+        Press(w, c.Key, true);
+        Press(w, c.Key, false);
+        {
+            PaintRunner paint; // the hide key waits for its repaint
+            w.Passes(1);
+        }
+        EXPECT_EQ(ClickSignal.load(), c.Click) << c.Name;
+        EXPECT_EQ(ClickByKey.load(), c.ByKey) << c.Name;
+        EXPECT_EQ(ClickByMouse.load(), c.ByMouse) << c.Name;
+        EXPECT_EQ(PendingKeyJump.load(), c.Pending) << c.Name;
+        EXPECT_EQ(MsgWndHideState.load(), c.HideAfter ? c.HideAfter : c.HideState) << c.Name;
+        EXPECT_EQ(KeyState[c.Vk].load(), 0) << c.Name;
+        // The tap is over: the next passes give nothing more.
+        ClickSignal = 0;
+        PendingKeyJump = 0;
+        u8 hide = MsgWndHideState.load();
+        {
+            PaintRunner paint;
+            w.Passes(3);
+        }
+        EXPECT_EQ(ClickSignal.load(), 0) << c.Name;
+        EXPECT_EQ(PendingKeyJump.load(), 0) << c.Name;
+        EXPECT_EQ(MsgWndHideState.load(), hide) << c.Name;
+        ClickOnRelease = 0;
+        MsgWndMode = mode;
+    }
+}
+
+// A skip key tapped between two passes asks for skip in no pass: its
+// release ends the request in the pass of its press.
+TEST(InputSignals, ASkipKeyTappedBetweenPassesLeavesNoSkip)
+{
+    TestWindow w;
+    Press(w, "Left Ctrl", true);
+    Press(w, "Left Ctrl", false);
+    w.Passes(1);
+    EXPECT_EQ(SkipRequest.load(), 0);
+    EXPECT_EQ(SkipKeyHeld.load(), 0);
+    EXPECT_EQ(SkipActive.load(), 0);
+}
+
+// A key held (its press acted on), released and pressed again between two
+// passes is a new press: it clicks again.
+TEST(InputSignals, ARepressBetweenPassesClicksAgain)
+{
+    for (const char* key : {"Return", "mouse1"}) {
+        TestWindow w;
+        Press(w, key, true);
+        w.Passes(1);
+        ASSERT_EQ(ClickSignal.load(), 1) << key;
+        ClickSignal = 0;
+        Press(w, key, false);
+        Press(w, key, true);
+        w.Passes(1);
+        EXPECT_EQ(ClickSignal.load(), 1) << key;
+        Press(w, key, false);
+        w.Passes(1);
+    }
+}
+
 TEST(InputSignals, AHeldClickKeyRepeatsAfterItsDelay)
 {
     struct Case {

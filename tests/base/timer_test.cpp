@@ -38,6 +38,7 @@ TEST_F(TimerTest, AdvancesWhenRead)
         u32 Step;
         u32 Speed;
         std::vector<Read> Reads;
+        TimerGaps Gaps = TimerGaps::Drop;
     } cases[] = {
         {"read once after 100 ms", 1, 0, {{100, 100}}},
         {"gap over a second dropped", 1, 0, {{1500, 0, 1}, {1510, 10, 1}, {1600, 100, 1}}},
@@ -46,9 +47,11 @@ TEST_F(TimerTest, AdvancesWhenRead)
         {"step 500 jumps", 500, 0, {{100, 0}, {499, 0}, {500, 500}, {700, 500}, {1001, 1001}}},
         {"game speed 2", 1, 2, {{50, 150}, {100, 300}}},
         {"game speed 5", 1, 5, {{10, 60}}},
+        {"a stopwatch counts a gap over a second", 1, 0, {{1500, 1500}, {1510, 1510}, {4000, 4000}}, TimerGaps::Count},
+        {"a stopwatch at game speed 1", 1, 1, {{200, 400}, {2200, 4400}}, TimerGaps::Count},
     };
     for (const Case& c : cases) {
-        Timer t;
+        Timer t{c.Gaps};
         GameSpeedLevel = c.Speed;
         TimerStart(t, c.Step);
         i64 now = 0;

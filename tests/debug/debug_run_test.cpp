@@ -59,3 +59,45 @@ TEST(DebugRun, TheKeyTheStartScriptTheLogAndTheErrorBox)
         EXPECT_EQ(Utf8FromCp932(ReadTextFile(log)), want) << c.Name;
     }
 }
+
+// A message reaches the box, the log and the clipboard whole, however long
+// the name it carries: the box adds the position before it.
+TEST(DebugRun, TheErrorBoxShowsTheWholeMessage)
+{
+    const std::string on = "[Debug]\n" + MinimalDeveloperKeyLine() + "DebugON=1\nVanuLog=1\n";
+    const std::string p = "[Proc=0000 Seen0007 -MainProcSeen=0007-]";
+    const std::string name212 = std::string(208, 'a') + ".cg";
+    const std::string name300 = std::string(296, 'b') + ".cg";
+    std::string wide;
+    for (int i = 0; i < 110; ++i) wide += "絵";
+    wide += ".cg";
+    struct Case {
+        const char* Name;
+        std::string Command;
+        std::string Message;
+    } cases[] = {
+        {"a picture of 212 bytes", "LoadOBJ 2, \"" + name212 + "\"", "画像ファイルが読み込めません　『" + name212 + "』"},
+        {"a picture longer than any file name", "LoadOBJ 2, \"" + name300 + "\"",
+         "画像ファイルが読み込めません　『" + name300 + "』"},
+        {"a name of double-byte characters", "LoadOBJ 2, \"" + wide + "\"", "画像ファイルが読み込めません　『" + wide + "』"},
+        {"a mask longer than any file name", "LoadMSK 0, \"" + name300 + "\"",
+         "マスクファイルが読み込めません　『" + name300 + "』"},
+    };
+    for (const Case& c : cases) {
+        TempDir game;
+        std::string sys = MinimalSysDatText("Dbg");
+        sys += "ObjKazu = 8\nMskKazu = 2\n";
+        WriteSystemDat(game.Path, sys);
+        WriteScript(game.Path, ".seen 0\nGameEnd 0\n");
+        WriteScript(game.Path, ".seen 7\n" + c.Command + "\nGameEnd 0\n");
+        WriteDeveloperFile(game.Path, on);
+        EngineRunOptions o;
+        o.Args = {"--timeout", "30", game.Path, "Debug/7"};
+        o.UseAutoplay = true;
+        EngineRun r = RunEngine(o);
+        EXPECT_EQ(r.Status, 0) << c.Name << "\n" << r.Stderr;
+        EXPECT_EQ(MessageLines(r.Stderr), std::vector<std::string>{p + "\\n" + c.Message}) << c.Name;
+        std::string log = Utf8FromCp932(ReadTextFile(game / "Vanu_Debug/Vanu_Log1.csv"));
+        EXPECT_NE(log.find("0000000000,000,ErrMessage," + c.Message + "\r\n"), std::string::npos) << c.Name << "\n" << log;
+    }
+}

@@ -64,6 +64,26 @@ template <class F> bool PumpUntil(TestWindow& w, F done)
     }
 }
 
+// The menu's row of the item, scrolled into the small window by the wheel.
+Rect MenuRowShown(TestWindow& w, u32 id)
+{
+    auto notch = [&](i32 wheel) {
+        PlatEvent e;
+        e.Kind = PlatEventKind::Wheel;
+        e.Wheel = wheel;
+        PlatInjectEvent(e);
+        w.Pump();
+    };
+    constexpr int kNotches = 64; // more than the menu's rows
+    for (int i = 0; i < kNotches; ++i) notch(1);
+    Rect r = PlatMenuItemRect(id);
+    for (int i = 0; RectIsEmpty(r) && i < kNotches; ++i) {
+        notch(-1);
+        r = PlatMenuItemRect(id);
+    }
+    return r;
+}
+
 bool SamePlace(const PlatToolPlace& a, const PlatToolPlace& b)
 {
     return a.Left == b.Left && a.Top == b.Top && a.Width == b.Width && a.Height == b.Height;
@@ -108,8 +128,8 @@ TEST_F(XvfbDebugWindows, TheMenuOpensEveryWindowAndTheEndClosesThem)
     w.Key("Space", false);
     w.Key("Left Alt", false);
     ASSERT_TRUE(PlatMenuIsOpen());
-    for (u32 id : {1000u, 1105u, 1106u, 1107u, 1108u, 1200u}) EXPECT_FALSE(RectIsEmpty(PlatMenuItemRect(id))) << id;
-    Rect item = PlatMenuItemRect(1105);
+    for (u32 id : {1000u, 1106u, 1107u, 1108u, 1200u}) EXPECT_FALSE(RectIsEmpty(MenuRowShown(w, id))) << id;
+    Rect item = MenuRowShown(w, 1105);
     w.Click(1, (item.left + item.right) / 2, (item.top + item.bottom) / 2);
     EXPECT_FALSE(PlatMenuIsOpen());
     for (uintptr_t id : {1106u, 1107u, 1108u, 1000u}) PlatSendMessage(WM_SYSCOMMAND, id, 0);

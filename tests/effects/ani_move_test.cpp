@@ -100,9 +100,9 @@ TEST_F(AniPlayer, FrameTimes)
         {"100 and 50 ms, looping", {100, 50}, 0, 1.0, 0,
          {{kGate, 0, kGate, kNone}, {kGate + 1, 1, kGate + 50, 1}, {kGate + 50, 1, kGate + 50, kNone},
           {kGate + 51, 0, kGate + 150, 0}, {kGate + 151, 1, kGate + 200, 1}}},
-        // Steps of 1 ms: of the due frames of a late pass only the first is
-        // drawn, the others are passed over.
-        {"addend -200", {100, 50}, -200, 1.0, 0, {{kGate + 1, 1, kGate + 1, 1}, {kGate + 5, 1, kGate + 5, 0}}},
+        // Steps of 1 ms: of the due frames of a late pass only the one whose
+        // time it is is drawn, those whose time is over are passed over.
+        {"addend -200", {100, 50}, -200, 1.0, 0, {{kGate + 1, 1, kGate + 1, 1}, {kGate + 5, 1, kGate + 5, 1}}},
         {"factor 2", {100, 50}, 0, 2.0, 0, {{kGate + 1, 1, kGate + 25, 1}, {kGate + 26, 0, kGate + 75, 0}}},
         // A factor above the step still moves the due time 1 ms per frame.
         {"factor 1000", {100, 50}, 0, 1000.0, 0, {{kGate + 3, 1, kGate + 3, 1}}},
@@ -138,7 +138,7 @@ TEST_F(AniPlayer, FrameTimes)
     }
 }
 
-TEST_F(AniPlayer, AFrameNotShownYetIsPassedOver)
+TEST_F(AniPlayer, AFrameIsDrawnInItsTimeAlsoBeforeTheLastWasShown)
 {
     TempDir dir;
     TestScene scene;
@@ -148,15 +148,78 @@ TEST_F(AniPlayer, AFrameNotShownYetIsPassedOver)
     Enter(p);
     ASSERT_TRUE(p.Step(kGate + 1));
     EXPECT_EQ(PixelAt(h.Cg, 0, 0), 0x201u);
-    // No paint pass between: frame 2 is passed over, the picture stays.
+    // No paint pass between: frame 2 is drawn in its time all the same.
     ASSERT_TRUE(p.Step(kGate + 11));
     EXPECT_EQ(h.AniMoveFrame, 2u);
-    EXPECT_EQ(PixelAt(h.Cg, 0, 0), 0x201u);
-    Shown(h);
-    // The picture prepared for frame 2 is drawn at the next due frame.
-    ASSERT_TRUE(p.Step(kGate + 21));
-    EXPECT_EQ(h.AniMoveFrame, 3u);
     EXPECT_EQ(PixelAt(h.Cg, 0, 0), 0x202u);
+    Shown(h);
+    // A late pass: frame 3's time is over, the looped frame 0's is not.
+    ASSERT_TRUE(p.Step(kGate + 31));
+    EXPECT_EQ(h.AniMoveFrame, 0u);
+    EXPECT_EQ(PixelAt(h.Cg, 0, 0), 0x200u);
+    p.End();
+}
+
+// Frames of 0 ms at the start, in the middle and at the end of a file, the
+// player stepped every millisecond and the paint pass showing its frame
+// every 16: each frame of a time of its own is on screen in that time, and
+// a once-played file ends on its last frame.
+TEST_F(AniPlayer, FramesAfterFramesOfNoTimeShowInTheirOwnTime)
+{
+    struct Probe {
+        u32 At;     // ms after the gate
+        u32 Colour; // the frame on screen (0x500 + its number)
+    };
+    struct Case {
+        const char* Name;
+        u8 Mode;
+        std::vector<Probe> Probes;
+    } cases[] = {
+        // Frame 1 from the gate to 300, frame 2 for 1 ms, frame 3 to 1501,
+        // frame 4 and (looped) frame 0 for 1 ms each, frame 1 again to 1803.
+        {"looping", 2, {{150, 0x501}, {299, 0x501}, {320, 0x503}, {800, 0x503}, {1490, 0x503}, {1520, 0x501},
+                        {1700, 0x501}, {1820, 0x503}}},
+        {"once", 1, {{150, 0x501}, {800, 0x503}, {1490, 0x503}, {1700, 0x504}}},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        TestScene scene;
+        std::string path = WriteAnim(dir, "a.ani", {0, 300, 0, 1200, 0}, 0, 0x500);
+        ObjHalf& h = ShowFrame0(scene, c.Mode);
+        AniMovePlayer p(&scene.Layer(1), AniMoveStart{path, 0, 0});
+        Enter(p);
+        u32 t = 1;
+        for (const Probe& probe : c.Probes) {
+            for (; t <= probe.At; ++t) {
+                if (t % 16 == 0) Shown(h);
+                if (!p.Step(kGate + t)) break;
+            }
+            EXPECT_EQ(PixelAt(h.Cg, 0, 0), probe.Colour) << c.Name << " at " << probe.At;
+        }
+        p.End();
+    }
+}
+
+// A trans-window redraw between two frames draws the frame on screen again,
+// not the next one before its time.
+TEST_F(AniPlayer, ARedrawDrawsTheFrameOnScreen)
+{
+    TempDir dir;
+    TestScene scene;
+    std::string path = WriteAnim(dir, "a.ani", {100, 50, 50}, 0, 0x700);
+    ObjHalf& h = ShowFrame0(scene, 2);
+    AniMovePlayer p(&scene.Layer(1), AniMoveStart{path, 0, 0});
+    Enter(p);
+    ASSERT_TRUE(p.Step(kGate + 1));
+    EXPECT_EQ(PixelAt(h.Cg, 0, 0), 0x701u);
+    Shown(h);
+    h.TransRedraw = 1;
+    ASSERT_TRUE(p.Step(kGate + 10));
+    EXPECT_EQ(h.TransRedraw, 0);
+    EXPECT_EQ(PixelAt(h.Cg, 0, 0), 0x701u);
+    Shown(h);
+    ASSERT_TRUE(p.Step(kGate + 51));
+    EXPECT_EQ(PixelAt(h.Cg, 0, 0), 0x702u);
     p.End();
 }
 

@@ -18,6 +18,7 @@
 #include "base/locks.h"
 #include "base/threads.h"
 #include "base/timer.h"
+#include "tests/support/await.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/picture_fixtures.h"
 #include "tests/support/scene.h"
@@ -29,15 +30,6 @@ constexpr u32 kFrameDelayMs = 20;
 // Only a player that hangs meets this: a loaded machine (a sanitizer build
 // beside other work) may leave a thread unscheduled for seconds.
 constexpr u32 kHangBoundMs = 60000;
-
-bool Await(const std::function<bool()>& cond, u32 boundMs = 5000)
-{
-    for (u64 end = PlatRealMs() + boundMs; !cond();) {
-        if (PlatRealMs() > end) return false;
-        PlatSleepMs(1);
-    }
-    return true;
-}
 
 std::string WriteAnim(TempDir& dir, const char* name, u32 frames, u32 base)
 {

@@ -13,20 +13,12 @@
 #include "base/locks.h"
 #include "base/threads.h"
 #include "base/timer.h"
+#include "tests/support/await.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/picture_fixtures.h"
 #include "tests/support/scene.h"
 
 namespace {
-
-bool Await(const std::function<bool()>& cond, u32 boundMs = 5000)
-{
-    for (u64 end = PlatRealMs() + boundMs; !cond();) {
-        if (PlatRealMs() > end) return false;
-        PlatSleepMs(1);
-    }
-    return true;
-}
 
 struct SequenceRun {
     FakeClock Clock;

@@ -21,21 +21,13 @@
 #include "base/input.h"
 #include "base/locks.h"
 #include "base/threads.h"
+#include "tests/support/await.h"
 #include "tests/support/save_game.h"
 #include "tools/picture_tools.h"
 
 namespace {
 
 // Waits (in real time, bounded) for a condition the threads bring about.
-bool Await(const std::function<bool()>& cond, u32 boundMs = 5000)
-{
-    for (u64 end = PlatRealMs() + boundMs; !cond();) {
-        if (PlatRealMs() > end) return false;
-        PlatSleepMs(1);
-    }
-    return true;
-}
-
 i32 DI(u32 i) { return Vars.DI[i]; }
 
 // The save game with the effects it started ended before its screen goes.
@@ -232,7 +224,7 @@ TEST(EffectCommands, ControlsAndMaskSlots)
              EXPECT_STREQ(TheCompositor.MskTable[1].Name, "");
          }},
         {"a name too long for a file", "LoadMSK 1, \"wipe.msk\"\nLoadMSK 1, \"" + std::string(300, 'a') + "\"", 0,
-         false, {"マスクファイルが読み込めません　『" + std::string(259, 'a') + "』"}, 0,
+         false, {"マスクファイルが読み込めません　『" + std::string(300, 'a') + "』"}, 0,
          [](EffectGame&) {
              EXPECT_EQ(TheCompositor.MskTable[1].Msk.Block, nullptr);
              EXPECT_STREQ(TheCompositor.MskTable[1].Name, "");

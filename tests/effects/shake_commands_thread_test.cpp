@@ -16,18 +16,10 @@
 #include "base/input.h"
 #include "base/locks.h"
 #include "base/threads.h"
+#include "tests/support/await.h"
 #include "tests/support/save_game.h"
 
 namespace {
-
-bool Await(const std::function<bool()>& cond, u32 boundMs = 5000)
-{
-    for (u64 end = PlatRealMs() + boundMs; !cond();) {
-        if (PlatRealMs() > end) return false;
-        PlatSleepMs(1);
-    }
-    return true;
-}
 
 // Moves the fake clock on by 1 ms every real ms while the test thread is
 // inside a scheduler pass that runs on while a batch is open.

@@ -315,10 +315,10 @@ TEST_F(TransWindowMachine, TheResizeMovesTheCornerAndTheRectanglesFollowTheSize)
          0.0,
          {{500, {0, 0, 480, 360, 0.0}, {50, 25, 530, 385}}, {1000, {0, 0, 320, 240, 0.0}, {100, 50, 420, 290}}},
          1001},
-        {"turned by 90: the rectangles take w x h, not the turned size",
+        {"turned by 90: the rectangles grow to the turned size about the centre of w x h at the corner",
          file,
          90.0,
-         {{1000, {0, 0, 320, 240, 90.0}, {100, 50, 420, 290}}},
+         {{1000, {0, 0, 320, 240, 90.0}, {140, 10, 380, 330}}},
          1001},
         {"no source: the rectangles stay and it ends at its computed targets",
          AniMoveStart{"/nonexistent/x.cg", 0, 0},
@@ -340,7 +340,9 @@ TEST_F(TransWindowMachine, TheResizeMovesTheCornerAndTheRectanglesFollowTheSize)
             EXPECT_TRUE(Same(h.Trans, s.Window)) << c.Name << " at " << s.At << ": " << Text(h.Trans);
             EXPECT_EQ(Edges(h.DestRect), Edges(s.Dest)) << c.Name << " at " << s.At;
             if (c.Source.File == file.File) {
-                EXPECT_EQ(Edges(h.SrcRect), Edges(Rect{0, 0, s.Window.W, s.Window.H})) << c.Name << " at " << s.At;
+                bool quarter = c.Angle == 90.0;
+                Rect src{0, 0, quarter ? s.Window.H : s.Window.W, quarter ? s.Window.W : s.Window.H};
+                EXPECT_EQ(Edges(h.SrcRect), Edges(src)) << c.Name << " at " << s.At;
                 if (c.Angle == 0.0) {
                     EXPECT_EQ(CgWidth(h.Cg), u32(s.Window.W)) << c.Name << " at " << s.At;
                     EXPECT_EQ(CgHeight(h.Cg), u32(s.Window.H)) << c.Name << " at " << s.At;

@@ -19,6 +19,7 @@
 #include "base/locks.h"
 #include "base/threads.h"
 #include "base/timer.h"
+#include "tests/support/await.h"
 #include "tests/support/picture_fixtures.h"
 #include "tests/support/save_game.h"
 #include "tests/support/test_game.h"
@@ -26,15 +27,6 @@
 namespace {
 
 constexpr u32 kLeft = 0xFF0000, kRight = 0x0000FF;
-
-bool Await(const std::function<bool()>& cond, u32 boundMs = 5000)
-{
-    for (u64 end = PlatRealMs() + boundMs; !cond();) {
-        if (PlatRealMs() > end) return false;
-        PlatSleepMs(1);
-    }
-    return true;
-}
 
 std::vector<u8> Halves(u32 w, u32 h)
 {

@@ -9,8 +9,12 @@
 #include "gfx/present.h"
 #include "platform/plat_present.h"
 #include "platform/plat_window.h"
+#include "platform/plat_file.h"
+#include "platform/plat_image.h"
+#include "app/autoplay_hooks.h"
 #include "app/display_mode.h"
 #include "app/window.h"
+#include "tests/support/test_game.h"
 #include "tests/support/test_window.h"
 
 namespace {
@@ -164,19 +168,102 @@ TEST(Present, TheShakeOffsetMovesThePicture)
     EXPECT_EQ(s.At(127, 90), (Pixel{59, 47, 0x44}));
 }
 
-TEST(Present, ThePatternBrushTilesThePictureInTheBorders)
+// A screen shake in a window larger than the game: both presenters fill the
+// strip the picture uncovers inside the game rectangle by one rule (the
+// picture tiled from the client's corner for Shake, the background colour
+// for ShakeBC); the letterbox bars keep their own colour.
+TEST(Present, TheShakeStripFollowsOneRuleInBothPresenters)
 {
-    TestWindow w(kGameW, kGameH, 0);
-    SetClient(160, 96);
-    FillBackBuffer(0x55);
-    SetWindowBgBrush(true);
-    PresentWhole(w);
-    Shot s = Take();
-    EXPECT_EQ(s.At(5, 7), (Pixel{5, 7, 0x55}));
-    EXPECT_EQ(s.At(130, 80), (Pixel{130 - 128, 80 - 48, 0x55}));
-    SetWindowBgBrush(false);
-    PresentWhole(w);
-    EXPECT_EQ(Take().At(5, 7), (Pixel{0, 0, 0}));
+    const Pixel bg{0x30, 0x20, 0x10};
+    struct Case {
+        const char* Name;
+        u8 Mode;
+        bool Pattern;
+        bool BlackBars;
+    } cases[] = {
+        {"software, Shake", 0, true, false},
+        {"software, ShakeBC", 0, false, false},
+        {"accelerated, Shake", 1, true, true},
+        {"accelerated, ShakeBC", 1, false, true},
+    };
+    for (const Case& c : cases) {
+        TestWindow w(kGameW, kGameH, c.Mode);
+        SetBgColor(0x10, 0x20, 0x30);
+        SetClient(160, 96); // larger than the game: bars beside it
+        FillBackBuffer(0x55);
+        SetWindowBgBrush(c.Pattern);
+        TheCompositor.ScreenShakeOffset[0] = 4;
+        TheCompositor.ScreenShakeOffset[1] = 3;
+        PresentWhole(w);
+        LtwhRect g = GameRect.Load();
+        i32 k = g.Width / i32(kGameW);
+        ASSERT_GE(g.Left, 3) << c.Name;
+        Pixel bar = c.BlackBars ? Pixel{0, 0, 0} : bg;
+        auto strip = [&](i32 x, i32 y) {
+            return c.Pattern ? Pixel{u8(x % kGameW), u8(y % kGameH), 0x55} : bg;
+        };
+        Shot s = Take();
+        EXPECT_EQ(s.At(g.Left - 3, g.Top + 10), bar) << c.Name << ": the left bar";
+        EXPECT_EQ(s.At(g.Left + g.Width + 2, g.Top + 1), bar) << c.Name << ": the right bar";
+        EXPECT_EQ(s.At(g.Left + 1, g.Top + 20), strip(g.Left + 1, g.Top + 20)) << c.Name << ": the strip at the left";
+        EXPECT_EQ(s.At(g.Left + 30, g.Top + 1), strip(g.Left + 30, g.Top + 1)) << c.Name << ": the strip at the top";
+        EXPECT_EQ(s.At(g.Left + 14 * k, g.Top + 8 * k), (Pixel{10, 5, 0x55})) << c.Name << ": the picture, moved";
+        TheCompositor.ScreenShakeOffset[0] = 0;
+        TheCompositor.ScreenShakeOffset[1] = 0;
+        SetWindowBgBrush(false);
+        PresentWhole(w);
+        EXPECT_EQ(Take().At(g.Left, g.Top), (Pixel{0, 0, 0x55})) << c.Name << ": at rest, no strip";
+        EXPECT_EQ(Take().At(g.Left - 3, g.Top + 10), bar) << c.Name << ": at rest, the bar";
+    }
+}
+
+// The headless shot mid-shake is the screen as presented: the picture moved
+// by the offset and the strip filled by the presenters' rule (the tiles
+// start at the client's corner, 32 and 24 pixels before the game's).
+TEST(Present, TheShotMidShakeShowsThePictureMovedAndItsStrip)
+{
+    const Pixel bg{0x30, 0x20, 0x10};
+    struct Case {
+        const char* Name;
+        i32 Dx, Dy;
+        bool Pattern;
+        Pixel Strip; // at game pixel (2, 20)
+    } cases[] = {
+        {"Shake", 5, 3, true, {(2 + 32) % kGameW, (20 + 24) % kGameH, 0x55}},
+        {"ShakeBC", 5, 3, false, bg},
+        {"ShakeBC up and left", -5, -3, false, bg},
+    };
+    for (const Case& c : cases) {
+        TestWindow w(kGameW, kGameH, 0);
+        SetBgColor(0x10, 0x20, 0x30);
+        SetClient(128, 96); // the game 1:1 at (32, 24)
+        FillBackBuffer(0x55);
+        PresentWhole(w);
+        TheCompositor.FramesComposed = 1; // the paint pass has nothing pending
+        TheCompositor.FrameBytes = 0;
+        TheCompositor.FrameOwed = 0;
+        SetWindowBgBrush(c.Pattern);
+        TheCompositor.ScreenShakeOffset[0] = c.Dx;
+        TheCompositor.ScreenShakeOffset[1] = c.Dy;
+        TempDir dir;
+        std::string path = dir.Path + "/shot.png";
+        ASSERT_TRUE(WriteScreenShot(path.c_str())) << c.Name;
+        TheCompositor.ScreenShakeOffset[0] = 0;
+        TheCompositor.ScreenShakeOffset[1] = 0;
+        SetWindowBgBrush(false);
+        std::vector<u8> bytes;
+        PlatImage img;
+        ASSERT_TRUE(PlatReadFile(path, bytes) && PlatDecodeImage(bytes.data(), bytes.size(), img)) << c.Name;
+        ASSERT_EQ(img.Width, kGameW) << c.Name;
+        ASSERT_EQ(img.Height, kGameH) << c.Name;
+        auto at = [&](i32 x, i32 y) {
+            const u8* p = img.Bgr.data() + size_t(img.Height - 1 - y) * img.Stride + 3 * size_t(x);
+            return Pixel{p[0], p[1], p[2]};
+        };
+        i32 sx = c.Dx > 0 ? 2 : i32(kGameW) - 3, sy = c.Dy > 0 ? 20 : 20;
+        EXPECT_EQ(at(sx, sy), c.Strip) << c.Name << ": the strip";
+        EXPECT_EQ(at(30, 25), (Pixel{u8(30 - c.Dx), u8(25 - c.Dy), 0x55})) << c.Name << ": the picture moved";
+    }
 }
 
 TEST(Present, SuspendedDrawingClearsWithoutThePicture)

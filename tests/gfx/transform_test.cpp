@@ -104,11 +104,12 @@ TEST(RotateCgGdip, SizeAndSamples)
         i32 TW, TH;
         u32 W, H;
         u32 DX, DY, SX, SY; // a nearest sample
+        bool Masked;        // a turned render has a mask, also from a source without one
     } cases[] = {
-        {0, 40, 20, 40, 20, 5, 3, 2, 1},        // scaled by two
-        {360.5, 40, 20, 40, 20, 5, 3, 2, 1},    // the integer part modulo 360 is 0: no turn
-        {180, 20, 10, 20, 10, 0, 0, 19, 9},     // a half turn mirrors both ways
-        {90, 20, 10, 10, 20, 7, 2, 7, 7},       // about the target's centre
+        {0, 40, 20, 40, 20, 5, 3, 2, 1, false},     // scaled by two
+        {360.5, 40, 20, 40, 20, 5, 3, 2, 1, false}, // the integer part modulo 360 is 0: no turn
+        {180, 20, 10, 20, 10, 0, 0, 19, 9, true},   // a half turn mirrors both ways
+        {90, 20, 10, 10, 20, 7, 2, 2, 2, true},     // a quarter turn clockwise, centred in the picture
     };
     for (const Case& c : cases) {
         CgHolder src, out;
@@ -122,7 +123,8 @@ TEST(RotateCgGdip, SizeAndSamples)
         EXPECT_EQ(std::string(hd.Magic, 8), "VANUCG01");
         EXPECT_EQ(hd.Width, c.W);
         EXPECT_EQ(PixelAt(out.Cg, c.DX, c.DY), Coded(c.SX, c.SY)) << c.Angle;
-        EXPECT_EQ(out->Mask, nullptr);
+        EXPECT_EQ(out->Mask != nullptr, c.Masked) << c.Angle;
+        if (c.Masked) { EXPECT_EQ(CgGetMask(out.get(), c.DX, c.DY), 255) << c.Angle; }
     }
 }
 
@@ -190,11 +192,14 @@ TEST(RotateCgGdip, SmoothingFiltersWithinTolerance)
 TEST(RotateCgGdip, FromABlockPicture)
 {
     CgHolder src, out;
-    MakeCg(src.get(), 8, 8, Coded, [](u32, u32) { return u8(255); });
+    MakeCg(src.get(), 8, 8, Coded, [](u32 x, u32 y) { return u8(30 * x + y); });
     u32 w = 0, h = 0;
     ASSERT_TRUE(RotateCgGdip(out.get(), src.get(), &w, &h, 8, 8, 0, 0, 8, 8, 0, 0));
     EXPECT_EQ(PixelAt(out.Cg, 6, 1), Coded(6, 1));
-    EXPECT_EQ(out->Mask, nullptr); // only an image-library source brings its mask
+    // The block picture's own mask goes with its image.
+    ASSERT_NE(out->Mask, nullptr);
+    EXPECT_EQ(CgGetMask(out.get(), 6, 1), u8(181));
+    EXPECT_EQ(CgGetMask(out.get(), 0, 7), u8(7));
     CgHolder empty;
     EXPECT_FALSE(RotateCgGdip(out.get(), empty.get(), &w, &h, 8, 8, 0, 0, 8, 8, 0, 0));
     EXPECT_EQ(out->Block, nullptr);

@@ -1,6 +1,7 @@
 // The headless renderer's software present, drawn row by row, against the
 // pixel-by-pixel form it replaced (tests/support keeps it as the reference):
-// borders in a colour or a tiled pattern, the picture copied or stretched by
+// bars in a colour and the strip inside the game rectangle in another or a
+// tiled pattern, the picture copied or stretched by
 // nearest samples, targets past the client's edges, a picture narrower than
 // the texture, and clients that grow and shrink between presents; and the
 // present after an upload of part of the texture, which draws only the rows
@@ -23,25 +24,28 @@ struct Case {
     const char* Name;
     i32 ClientW, ClientH;
     Rect Target;
+    Rect Game; // where the strip lies; empty: bars all round
     u32 SourceW, SourceH;
     bool Pattern, Skip;
 };
 
 const Case kCases[] = {
-    {"1:1 centred", 100, 80, {18, 16, 82, 64}, kTexW, kTexH, false, false},
-    {"1:1 past the left and top edges", 60, 50, {-5, -3, 59, 45}, kTexW, kTexH, false, false},
-    {"1:1 wide, stretched in height only", 70, 100, {3, 2, 67, 99}, kTexW, kTexH, false, false},
-    {"stretched up by an uneven factor", 150, 100, {5, 2, 145, 98}, kTexW, kTexH, false, false},
-    {"shrunk", 50, 40, {4, 3, 44, 33}, kTexW, kTexH, false, false},
-    {"stretched past every edge", 64, 48, {-10, -7, 90, 70}, kTexW, kTexH, false, false},
-    {"a picture narrower than the texture, pattern border", 120, 90, {30, 20, 80, 60}, 50, 40, true, false},
-    {"pattern border, stretched", 131, 77, {7, 5, 107, 72}, 50, 40, true, false},
-    {"a source larger than the texture is cut to it", 90, 70, {10, 10, 74, 58}, 200, 100, false, false},
-    {"drawing skipped, pattern shown", 80, 60, {10, 10, 74, 58}, kTexW, kTexH, true, true},
-    {"an empty target", 80, 60, {10, 10, 10, 58}, kTexW, kTexH, false, false},
-    {"a target wholly outside", 80, 60, {90, 10, 154, 58}, kTexW, kTexH, false, false},
-    {"one column", 1, 60, {0, 0, 1, 60}, kTexW, kTexH, false, false},
-    {"one row, pattern", 70, 1, {-3, 0, 67, 1}, kTexW, kTexH, true, false},
+    {"1:1 centred", 100, 80, {18, 16, 82, 64}, {}, kTexW, kTexH, false, false},
+    {"1:1 past the left and top edges", 60, 50, {-5, -3, 59, 45}, {}, kTexW, kTexH, false, false},
+    {"1:1 wide, stretched in height only", 70, 100, {3, 2, 67, 99}, {}, kTexW, kTexH, false, false},
+    {"stretched up by an uneven factor", 150, 100, {5, 2, 145, 98}, {}, kTexW, kTexH, false, false},
+    {"shrunk", 50, 40, {4, 3, 44, 33}, {}, kTexW, kTexH, false, false},
+    {"stretched past every edge", 64, 48, {-10, -7, 90, 70}, {}, kTexW, kTexH, false, false},
+    {"a picture narrower than the texture, pattern border", 120, 90, {30, 20, 80, 60}, {20, 10, 90, 70}, 50, 40, true, false},
+    {"pattern border, stretched", 131, 77, {7, 5, 107, 72}, {4, 2, 112, 75}, 50, 40, true, false},
+    {"a source larger than the texture is cut to it", 90, 70, {10, 10, 74, 58}, {}, 200, 100, false, false},
+    {"drawing skipped, pattern shown", 80, 60, {10, 10, 74, 58}, {5, 5, 75, 55}, kTexW, kTexH, true, true},
+    {"an empty target", 80, 60, {10, 10, 10, 58}, {}, kTexW, kTexH, false, false},
+    {"a target wholly outside", 80, 60, {90, 10, 154, 58}, {}, kTexW, kTexH, false, false},
+    {"one column", 1, 60, {0, 0, 1, 60}, {}, kTexW, kTexH, false, false},
+    {"a shaken picture: the strip in its colour, the bars outside the game", 100, 80, {22, 19, 86, 67}, {18, 16, 82, 64}, kTexW, kTexH, false, false},
+    {"a shaken picture: the strip tiled, the bars outside the game", 100, 80, {12, 10, 76, 58}, {18, 16, 82, 64}, kTexW, kTexH, true, false},
+    {"one row, pattern", 70, 1, {-3, 0, 67, 1}, {-3, 0, 70, 1}, kTexW, kTexH, true, false},
 };
 
 // The texture's bytes: rows as uploaded, every byte different nearby.
@@ -67,7 +71,11 @@ PlatPresentParams Params(const Case& c)
     p.Border[0] = 0x12;
     p.Border[1] = 0x34;
     p.Border[2] = 0x56;
-    p.BorderPattern = c.Pattern;
+    p.Game = c.Game;
+    p.Strip[0] = 0x65;
+    p.Strip[1] = 0x43;
+    p.Strip[2] = 0x21;
+    p.StripPattern = c.Pattern;
     p.SkipDrawing = c.Skip;
     return p;
 }

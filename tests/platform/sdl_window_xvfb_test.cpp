@@ -217,6 +217,57 @@ TEST_F(XvfbWindow, PresentsTheFrameLetterboxedWithEachPresenter)
     }
 }
 
+// A screen shake in a window larger than the game: both presenters fill the
+// strip the moved picture uncovers inside the game rectangle by one rule
+// (Shake: the picture tiled from the client's corner; ShakeBC: the
+// background colour), and the letterbox bars keep their own colour.
+TEST_F(XvfbWindow, BothPresentersFillTheShakeStripOnlyInsideTheGame)
+{
+    const Rgb bg{0x20, 0x40, 0x60};
+    struct Case {
+        const char* Name;
+        u8 Mode;
+        bool Pattern;
+        Rgb Bar;
+    } cases[] = {
+        {"software presenter, Shake", 0, true, bg},
+        {"software presenter, ShakeBC", 0, false, bg},
+        {"accelerated presenter, Shake", 1, true, {0, 0, 0}},
+        {"accelerated presenter, ShakeBC", 1, false, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        TestWindow w(kGameW, kGameH, c.Mode, PlatSdlDriver());
+        SetBgColor(0x20, 0x40, 0x60);
+        SetClient(400, 200);
+        FillQuadrants();
+        SetWindowBgBrush(c.Pattern);
+        TheCompositor.ScreenShakeOffset[0] = 16;
+        TheCompositor.ScreenShakeOffset[1] = 12;
+        LtwhRect g = GameRect.Load();
+        Point o = PlatClientOrigin();
+        i32 sx = g.Width * 16 / i32(kGameW), sy = g.Height * 12 / i32(kGameH);
+        // The tiles are the picture at its size, from the client's corner.
+        auto tile = [&](i32 x, i32 y) {
+            u32 tx = u32(x) % kGameW, ty = u32(y) % kGameH;
+            return kQuadrants[(ty >= kGameH / 2 ? 2 : 0) + (tx >= kGameW / 2 ? 1 : 0)];
+        };
+        i32 leftX = g.Left + sx / 2, leftY = g.Top + g.Height * 3 / 4;
+        i32 topX = g.Left + g.Width * 3 / 4, topY = g.Top + sy / 2;
+        std::vector<Probe> probes = {
+            {"the strip at the left", o.x + leftX, o.y + leftY, c.Pattern ? tile(leftX, leftY) : bg},
+            {"the strip at the top", o.x + topX, o.y + topY, c.Pattern ? tile(topX, topY) : bg},
+            {"the picture moved", o.x + g.Left + sx + g.Width / 4, o.y + g.Top + sy + g.Height / 4, kQuadrants[0]},
+        };
+        ASSERT_GT(g.Left, 4) << c.Name;
+        probes.push_back({"the left bar", o.x + g.Left / 2, o.y + g.Top + g.Height / 2, c.Bar});
+        probes.push_back({"the right bar", o.x + (g.Left + g.Width + 400) / 2, o.y + g.Top + 5, c.Bar});
+        ExpectScreen(w, probes, c.Name);
+        TheCompositor.ScreenShakeOffset[0] = 0;
+        TheCompositor.ScreenShakeOffset[1] = 0;
+        SetWindowBgBrush(false);
+    }
+}
+
 TEST_F(XvfbWindow, TheMenuEntersTheStretchedScreenAndTheStripLeavesIt)
 {
     TestWindow w(kGameW, kGameH, 1, PlatSdlDriver());
@@ -317,6 +368,31 @@ TEST_F(XvfbWindow, ATextBoxStandsOverThePictureWhereverItIsMapped)
         ExpectScreen(w, {{"the box's background", x + 4, y, Rgb{255, 255, 0}}}, c.Name);
         PlatTextBoxClose(0);
         ExpectScreen(w, {{"the picture where the box was", x + 4, y, kQuadrants[0]}}, std::string(c.Name) + ", closed");
+    }
+}
+
+TEST_F(XvfbWindow, ATextBoxShowsItsSelection)
+{
+    // A yellow box of spaces: once Ctrl+A selects them, the selection's blue
+    // stands where the text begins.
+    for (const OverlayCase& c : kOverlayCases) {
+        TestWindow w(kGameW, kGameH, c.Mode, PlatSdlDriver());
+        SetClient(c.ClientW, c.ClientH);
+        FillQuadrants();
+        PlatTextBoxStyle style;
+        style.BackColour = 0x0000FFFF;
+        PlatTextBoxOpen(0, Rect{10, 10, 50, 30}, style, "            ");
+        LtwhRect g = GameRect.Load();
+        Point o = PlatClientOrigin();
+        i32 x = o.x + g.Left + 10 * g.Width / i32(kGameW) + kTextBoxTextInset + 3,
+            y = o.y + g.Top + 20 * g.Height / i32(kGameH);
+        ExpectScreen(w, {{"the unselected text", x, y, Rgb{255, 255, 0}}}, c.Name);
+        w.Key("Left Ctrl", true);
+        w.Key("A", true);
+        w.Key("A", false);
+        w.Key("Left Ctrl", false);
+        ExpectScreen(w, {{"the selected text", x, y, Rgb{0, 120, 215}}}, std::string(c.Name) + ", all selected");
+        PlatTextBoxClose(0);
     }
 }
 

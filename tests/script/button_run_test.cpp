@@ -378,4 +378,101 @@ TEST(ButtonRun, AClickAtAButtonJustReachedIsTheButtons)
     }
 }
 
+// Two rectangle buttons whose hover labels show a marker picture over
+// their button and whose leave labels hide it: each hover shows while the
+// pointer is on its button, whether the two share one hover process or not.
+// The menu asks its exit question after every hover label; the runner
+// answers it No and takes a screenshot of what it stood over.
+TEST(ButtonRun, EachButtonsHoverShowsWhicheverProcessDrawsIt)
+{
+    const char* const kScript = ".seen 0\nSetDisplay 0\n"
+                                "LoadOBJ 1, \"amark.cg\"\nLoadOBJ 2, \"bmark.cg\"\nDisp\nGameEnd 1\n"
+                                "SetButtonRect 0, 10, 0, 0, 16, 8, 0, -1, \"\", 0, \"hover\", 0, \"leave\", 1\n"
+                                "SetButtonRect 1, %d, 0, 16, 16, 24, 0, -1, \"\", 0, \"hover\", 0, \"leave\", 2\n"
+                                "@menu:\nif{ DI[1] != DI[2]\n[] = Num DI[2], DI[1]\nGameEnd 1\n}\nGOTO @menu\n"
+                                "@hover:\nGetProcOrgData DI[20]\nShowOBJ DI[20], 1\nDisp\n"
+                                "[] = [+-*/%%&|^] Num DI[1], DI[1] + 1\nReleaseProc\n"
+                                "@leave:\nGetProcOrgData DI[21]\nShowOBJ DI[21], 0\nDisp\nReleaseProc\n"
+                                "@end:\nGameEnd 0\nGOTO @end\n";
+    struct Move {
+        const char* Name;
+        const char* Line;
+        u32 A, B; // at (4, 4) and (4, 20)
+    };
+    const Move moves[] = {
+        {"onto the first", "move 4 4\n", kYellow, kBlack},
+        {"onto the second", "move 4 20\n", kBlack, kYellow},
+        {"back onto the first", "move 4 4\n", kYellow, kBlack},
+        {"onto the second again", "move 4 20\n", kBlack, kYellow},
+    };
+    for (int secondProc : {10, 11}) {
+        TempDir game, out;
+        WriteSystemDat(game.Path, MinimalSysDatText("Hover") + "ObjKazu = 8\nDIKazu = 32\nButtonKazu = 4\n");
+        WriteMaskedPicture(game / "amark.cg", kYellow, 0, 0, 16, 8);
+        WriteMaskedPicture(game / "bmark.cg", kYellow, 0, 16, 16, 24);
+        char script[2048];
+        std::snprintf(script, sizeof script, kScript, secondProc);
+        WriteScript(game.Path, script);
+        std::string autoplay = "answer no\nmove 60 30\n";
+        for (const Move& m : moves) autoplay += std::string(m.Line) + "answer no\nshot " + (out / m.Name) + ".png\n";
+        autoplay += "quit\n";
+        EngineRunOptions o;
+        o.Args = {"--timeout", "30", game.Path};
+        o.Autoplay = autoplay;
+        EngineRun r = RunEngine(o);
+        EXPECT_EQ(r.Status, 0) << secondProc << "\n" << r.Stderr;
+        for (const Move& m : moves) {
+            std::vector<u8> bytes;
+            PlatImage img;
+            bool read = PlatReadFile(out / (std::string(m.Name) + ".png"), bytes) &&
+                        PlatDecodeImage(bytes.data(), bytes.size(), img);
+            ASSERT_TRUE(read) << m.Name << ", second process " << secondProc << "\n" << r.Stderr;
+            EXPECT_PRED2(Near, PixelAt(img, 4, 4), m.A) << m.Name << ", second process " << secondProc;
+            EXPECT_PRED2(Near, PixelAt(img, 4, 20), m.B) << m.Name << ", second process " << secondProc;
+        }
+    }
+}
+
+// A button's click jumps to a page that stops the buttons: with the buttons
+// stopped a click turns the page as if there were none, on the button or off
+// it, and it counts as a click; started again, the button takes its click.
+TEST(ButtonRun, StoppedButtonsLeaveTheClickToThePage)
+{
+    const char* const kScript = ".seen 0\nSetDisplay 0\n"
+                                "SetButtonRect 0, 3, 0, 0, 10, 10, 0, 0, \"b0\", -1, \"\", -1, \"\", 0\n"
+                                "@title:\nLoop\n"
+                                "@b0:\n[] = [+-*/%%&|^] Num DI[6], DI[6] + 1\n%s\nMSGWNDTEXT 1, \"page\"\n%s\n"
+                                "MouseCheckClickCount 1, DI[4]\n[] = Num DI[5], 1\n@park:\nLoop\n"
+                                "@end:\nGameEnd 0\nGOTO @end\n";
+    struct Case {
+        const char* Name;
+        const char* Stop;
+        const char* Wait;
+        const char* Lines;
+        const char* Want;
+    };
+    const Case cases[] = {
+        {"R, a click on the stopped button", "StopButton 1", "R", "click 4 4\nwait-input\n",
+         "DI[4]=1\nDI[5]=1\nDI[6]=1\n"},
+        {"R, a click off it", "StopButton 1", "R", "click 40 40\nwait-input\n", "DI[4]=1\nDI[5]=1\nDI[6]=1\n"},
+        {"PAUSE, a click on the stopped button", "StopButton 1", "PAUSE", "click 4 4\nwait-input\n",
+         "DI[4]=1\nDI[5]=1\nDI[6]=1\n"},
+        {"StopButtonNoReset, a click on the button", "StopButtonNoReset 1", "R", "click 4 4\nwait-input\n",
+         "DI[4]=1\nDI[5]=1\nDI[6]=1\n"},
+        // Started again: the click on the button is its own, not the page's.
+        {"started again, a click on the button", "StopButton 1\nStopButton 0", "R", "click 4 4\nwait-input\n",
+         "DI[6]=2\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir game;
+        WriteSystemDat(game.Path, PageSysDat());
+        char script[2048];
+        std::snprintf(script, sizeof script, kScript, c.Stop, c.Wait);
+        std::string err;
+        EXPECT_EQ(RunVariables(game.Path, script, std::string("wait-input\nclick 4 4\nwait-input\n") + c.Lines, &err),
+                  c.Want)
+            << c.Name << "\n" << err;
+    }
+}
+
 } // namespace

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <filesystem>
+#include <algorithm>
 #include <map>
 #include <thread>
 #include <unistd.h>
@@ -408,6 +409,191 @@ TEST(IdleWakeRun, TheSleepingHoverThreadSeesEachChangeOfWhatItReads)
         EXPECT_LE(idle.HoverSwitchesInWait, kIdleSwitchesMax) << "the hover thread kept polling";
         ExpectEndedSoonAfterItsSource(c, idle, pointer);
     }
+}
+
+
+// Every kind of wait, entered as it stands and again with a drawing batch
+// open (a picture loaded and shown, no Disp yet: "{batch}" marks where the
+// batch opens, before the wait when the case has no mark). Layer 0 shows a
+// picture before the wait begins; DI[9] is set once the wait ends, which no
+// case's wait does by itself within the run.
+struct WaitCase {
+    const char* Name;
+    std::string SysDat; // lines after the game's own
+    std::string Setup;  // before the wait
+    std::string Wait;
+    std::string Labels; // more of the script (sub-processes)
+    bool Ask = true;    // GameEndAsk 1: the exit question; 0: the game-end handler
+};
+
+const std::string kLongMs = "60000";
+const std::string kBatchOpen = "LoadOBJ 1, \"green.cg\"\nShowOBJ 1, 1\n";
+
+std::vector<WaitCase> EveryWait()
+{
+    const std::string page = "MsgWndShow 2\nDisp\nSetTextSpeed 0\n";
+    return {
+        {"Wait", "", "", "Wait " + kLongMs, ""},
+        {"Wait (game-end handler)", "", "", "Wait " + kLongMs, "", false},
+        {"PAUSE", "", page + "MSGWNDTEXT 1, \"a\"\n", "PAUSE", ""},
+        {"R", "", page, "MSGWNDTEXT 1, \"a\"\nR", ""},
+        {"R (game-end handler)", "", page, "MSGWNDTEXT 1, \"a\"\nR", "", false},
+        {"StopInput", "", "", "StopInput", ""},
+        {"WaitEffect", "", "EFSObjAlpha 0, " + kLongMs + ", 0\nDisp\n", "WaitEffect", ""},
+        {"D_WaitEffectInput", "", "EFSObjAlpha 0, " + kLongMs + ", 0\nDisp\n", "D_WaitEffectInput", ""},
+        {"SEL", "", "", "SEL 0, DI[0], \"a\", \"b\"", ""},
+        {"SelEXLoop", "", "", "{batch}SelectSelWnd 0\nSelEXSet 0, \"a\", \"b\"\nSelEXLoop DI[0]", ""},
+        // The main process locked by a sub-process that waits.
+        {"LockProc", "", "SubProcLabel 1, 0, \"locker\"\n", "Wait " + kLongMs,
+         "@locker:\n{batch}LockProc 0, 1\n@lk:\nWait " + kLongMs + "\nGOTO @lk\n"},
+        {"ProgEFWait", "", "ProgEFON 0\nDisp\n", "{batch}ProgEFSetAlphaFade 0, " + kLongMs + ", 255\nProgEFWait 0", ""},
+        {"movie", "VideoFolder = mov\n", "", "PlayVideo \"m.avi\"\n{batch}VideoWait", ""},
+        {"voice", "SoundChannelKazu = 3\nKoeChannelNo = 2\nKoeVolumeKazu = 4\nKoeFolder = se\n", "", "KoePlay 1, \"long.wav\"\n{batch}AudioWaitInput 2",
+         ""},
+        {"a sub-process's wait", "", "SubProcLabel 1, 0, \"sub\"\n", "Wait " + kLongMs,
+         "@sub:\n{batch}Wait " + kLongMs + "\nReleaseProc\n"},
+    };
+}
+
+std::string Placed(std::string text, const std::string& batch)
+{
+    size_t at = text.find("{batch}");
+    if (at != std::string::npos) text.replace(at, 7, batch);
+    return text;
+}
+
+std::string WaitScriptOf(const WaitCase& c, bool batch)
+{
+    std::string open = batch ? kBatchOpen : "";
+    bool marked = (c.Wait + c.Labels).find("{batch}") != std::string::npos;
+    return ".seen 0\nSetDisplay 0\nLoadOBJ 0, \"green.cg\"\nShowOBJ 0, 1\nDisp\n" + c.Setup + (marked ? "" : open) +
+           Placed(c.Wait, open) + "\n[] = Num DI[9], 1\n@park:\nLoop\n@end:\nGameEnd 0\nGOTO @end\n" +
+           Placed(c.Labels, open);
+}
+
+// What a run of a waiting case showed: the processor time over a second
+// inside the wait, whether the wait still stood then, the time from the
+// player's close to the end, and how the run ended.
+struct WaitRun {
+    double CoreShare = -1;
+    bool StillWaiting = false;
+    double CloseSeconds = -1;
+    EngineRun Run;
+};
+
+// The autoplay lines: into the wait, a mark, a second, a mark, the close.
+WaitRun RunWaitCase(const WaitCase& c, bool batch)
+{
+    TempDir game, work;
+    WriteSystemDat(game.Path, "GameTitle = Waits\nDIKazu = 10\nSIKazu = 4\n" + WindowGameLines() +
+                                  "GameEndAsk = " + (c.Ask ? "1" : "0") + "\n"
+                                  "SelWndTable[0].TextW = 100\nSelWndTable[0].TextH = 20\n"
+                                  "SelWndTable[0].RowBoxW = 40\nSelWndTable[0].RowBoxH = 24\n"
+                                  "SelWndTable[0].RowLayerW = 200\nSelWndTable[0].AnchorX = 160\n"
+                                  "SelWndTable[0].AnchorY = 80\n" + c.SysDat);
+    WriteGreenPicture(game / "green.cg");
+    fs::create_directories(game / "se");
+    ToneSpec tone;
+    tone.Seconds = 10;
+    tone.Rate = 8000;
+    tone.Channels = 1;
+    EXPECT_TRUE(WriteTone(tone, game / "se/long.wav"));
+    PlatMovieSpec movie;
+    movie.Width = 32;
+    movie.Height = 24;
+    movie.Seconds = 10;
+    movie.ToneHz = 0;
+    fs::create_directories(game / "mov");
+    EXPECT_TRUE(PlatWriteTestMovie(game / "mov/m.avi", movie));
+    WriteScript(game.Path, WaitScriptOf(c, batch));
+    EngineRunOptions o;
+    o.Args = {"--timeout", "40", game.Path};
+    o.WorkDir = work.Path;
+    o.KillAfterS = 90;
+    // Into the wait, a key held down (already seen by the time the engine
+    // is sampled, it must keep no wait from sleeping), in.txt, the second
+    // the test samples, the key let go and the close.
+    o.Autoplay = "wait 1500\nkeydown Left Shift\nwait 1000\nsave-state in.txt\nwait 1200\nkeyup Left Shift\nquit\n";
+    EngineProcess p = StartEngine(o);
+    WaitRun w;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(work / "in.txt") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    auto sampled = std::chrono::steady_clock::now();
+    w.CoreShare = ProcessCoreShare(p.Pid, 1000);
+    std::map<std::string, std::string> in = StateLines(ReadTextFile(work / "in.txt"));
+    w.StillWaiting = fs::exists(work / "in.txt") && in["DI[9]"].empty();
+    // The close comes 1.2 s after in.txt (the runner's own time).
+    w.Run = FinishEngine(p);
+    auto ended = std::chrono::steady_clock::now();
+    w.CloseSeconds = std::chrono::duration<double>(ended - sampled).count() - 1.2;
+    return w;
+}
+
+// Runs each case as it stands and with a batch open, a few runs at a time
+// (the runs mostly wait), and checks each with check(name, run).
+template <class Check> void ForEveryWait(Check check)
+{
+    struct Job {
+        std::string Name;
+        WaitCase Case;
+        bool Batch;
+        WaitRun Result;
+    };
+    std::vector<Job> jobs;
+    for (const WaitCase& c : EveryWait())
+        for (bool batch : {false, true})
+            jobs.push_back({std::string(c.Name) + (batch ? ", in an open drawing batch" : ""), c, batch, {}});
+    constexpr size_t kAtOnce = 4;
+    for (size_t first = 0; first < jobs.size(); first += kAtOnce) {
+        std::vector<std::thread> runs;
+        for (size_t i = first; i < jobs.size() && i < first + kAtOnce; ++i)
+            runs.emplace_back([&job = jobs[i]] { job.Result = RunWaitCase(job.Case, job.Batch); });
+        for (std::thread& t : runs) t.join();
+    }
+    for (const Job& j : jobs) {
+        SCOPED_TRACE(j.Name);
+        std::printf("%s: %.3f of a core; ended %.1f s after the close\n", j.Name.c_str(), j.Result.CoreShare,
+                    j.Result.CloseSeconds);
+        EXPECT_TRUE(j.Result.StillWaiting) << "the wait did not stand\n" << j.Result.Run.Stderr;
+        check(j.Case, j.Result);
+    }
+}
+
+// A bound the engine keeps with room on a heavily loaded machine: the
+// close is answered within 2 s; the runs end by the close long before the
+// waits (a minute) or the run's timeout would end them.
+constexpr double kCloseAnsweredMaxS = 12.0;
+
+TEST(IdleWakeRun, ThePlayersCloseIsAnsweredFromEveryWait)
+{
+    ForEveryWait([](const WaitCase& c, const WaitRun& w) {
+        EXPECT_FALSE(w.Run.TimedOut);
+        EXPECT_EQ(w.Run.Status, 0) << "the close did not end the engine\n" << w.Run.Stderr;
+        EXPECT_LE(w.CloseSeconds, kCloseAnsweredMaxS) << w.Run.Stderr;
+        std::vector<std::string> m = MessageLines(w.Run.Stderr);
+        bool asked = std::find(m.begin(), m.end(), "Waits を終了しますか？") != m.end();
+        EXPECT_EQ(asked, c.Ask) << w.Run.Stderr;
+    });
+}
+
+// Well under a tenth of a core: a wait that runs itself again without a
+// pause takes a whole core (most of one on a loaded machine), one kept at
+// the millisecond pacing more than a tenth. Under a sanitizer the effect,
+// sound and movie threads' own millisecond steps cost about a tenth
+// already: a spin still shows far above the wider bound.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr double kWaitCoreShareMax = 0.3;
+#else
+constexpr double kWaitCoreShareMax = 0.1;
+#endif
+
+TEST(IdleWakeRun, NoWaitSpins)
+{
+    ForEveryWait([](const WaitCase&, const WaitRun& w) {
+        EXPECT_GE(w.CoreShare, 0.0);
+        EXPECT_LE(w.CoreShare, kWaitCoreShareMax) << "the engine kept running while it waited";
+    });
 }
 
 } // namespace

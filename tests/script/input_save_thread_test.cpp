@@ -174,6 +174,7 @@ TEST(MouseCommands, ClickRatesAndTheirReset)
         u32 AdvanceMs;
         bool Reset;
         i32 Rate, Clicks;
+        bool Unread = false; // the clock moves in one step, nobody reading the click clock
     } cases[] = {
         {1, 1000, 10, 0, false, 100, 2},  // 10 clicks a second at scale 10
         {1, 1000, 20, 0, false, 50, 2},
@@ -182,11 +183,12 @@ TEST(MouseCommands, ClickRatesAndTheirReset)
         {4, 1000, 10, 0, false, 99, 99},  // no such button: unchanged
         {1, 1000, 10, 999, false, 100, 2},
         {1, 1000, 10, 2, false, 0, 2},    // past the limit
+        {1, 2000, 10, 1500, false, 0, 2, true}, // 2.5 s since the last press, read only now
         {1, 1000000, 10, 0, true, 0, 2},  // reset
     };
     for (const Case& c : cases) {
         for (u32 left = c.AdvanceMs; left > 0;) {
-            u32 step = left > 500 ? 500 : left;
+            u32 step = left > 500 && !c.Unread ? 500 : left;
             w.Clock.AdvanceMs(step);
             TimerGetMs(LClickTimer);
             left -= step;

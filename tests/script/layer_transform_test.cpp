@@ -3,9 +3,15 @@
 // transform, including layers that show a CG buffer.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "base/input.h"
 #include "gfx/transform.h"
+#include "platform/plat_image.h"
 #include "script/layer_rules.h"
 #include "tests/support/layer_bench.h"
+#include "tests/support/test_game.h"
+#include "tools/picture_tools.h"
 
 namespace {
 
@@ -20,7 +26,85 @@ bool SamePixels(const CgBuffer& a, const CgBuffer& b)
     return true;
 }
 
+// A red 16 x 8 picture of the image format, with an opaque mask or none.
+void WriteRedImage(const std::string& path, bool masked)
+{
+    auto png = [](u32 colour) {
+        PlatImage img = MakeImage(16, 8, [colour](u32, u32) { return colour; });
+        std::vector<u8> out;
+        EXPECT_TRUE(PlatEncodePng(img.Width, img.Height, img.Bgr.data(), img.Stride, nullptr, out));
+        return out;
+    };
+    std::vector<u8> file;
+    BuildCg01(png(kBenchRed), masked ? png(0xFFFFFF) : std::vector<u8>{}, file);
+    WriteBytesFile(path, file);
+}
+
 } // namespace
+
+// Every trans command renders a solid 16 x 8 picture (the block format
+// without a mask plane, the image format without and with one) turned
+// whole into its picture: every source pixel lands inside, and a turned
+// render's corners are transparent.
+TEST(LayerTransform, TransRendersHoldTheWholeTurnedPicture)
+{
+    struct Source {
+        const char* File;
+        char Kind; // 'b' block, 'i' image, 'm' image with a mask
+    };
+    const Source sources[] = {{"red.cg", 'b'}, {"image.cg", 'i'}, {"masked.cg", 'm'}};
+    const char* const commands[] = {"LoadOBJTrans", "ObjTrans", "OBJTransCopy", "CGBCopyTrans", "EffectLS_Trans"};
+    for (const char* command : commands)
+        for (const Source& src : sources)
+            for (int angle : {0, 30, 90, 180}) {
+                std::string cmd = command, a = std::to_string(angle), f = std::string("\"") + src.File + "\"";
+                std::string name = cmd + " " + src.File + " at " + a;
+                // The copies take pictures of the image format only.
+                if ((cmd == "OBJTransCopy" || cmd == "CGBCopyTrans") && src.Kind == 'b') continue;
+                std::string body = cmd == "LoadOBJTrans"   ? "LoadOBJTrans 1, " + f + ", 16, 8, 0, 0, 16, 8, " + a + ", 0"
+                                   : cmd == "ObjTrans"     ? "LoadOBJ 1, " + f + "\nObjTrans 1, 0, 0, 16, 8, " + a + ", 0"
+                                   : cmd == "OBJTransCopy" ? "OBJTransCopy 1, 2, 16, 8, 0, 0, 16, 8, " + a + ", 0"
+                                   : cmd == "CGBCopyTrans"
+                                       ? "LoadCGB 1, " + f + "\nCGBCopyTrans 1, 1, 16, 8, 0, 0, 16, 8, " + a + ", 0"
+                                       : "LoadOBJ 1, " + f + "\nEffectLS_Trans 1, 50, 0, 0, 16, 8, " + a + ", 0, 0";
+                LayerBench b;
+                WriteRedImage(b.File("image.cg"), false);
+                WriteRedImage(b.File("masked.cg"), true);
+                EXPECT_TRUE(b.Run(body, [&] {
+                                 // The copy's source on screen; the tween's end
+                                 // picture at once, as skip mode makes it.
+                                 auto mask = src.Kind == 'm' ? LevelAt([](u32, u32) { return u8(255); }) : nullptr;
+                                 MakeGdipCg(&b.Layer(2).Half[0].Cg, 16, 8, [](u32, u32) { return kBenchRed; }, mask);
+                                 b.Layer(2).Half[0].SrcRect = b.Layer(2).Half[0].DestRect = Rect{0, 0, 16, 8};
+                                 SkipActive = 1;
+                             }).empty())
+                    << name;
+                SkipActive = 0;
+                const ObjLayer& l = b.Layer(1);
+                const CgBuffer& cg = HalfHasPicture(l.Half[1]) ? l.Half[1].Cg : l.Half[0].Cg;
+                ASSERT_TRUE(cg.Block) << name;
+                u32 w = CgWidth(cg), h = CgHeight(cg), shown = 0;
+                bool turned = angle % 360 != 0;
+                EXPECT_EQ(cg.Mask != nullptr, turned || src.Kind == 'm') << name;
+                for (u32 y = 0; y < h; ++y)
+                    for (u32 x = 0; x < w; ++x) {
+                        bool opaque = !cg.Mask || CgGetMask(&cg, x, y) == 255;
+                        if (!opaque) {
+                            EXPECT_EQ(CgGetMask(&cg, x, y), 0) << name << " at " << x << "," << y;
+                            continue;
+                        }
+                        EXPECT_EQ(PixelAt(cg, x, y), kBenchRed) << name << " at " << x << "," << y;
+                        ++shown;
+                    }
+                EXPECT_LE(std::abs(i32(shown) - 128), angle == 30 ? 8 : 0) << name << ": " << shown << " shown";
+                if (angle == 30) {
+                    for (u32 corner = 0; corner < 4; ++corner) {
+                        u32 x = corner & 1 ? w - 1 : 0, y = corner & 2 ? h - 1 : 0;
+                        EXPECT_EQ(CgGetMask(&cg, x, y), 0) << name << ": corner " << x << "," << y;
+                    }
+                }
+            }
+}
 
 TEST(LayerTransform, ASecondSpinStartsFromTheUnrotatedPicture)
 {

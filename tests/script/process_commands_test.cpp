@@ -267,4 +267,36 @@ TEST(ProcessCommands, LoadInsCallLockHoldsKeyCallsUntilLoadToReturn)
     EXPECT_EQ(Vars.DI[9], 1);
 }
 
+
+// However a sub-process ends, the main process it locked runs again and the
+// scheduler's priority it raised is given back.
+TEST(ProcessCommands, EveryEndOfASubProcessGivesBackItsLockAndPriority)
+{
+    struct Case {
+        const char* Name;
+        std::string Main;   // the main process's start, before it parks
+        std::string Holder; // script 4, run as process 5
+    } cases[] = {
+        {"a lock, then ReleaseProc", "SubProc 5, 4\n", "LockProc 0, 1\nReleaseProc\n"},
+        {"the priority, then ReleaseProc", "SubProc 5, 4\n", "ProcPriorityON\nReleaseProc\n"},
+        {"both, then started again in its own slot", "SubProc 5, 4\n", "LockProc 0, 1\nProcPriorityON\nSubProc 5, 1\n"},
+        {"a lock, then ReleaseProcToNo from another process", "SubProc 6, 5\nSubProc 5, 4\n",
+         "LockProc 0, 1\n@stay:\nGOTO @stay\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ScriptStepper s;
+        AddHelpers(s);
+        s.Add(".seen 4\n" + c.Holder);
+        s.Add(".seen 5\n[] = Num DI[0], 0\n[] = Num DI[0], 0\nReleaseProcToNo 5\n@stay:\nGOTO @stay\n");
+        s.Add(Main(c.Main));
+        s.Load();
+        s.RunToPark(0, 200);
+        EXPECT_EQ(Vars.DI[9], 1) << "the main process did not run again";
+        EXPECT_EQ(ProcPriorityLock.load(), 0u);
+        EXPECT_EQ(s.Ctx->ProcSlots[0].LockedBy, -1);
+        EXPECT_TRUE(s.TakeMessages().empty());
+    }
+}
+
 } // namespace

@@ -61,6 +61,15 @@ TEST(ScriptRun, EndsAndTheirStatus)
         {"running past the end", {".seen 0\nJump 1\n", ".seen 1\nend marker\n"}, "", 1,
          {"テキストデータの終端をポイントしました　『seen0001』"}},
         {"no script", {}, "", 1, {"テキストデータの読み込みに失敗しました"}},
+        // Once the engine is ending, its script's end is not an error.
+        {"GameEnd as the last command", {".seen 0\nGameEnd 0\n"}, "", 0, {}},
+        {"GameEnd answered yes as the last command", {".seen 0\nGameEnd 1\n"}, "answer yes\n", 0,
+         {"Ends を終了しますか？"}},
+        {"the game-end handler's GameEnd as the last command", {".seen 0\n@park:\nGOTO @park\n@end:\nGameEnd 0\n"},
+         "quit\n", 0, {}},
+        {"a jump to a missing script as the last command", {".seen 0\nJump 9\n"}, "", 1,
+         {"ジャンプ先テキストデータが見つかりません　『seen0009』"}},
+        {"SystemReset, then GameEnd as the last command", {".seen 0\nSystemReset\nGameEnd 0\n"}, "", 0, {}},
     };
     UnwrittenCommand unwritten;
     if (FindUnwrittenCommand(&unwritten))

@@ -88,6 +88,32 @@ TEST(TextBoxRun, TypedTextReachesTheVariable)
     }
 }
 
+TEST(TextBoxRun, EditingKeysAndTheClipboardReachTheVariable)
+{
+    // The headless clipboard is the engine's own memory.
+    const std::string ctrl = "keydown Left Ctrl\n", ctrlUp = "keyup Left Ctrl\n";
+    const std::string shift = "keydown Left Shift\n", shiftUp = "keyup Left Shift\n";
+    struct Case {
+        const char* Name;
+        std::string Keys; // autoplay lines
+        std::string Expected;
+    } cases[] = {
+        {"Ctrl+A and Ctrl+C copy; Ctrl+V replaces the selection, then pastes at the caret",
+         "type abc\n" + ctrl + "key A\nkey C\nkey V\nkey V\n" + ctrlUp, "SI[0]=\"abcabc\"\n"},
+        {"Shift+Left selects; typing replaces the selection", "type hello\n" + shift + "key Left\nkey Left\n" + shiftUp + "type p\n",
+         "SI[0]=\"help\"\n"},
+        {"Ctrl+X cuts; Shift+Insert pastes at the start",
+         "type hello\n" + shift + "key Left\nkey Left\n" + shiftUp + ctrl + "key X\n" + ctrlUp + "key Home\n" + shift +
+             "key Insert\n" + shiftUp,
+         "SI[0]=\"lohel\"\n"},
+    };
+    for (const Case& c : cases) {
+        BoxRun r = RunBoxes("SetTextBox 0, 0, 0, 64, 16, 9, 0, SI[0]\nGameEnd 1\n", "wait-input\nanswer no\n" + c.Keys);
+        EXPECT_EQ(r.Run.Status, 0) << c.Name << "\n" << r.Run.Stderr;
+        EXPECT_EQ(r.Strings, c.Expected) << c.Name << "\n" << r.Run.Stderr;
+    }
+}
+
 TEST(TextBoxRun, ReopeningABoxKeepsTheOldVariablesLastText)
 {
     // Box 2 opens on SI[0]; the player types and clicks beside the box to

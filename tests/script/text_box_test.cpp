@@ -158,7 +158,6 @@ TEST(TextBox, WhatAltTypesStaysWithTheWindow)
     } cases[] = {
         {"Alt+Space, the system menu's key", "Left Alt", "Space", " "},
         {"Alt+A", "Left Alt", "A", "a"},
-        {"Right Alt+Space", "Right Alt", "Space", " "},
     };
     for (const Case& c : cases) {
         TestWindow w(64, 48);

@@ -117,7 +117,8 @@ TEST(TransWindowCommands, TheResizeInSkipModeTakesTheTurnedSize)
         u32 W, H;
     } cases[] = {
         {0, {0, 0, 320, 240}, {100, 50, 420, 290}, 320, 240},
-        {90, {0, 0, 240, 320}, {100, 50, 340, 370}, 240, 320},
+        // Grown about the centre of the 320 x 240 rectangle at the corner.
+        {90, {0, 0, 240, 320}, {140, 10, 380, 330}, 240, 320},
     };
     for (const Case& c : cases) {
         LayerBench b;

@@ -285,3 +285,51 @@ TEST(Waits, WaitForInputReportedOnlyForThePlayersWaits)
 }
 
 } // namespace
+
+// The counters count every millisecond they run, though nothing reads them
+// for longer than a second: the script waits (its wait clock read on every
+// pass) and reads a counter only afterwards. A counter holds at least the
+// time waited, at most the time since its start (at its rate).
+TEST(Counters, CountEveryMillisecondWhileNobodyReadsThem)
+{
+    struct Case {
+        const char* Name;
+        std::string Script; // before the park
+        u32 PassMs;
+        i32 Min0, Min1; // DI[0], DI[1] at least
+        f64 Rate;
+    } cases[] = {
+        {"a counter read after Wait 3000", "CountStart\nWait 3000\nGetCountTime DI[0]", 500, 3000, 0, 1.0},
+        {"the shared counter read after Wait 3000", "AllCountStart\nWait 3000\nGetAllCountTime DI[0]", 500, 3000, 0,
+         1.0},
+        {"a counter polled every 1.2 s",
+         "CountStart\nWait 1200\nGetCountTime DI[1]\nWait 1200\nGetCountTime DI[0]", 400, 2400, 1200, 1.0},
+        {"a counter at half speed", "CountStart\nCountXspeed 500\nWait 3000\nGetCountTime DI[0]", 500, 1500, 0, 0.5},
+        {"the time after a pause is counted",
+         "CountStart\nCountPouse 1\nWait 3000\nCountPouse 0\nWait 2000\nGetCountTime DI[0]", 200, 2000, 0, 1.0},
+        {"a counter read by number from another process", "Wait 3000\nGetCountTimeEx 2, DI[0]", 500, 3000, 0, 1.0},
+    };
+    for (const Case& c : cases) {
+        FakeClock clock;
+        ScriptStepper s;
+        s.Add(".seen 0\n" + c.Script + "\n@park:\nGOTO @park\n");
+        s.Add(".seen 1\nCountStart\n@idle:\nGOTO @idle\n");
+        s.Load();
+        ClearSignals();
+        if (c.Script.find("CountTimeEx 2") != std::string::npos) StartSubProcess(*s.Ctx, 2, 1, nullptr);
+        u32 elapsed = 0;
+        for (int i = 0; i < 100 && s.Main().Pc != s.Place(0, "park"); ++i) {
+            s.Pass();
+            if (s.Main().Pc == s.Place(0, "park")) break;
+            clock.AdvanceMs(c.PassMs);
+            elapsed += c.PassMs;
+        }
+        EXPECT_EQ(s.Main().Pc, s.Place(0, "park")) << c.Name;
+        EXPECT_GE(Vars.DI[0], c.Min0) << c.Name;
+        EXPECT_LE(Vars.DI[0], i32(elapsed * c.Rate)) << c.Name;
+        EXPECT_GE(Vars.DI[1], c.Min1) << c.Name;
+        if (c.Min1) {
+            EXPECT_GE(Vars.DI[0] - Vars.DI[1], 1200) << c.Name;
+        }
+    }
+}

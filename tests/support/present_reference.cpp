@@ -1,5 +1,6 @@
-// The present as first written: the client filled whole, then every drawn
-// pixel worked out on its own with a divide per axis.
+// The present as first written: the client filled whole (the bars, and the
+// strip inside the game rectangle), then every drawn pixel worked out on its
+// own with a divide per axis.
 #include "present_reference.h"
 
 #include <algorithm>
@@ -14,7 +15,9 @@ std::vector<u8> ReferencePresent(const std::vector<u8>& texture, u32 texW, u32 t
     for (i32 y = 0; y < ch; ++y)
         for (i32 x = 0; x < cw; ++x) {
             u8* d = &client[(size_t(y) * cw + x) * 3];
-            if (p.BorderPattern && sw && sh) std::memcpy(d, texel(u32(x) % sw, u32(y) % sh), 3);
+            bool strip = x >= p.Game.left && x < p.Game.right && y >= p.Game.top && y < p.Game.bottom;
+            if (strip && p.StripPattern && sw && sh) std::memcpy(d, texel(u32(x) % sw, u32(y) % sh), 3);
+            else if (strip) std::memcpy(d, p.Strip, 3);
             else std::memcpy(d, p.Border, 3);
         }
     if (p.SkipDrawing || sw == 0 || sh == 0) return client;

@@ -133,6 +133,16 @@ long long ProcessCpuNs(pid_t pid)
     return total;
 }
 
+double ProcessCoreShare(pid_t pid, unsigned ms)
+{
+    auto t0 = std::chrono::steady_clock::now();
+    long long cpu0 = ProcessCpuNs(pid);
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    long long cpu1 = ProcessCpuNs(pid);
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
+    return ns > 0 ? double(cpu1 - cpu0) / double(ns) : 0.0;
+}
+
 std::vector<std::string> MessageLines(const std::string& text)
 {
     std::vector<std::string> lines;

@@ -46,6 +46,9 @@ std::string ReadProcFile(const std::string& path);
 // Nanoseconds on a processor of the threads the process has now (a thread
 // that has ended no longer counts).
 long long ProcessCpuNs(pid_t pid);
+// The processor time the process uses over the next ms milliseconds, in
+// cores (1.0: one core busy all the time); sampled from ProcessCpuNs.
+double ProcessCoreShare(pid_t pid, unsigned ms);
 
 // Lines of stderr that begin with "message: ", without that prefix.
 std::vector<std::string> MessageLines(const std::string& stderrText);

@@ -1,0 +1,387 @@
+// The engine's window as a player handles it under a window manager: full
+// screen and back, maximise, boxes, the system menu and the manager's own
+// drags, in both presenters. Each row starts the engine on a 320 x 240 game
+// whose first command fits the window to the game.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include <csignal>
+#include "platform/plat_clock.h"
+#include "tests/support/run_engine.h"
+#include "tests/support/test_game.h"
+#include "tests/support/x_session.h"
+#include "tools/picture_tools.h"
+
+namespace {
+
+constexpr u64 kBoundMs = 20000;
+constexpr const char* kTitle = "vanu-wm";
+constexpr u32 kPictureColour = 0xC02010; // the game's picture: every pixel of it
+
+struct Client {
+    i32 X = 0, Y = 0, W = 0, H = 0;
+};
+
+bool ReadClient(const std::string& win, Client* c) { return XClientGeometry(win, &c->X, &c->Y, &c->W, &c->H); }
+
+// Polls the window until the condition holds or the bound runs out; the
+// last geometry read is left in *c.
+bool AwaitClient(const std::string& win, Client* c, const std::function<bool(const Client&)>& holds)
+{
+    u64 end = PlatRealMs() + kBoundMs;
+    for (;;) {
+        if (ReadClient(win, c) && holds(*c)) return true;
+        if (PlatRealMs() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+// The same client for a while: the manager and the engine have settled.
+bool AwaitSteadyClient(const std::string& win, Client* c)
+{
+    Client last;
+    int same = 0;
+    u64 end = PlatRealMs() + kBoundMs;
+    while (PlatRealMs() < end) {
+        if (ReadClient(win, c)) {
+            same = (c->X == last.X && c->Y == last.Y && c->W == last.W && c->H == last.H) ? same + 1 : 0;
+            last = *c;
+            if (same >= 6) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+std::string Show(const Client& c)
+{
+    return std::to_string(c.W) + "x" + std::to_string(c.H) + "+" + std::to_string(c.X) + "+" + std::to_string(c.Y);
+}
+
+// The engine on the game: DirectXMode 0 (the software presenter, chosen by
+// the settings file and confirmed in the start-up box) or 1.
+struct WmGame {
+    TempDir Game;
+    EngineProcess Process;
+    std::string Win;
+    bool Ended = false;
+    EngineRun Run;
+    std::vector<std::string> Args; // before the game folder
+
+    // script: the commands after the first SetDisplay 0; the game-end handler
+    // and an idle loop follow it.
+    bool Start(int directX, const std::string& script, const std::string& sysExtra = "")
+    {
+        std::string sys = MinimalSysDatText(kTitle);
+        sys.replace(sys.find("GameScreenW = 64"), 16, "GameScreenW = 320");
+        sys.replace(sys.find("GameScreenH = 48"), 16, "GameScreenH = 240");
+        sys += "ObjKazu = 4\nObjStockB = 4\nObjStockC = 4\n" + sysExtra;
+        if (directX == 0) {
+            sys += "GlobalDataName = g.dat\n";
+            WriteBytesFile(Game / "g.dat", std::vector<u8>{0});
+        }
+        WriteSystemDat(Game.Path, sys);
+        std::vector<u8> file;
+        BuildCg00(MakeImage(320, 240, [](u32, u32) { return kPictureColour; }), nullptr, 0, 0, file);
+        WriteBytesFile(Game / "bg.cg", file);
+        WriteScript(Game.Path, ".seen 0\nSetDisplay 0\n" + script +
+                                   "@idle:\nWait 1000\nGOTO @idle\n@end:\nGameEnd 0\nGOTO @end\n");
+        EngineRunOptions o;
+        o.Headless = false;
+        o.Args = Args;
+        o.Args.push_back(Game.Path);
+        o.KillAfterS = 90;
+        Process = StartEngine(o);
+        if (Process.Pid <= 0) return false;
+        if (directX == 0) {
+            // The start-up question keeps the software presenter with its
+            // default answer.
+            std::string box = XWindowNamedAnywhere(kTitle, "", kBoundMs);
+            if (box.empty()) return false;
+            XCommand("xdotool windowactivate --sync " + box + " key Return 2>/dev/null");
+        }
+        Win = XWindowOfProcess(Process.Pid, kBoundMs);
+        return !Win.empty();
+    }
+    // The window fitted to the game and settled.
+    bool AwaitFitted(Client* c)
+    {
+        return AwaitClient(Win, c, [](const Client& k) { return k.W == 320 && k.H == 240; }) && AwaitSteadyClient(Win, c);
+    }
+    void Key(const std::string& keys)
+    {
+        XCommand("xdotool windowactivate --sync " + Win + " key --clearmodifiers " + keys + " 2>/dev/null");
+    }
+    // The click key, which ends a WaitInput.
+    void Click()
+    {
+        XCommand("xdotool windowactivate --sync " + Win + " 2>/dev/null");
+        Key("Return");
+    }
+    // The box over the window (the system's, or the engine's own).
+    std::string Box() { return XWindowNamedAnywhere(kTitle, Win, kBoundMs); }
+    bool BoxGone()
+    {
+        u64 end = PlatRealMs() + kBoundMs;
+        while (!XWindowNamedAnywhere(kTitle, Win, 0).empty())
+            if (PlatRealMs() > end) return false;
+        return true;
+    }
+    EngineRun& Wait()
+    {
+        Run = FinishEngine(Process);
+        Ended = true;
+        return Run;
+    }
+    bool Alive() { return kill(Process.Pid, 0) == 0 && ReadProcFile("/proc/" + std::to_string(Process.Pid) + "/stat").find(") Z") == std::string::npos; }
+    EngineRun& Finish()
+    {
+        if (!Ended) {
+            Key("alt+F4");
+            Run = FinishEngine(Process);
+            Ended = true;
+        }
+        return Run;
+    }
+    ~WmGame()
+    {
+        if (!Ended) {
+            // A system box runs in a child process of the engine's.
+            std::istringstream children(ReadProcFile("/proc/" + std::to_string(Process.Pid) + "/task/" +
+                                                     std::to_string(Process.Pid) + "/children"));
+            for (pid_t child; children >> child;) kill(child, SIGKILL);
+            kill(Process.Pid, SIGKILL);
+            FinishEngine(Process);
+        }
+    }
+};
+
+// The picture's colour over the client's middle row and its corners'
+// columns: the game shows, letterboxed or not.
+bool PictureShows(const Client& c)
+{
+    XRootShot shot;
+    if (!XShootRoot(&shot)) return false;
+    return shot.At(c.X + c.W / 2, c.Y + c.H / 2) == kPictureColour;
+}
+
+const char* const kWaitInput = "WaitInput 600000\n";
+
+// ---------------------------------------------------------------------------
+// Full screen and back: the client covers the monitor from (0, 0), and the
+// way back puts the framed window where and as large as it was.
+
+struct FullScreenCase {
+    const char* Name;
+    int DirectX;
+};
+
+TEST(RealWindow, FullScreenCoversTheMonitorAndTheWayBackRestoresThePlace)
+{
+    const FullScreenCase cases[] = {{"software presenter", 0}, {"accelerated presenter", 1}};
+    for (const FullScreenCase& k : cases) {
+        SCOPED_TRACE(k.Name);
+        WmGame g;
+        ASSERT_TRUE(g.Start(k.DirectX, "LoadOBJ 0, \"bg.cg\"\nShowOBJ 0, 1\nDisp\n" + std::string(kWaitInput) +
+                                          "SetDisplay 1\n" + kWaitInput + "SetDisplay 0\n" + kWaitInput +
+                                          "SetDisplay 1\n" + kWaitInput + "SetDisplay 0\n"));
+        Client before, c;
+        ASSERT_TRUE(g.AwaitFitted(&before)) << Show(before);
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            g.Click();
+            EXPECT_TRUE(AwaitClient(g.Win, &c, [](const Client& k) { return k.W == 800 && k.H == 600; })) << Show(c);
+            EXPECT_TRUE(AwaitSteadyClient(g.Win, &c));
+            EXPECT_EQ(c.X, 0) << Show(c);
+            EXPECT_EQ(c.Y, 0) << Show(c);
+            EXPECT_TRUE(PictureShows(c));
+            g.Click();
+            EXPECT_TRUE(AwaitClient(g.Win, &c, [](const Client& k) { return k.W != 800; })) << Show(c);
+            EXPECT_TRUE(AwaitSteadyClient(g.Win, &c));
+            EXPECT_EQ(Show(c), Show(before)) << "the way back";
+        }
+        EngineRun& r = g.Finish();
+        EXPECT_EQ(r.Status, 0) << r.Stderr;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Boxes over the window: the window is served while one is up (its close
+// ends the run, and so does the timeout), a box closed by its own close
+// button gives its escape answer, and a box at the first command leaves the
+// window fitted to the game.
+
+constexpr const char* kAfterBox = "LoadOBJ 0, \"bg.cg\"\nShowOBJ 0, 1\nDisp\n";
+
+struct BoxCase {
+    const char* Name;
+    int DirectX;
+    const char* Script; // after the first SetDisplay 0; the box comes first
+};
+
+const BoxCase kBoxCases[] = {
+    {"exit question, software presenter", 0, "GameEnd 1\n"},
+    {"exit question, accelerated presenter", 1, "GameEnd 1\n"},
+    {"error box, accelerated presenter", 1, "LoadOBJ 9, \"missing.cg\"\n"},
+    {"error box, software presenter", 0, "LoadOBJ 9, \"missing.cg\"\n"},
+};
+
+TEST(RealWindow, ABoxClosedByItsCloseButtonGivesItsEscapeAnswerAndTheWindowStaysFitted)
+{
+    for (const BoxCase& k : kBoxCases) {
+        SCOPED_TRACE(k.Name);
+        WmGame g;
+        ASSERT_TRUE(g.Start(k.DirectX, std::string(k.Script) + kAfterBox));
+        std::string box = g.Box();
+        ASSERT_FALSE(box.empty());
+        XCommand("xdotool windowactivate --sync " + box + " key --clearmodifiers alt+F4 2>/dev/null");
+        EXPECT_TRUE(g.BoxGone()) << "the box asks again";
+        Client c;
+        EXPECT_TRUE(g.AwaitFitted(&c)) << Show(c);
+        EXPECT_TRUE(PictureShows(c));
+        EXPECT_TRUE(g.Alive()) << "No and Cancel keep the game";
+        EngineRun& r = g.Finish();
+        EXPECT_EQ(r.Status, 0) << r.Stderr;
+    }
+}
+
+TEST(RealWindow, TheWindowIsServedWhileABoxIsUp)
+{
+    struct Case {
+        const char* Name;
+        int DirectX;
+        bool Timeout; // the run's timeout ends it, else the player's two closes
+    };
+    const Case cases[] = {{"close, accelerated presenter", 1, false},
+                          {"close, software presenter", 0, false},
+                          {"timeout, accelerated presenter", 1, true},
+                          {"timeout, software presenter", 0, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.Name);
+        WmGame g;
+        if (k.Timeout) g.Args = {"--timeout", "8"};
+        ASSERT_TRUE(g.Start(k.DirectX, std::string(kAfterBox) + "GameEnd 1\n"));
+        ASSERT_FALSE(g.Box().empty());
+        if (!k.Timeout) {
+            g.Key("alt+F4");
+            g.Key("alt+F4");
+        }
+        EngineRun& r = g.Wait();
+        EXPECT_FALSE(r.TimedOut) << r.Stderr;
+        EXPECT_EQ(r.Status, k.Timeout ? 3 : 0) << r.Stderr;
+        EXPECT_TRUE(XWindowNamedAnywhere(kTitle, "", 0).empty()) << "no box outlives the engine";
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Maximised by the manager (a double click on its title bar), with and
+// without a background colour: the picture shows letterboxed over the whole
+// client as the manager last sized it, and the restore brings the game's
+// size back.
+
+bool DoubleClickTitle(const std::string& win)
+{
+    i32 frame[4] = {};
+    Client c;
+    if (!XFrameExtents(win, frame) || !ReadClient(win, &c)) return false;
+    XCommand("xdotool mousemove " + std::to_string(c.X + c.W / 2) + " " + std::to_string(c.Y - frame[2] / 2) +
+             " click --repeat 2 --delay 80 1 2>/dev/null");
+    return true;
+}
+
+TEST(RealWindow, MaximisedShowsThePictureOverTheWholeClient)
+{
+    struct Case {
+        const char* Name;
+        int DirectX;
+        const char* Before; // before the picture's Disp
+    };
+    const Case cases[] = {{"accelerated presenter", 1, ""},
+                          {"accelerated presenter, background colour", 1, "SetColorBG 0, 0, 255\n"},
+                          {"software presenter", 0, ""},
+                          {"software presenter, background colour", 0, "SetColorBG 0, 0, 255\n"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.Name);
+        WmGame g;
+        ASSERT_TRUE(g.Start(k.DirectX, std::string(k.Before) + kAfterBox));
+        Client before, c;
+        ASSERT_TRUE(g.AwaitFitted(&before)) << Show(before);
+        ASSERT_TRUE(DoubleClickTitle(g.Win));
+        EXPECT_TRUE(AwaitClient(g.Win, &c, [](const Client& m) { return m.W == 800; })) << Show(c);
+        EXPECT_TRUE(AwaitSteadyClient(g.Win, &c));
+        EXPECT_NE(XWindowStateAtoms(g.Win).find("_NET_WM_STATE_MAXIMIZED_VERT"), std::string::npos);
+        // The picture's rows reach the client's top and bottom (accelerated:
+        // scaled to the client's height) or stand 1:1 in its middle.
+        XRootShot shot;
+        bool scaled = k.DirectX != 0;
+        i32 cx = c.X + c.W / 2, top = scaled ? c.Y : c.Y + (c.H - 240) / 2, bottom = scaled ? c.Y + c.H - 1 : top + 239;
+        bool picture = false;
+        for (int tries = 0; tries < 40 && !picture; ++tries) {
+            ASSERT_TRUE(XShootRoot(&shot));
+            picture = shot.At(cx, c.Y + c.H / 2) == kPictureColour && shot.At(cx, top) == kPictureColour &&
+                      shot.At(cx, bottom) == kPictureColour;
+            if (!picture) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_TRUE(picture) << Show(c) << " middle " << std::hex << shot.At(cx, c.Y + c.H / 2) << " top "
+                             << shot.At(cx, top) << " bottom " << shot.At(cx, bottom);
+        EXPECT_NE(shot.At(c.X + 1, c.Y + c.H / 2), kPictureColour) << "bars beside the picture";
+        ASSERT_TRUE(DoubleClickTitle(g.Win));
+        EXPECT_TRUE(AwaitClient(g.Win, &c, [](const Client& m) { return m.W == 320 && m.H == 240; })) << Show(c);
+        EngineRun& r = g.Finish();
+        EXPECT_EQ(r.Status, 0) << r.Stderr;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The manager's own drags (Alt and a button): a resize is followed to its
+// end whatever the button, and keeps the game's ratio; a move keeps the size.
+
+TEST(RealWindow, TheManagersDragsAreFollowedToTheirEnd)
+{
+    struct Case {
+        const char* Name;
+        int DirectX;
+        int Button; // openbox: Alt+left moves, Alt+right sizes
+        i32 Dx, Dy;
+    };
+    const Case cases[] = {{"resize with the right button, accelerated presenter", 1, 3, -80, -8},
+                          {"resize with the right button, software presenter", 0, 3, -80, -8},
+                          {"move with the left button, accelerated presenter", 1, 1, 60, 40},
+                          {"move with the left button, software presenter", 0, 1, 60, 40}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.Name);
+        WmGame g;
+        ASSERT_TRUE(g.Start(k.DirectX, kAfterBox));
+        Client before, c;
+        ASSERT_TRUE(g.AwaitFitted(&before)) << Show(before);
+        i32 x = before.X + before.W - 30, y = before.Y + before.H - 30;
+        std::string b = std::to_string(k.Button);
+        std::string line = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " keydown alt mousedown " + b;
+        for (int step = 1; step <= 8; ++step)
+            line += " mousemove " + std::to_string(x + k.Dx * step / 8) + " " + std::to_string(y + k.Dy * step / 8) +
+                    " sleep 0.3";
+        line += " mouseup " + b + " keyup alt 2>/dev/null";
+        XCommand("xdotool windowactivate --sync " + g.Win + " 2>/dev/null");
+        XCommand(line);
+        EXPECT_TRUE(AwaitClient(g.Win, &c, [&](const Client& m) { return m.X != before.X || m.W != before.W; }))
+            << Show(c);
+        EXPECT_TRUE(AwaitSteadyClient(g.Win, &c));
+        if (k.Button == 1) {
+            EXPECT_EQ(c.W, before.W) << Show(c);
+            EXPECT_EQ(c.H, before.H) << Show(c);
+            EXPECT_EQ(c.X, before.X + k.Dx) << Show(c);
+            EXPECT_EQ(c.Y, before.Y + k.Dy) << Show(c);
+        } else {
+            EXPECT_LT(c.W, before.W - 32) << Show(c);
+            EXPECT_NEAR(c.H * 4, c.W * 3, 4) << Show(c) << " the game's ratio";
+        }
+        EngineRun& r = g.Finish();
+        EXPECT_EQ(r.Status, 0) << r.Stderr;
+    }
+}
+
+} // namespace

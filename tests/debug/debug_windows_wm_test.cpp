@@ -1,0 +1,266 @@
+// The debug tools' windows of the engine program under a window manager:
+// closed by the manager and opened again, a window keeps its size and
+// place, and what it stores is the outer rectangle it was given.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/plat_clock.h"
+#include "platform/plat_text.h"
+#include "tests/support/run_engine.h"
+#include "tests/support/test_game.h"
+#include "tests/support/x_session.h"
+
+namespace {
+
+constexpr u64 kWindowBoundMs = 20000;
+
+struct Geometry {
+    i32 X = 0, Y = 0, W = 0, H = 0;
+};
+
+Geometry ClientOf(const std::string& win)
+{
+    Geometry g;
+    XClientGeometry(win, &g.X, &g.Y, &g.W, &g.H);
+    return g;
+}
+
+// The frame the manager put round the window (left, right, top, bottom).
+bool FrameOf(const std::string& win, i32 frame[4])
+{
+    u64 end = PlatRealMs() + kWindowBoundMs;
+    while (!XFrameExtents(win, frame)) {
+        if (PlatRealMs() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// Waits until the client stands where it should: the manager frames and
+// places a new window in steps. The last client seen.
+Geometry AwaitClient(const std::string& win, const Geometry& want)
+{
+    u64 end = PlatRealMs() + kWindowBoundMs;
+    for (;;) {
+        Geometry g = ClientOf(win);
+        if ((g.X == want.X && g.Y == want.Y && g.W == want.W && g.H == want.H) || PlatRealMs() > end) return g;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+// Waits until the pixel's red is at least (or below) the bound.
+bool AwaitRed(const std::string& win, i32 x, i32 y, int bound, bool atLeast, u64 boundMs = kWindowBoundMs)
+{
+    u64 end = PlatRealMs() + boundMs;
+    for (;;) {
+        int rgb[3] = {};
+        if (XWindowPixel(win, x, y, rgb) && (rgb[0] >= bound) == atLeast) return true;
+        if (PlatRealMs() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+void DebugGameWith(const std::string& folder, const std::string& script, const std::string& devLines)
+{
+    std::string sys = MinimalSysDatText("vanu-wm");
+    sys.replace(sys.find("GameScreenW = 64"), 16, "GameScreenW = 320");
+    sys.replace(sys.find("GameScreenH = 48"), 16, "GameScreenH = 240");
+    sys += "DIKazu = 8\n";
+    WriteSystemDat(folder, sys);
+    WriteScript(folder, script);
+    WriteDeveloperFile(folder, "[Debug]\n" + MinimalDeveloperKeyLine() + "DebugON=1\n" + devLines);
+}
+
+struct ToolCase {
+    const char* Name;
+    const char* Key;   // the hot key that opens it
+    const char* Title;
+    const char* Keys;  // the prefix of its four placement keys
+};
+
+} // namespace
+
+TEST(DebugWindowsUnderAManager, ClosedAndOpenedAgainTheyKeepTheirPlace)
+{
+    const ToolCase cases[] = {
+        {"the system information", "F5", "システム情報", "DBW_ALL"},
+        {"the text-skip search", "F8", "テキストスキップサーチ", "DBW_TextSearchSkip"},
+    };
+    const i32 left = 60, top = 50, width = 420, height = 300;
+    std::string dev = "VanuDebugBT_RealTimeAll=116\nVanuDebugBT_TextSearchSkip=119\n";
+    for (const ToolCase& c : cases)
+        dev += std::string(c.Keys) + "_left=" + std::to_string(left) + "\n" + c.Keys + "_top=" + std::to_string(top) +
+               "\n" + c.Keys + "_right=" + std::to_string(width) + "\n" + c.Keys + "_bottom=" + std::to_string(height) +
+               "\n";
+    TempDir game;
+    // The first SetDisplay shows the window fitted to the game.
+    DebugGameWith(game.Path, ".seen 0\nSetDisplay 0\n@idle:\nWait 1000\nGOTO @idle\n@end:\nGameEnd 0\nGOTO @end\n", dev);
+
+    EngineRunOptions o;
+    o.Headless = false;
+    o.Args = {game.Path};
+    o.KillAfterS = 120;
+    EngineProcess p = StartEngine(o);
+    ASSERT_GT(p.Pid, 0);
+    std::string main = XWindowOfProcess(p.Pid, kWindowBoundMs);
+    if (main.empty()) {
+        EngineRun r = FinishEngine(p);
+        FAIL() << "the engine's window shows: " << r.Stderr;
+    }
+    // Each window three times: opened by its key, closed by the manager.
+    auto rounds = [&](const ToolCase& c) {
+        for (int round = 0; round < 3; ++round) {
+            XCommand(std::string("xdotool windowactivate --sync ") + main + " key " + c.Key);
+            std::string win = XWindowNamed(p.Pid, c.Title, kWindowBoundMs);
+            if (win.empty()) return testing::AssertionFailure() << "round " << round << ": it opens";
+            i32 frame[4] = {};
+            if (!FrameOf(win, frame)) return testing::AssertionFailure() << "round " << round << ": it is framed";
+            Geometry want{left + frame[0], top + frame[2], width - frame[0] - frame[1], height - frame[2] - frame[3]};
+            Geometry g = AwaitClient(win, want);
+            if (g.X != want.X || g.Y != want.Y || g.W != want.W || g.H != want.H)
+                return testing::AssertionFailure() << "round " << round << ": the client is " << g.W << " x " << g.H
+                                                   << " at " << g.X << ", " << g.Y << ", not " << want.W << " x "
+                                                   << want.H << " at " << want.X << ", " << want.Y;
+            XCommand("xdotool windowactivate --sync " + win + " key --clearmodifiers alt+F4");
+            if (!XWindowGone(p.Pid, c.Title, kWindowBoundMs))
+                return testing::AssertionFailure() << "round " << round << ": the manager closes it";
+        }
+        return testing::AssertionSuccess();
+    };
+    for (const ToolCase& c : cases) EXPECT_TRUE(rounds(c)) << c.Name;
+    XCommand("xdotool windowactivate --sync " + main + " key --clearmodifiers alt+F4");
+    EngineRun r = FinishEngine(p);
+    EXPECT_FALSE(r.TimedOut) << r.Stderr;
+    EXPECT_EQ(r.Status, 0) << r.Stderr;
+    std::string ini = ReadTextFile(game / "Vanu_Debug/Vanu_Debug.ini");
+    for (const ToolCase& c : cases)
+        EXPECT_NE(ini.find(std::string(c.Keys) + "_right=" + std::to_string(width) + "\r\n" + c.Keys + "_bottom=" +
+                           std::to_string(height)),
+                  std::string::npos)
+            << c.Name << "\n" << ini;
+}
+
+// The watch window's value editor: Escape cancels it, Enter confirms it
+// (its OK is the default button). The script ends once the edit has
+// reached the variable, and ends in an error for any other value.
+TEST(DebugWindowsUnderAManager, TheValueEditorTakesEnterAndEscape)
+{
+    TempDir game;
+    DebugGameWith(game.Path,
+                  ".seen 0\n@idle:\nif{ DI[1] == 42\nGameEnd 0\n}\nif{ DI[1] != 0\nJump 9\n}\n"
+                  "Wait 20\nGOTO @idle\n@end:\nGameEnd 0\nGOTO @end\n",
+                  "[DebugWindow]\nHList_0_Flg=1\nHList_0_No=1\n");
+    EngineRunOptions o;
+    o.Headless = false;
+    o.Args = {game.Path};
+    o.Autoplay = "menu 1000\n";
+    o.UseAutoplay = true;
+    o.KillAfterS = 90;
+    EngineProcess p = StartEngine(o);
+    ASSERT_GT(p.Pid, 0);
+    std::string win = XWindowNamed(p.Pid, "監視ウインドウ", kWindowBoundMs);
+    if (win.empty()) {
+        EngineRun r = FinishEngine(p);
+        FAIL() << "the watch window shows: " << r.Stderr;
+    }
+    // A place of the window's face beside the editor: the open editor dims it.
+    const i32 faceX = 4, faceY = 300;
+    const int dimmed = 220;
+    ASSERT_TRUE(AwaitRed(win, faceX, faceY, dimmed, true)) << "the watch window is drawn";
+    // Escape leaves the variable as it was; Enter puts 42 into it and the
+    // script ends the game.
+    struct Step {
+        const char* Name;
+        const char* Typed;
+        const char* Key;
+        bool EndsTheGame;
+    } steps[] = {
+        {"Escape", "7", "Escape", false},
+        {"Enter", "42", "Return", true},
+    };
+    for (const Step& s : steps) {
+        // A double-click on the list's first line opens the editor; a loaded
+        // machine may space the two clicks too far apart, so it is tried again.
+        bool open = false;
+        for (int attempt = 0; attempt < 5 && !open; ++attempt) {
+            XCommand("xdotool windowactivate --sync " + win + " mousemove --window " + win + " 60 18 click 1");
+            XCommand("xdotool click 1");
+            open = AwaitRed(win, faceX, faceY, dimmed, false, 2000);
+        }
+        ASSERT_TRUE(open) << s.Name << ": the editor opens";
+        // Its edit takes the keys once its caret shows: the editor stands
+        // centred in the client, the edit 21 x 19 units into it, below its
+        // title.
+        Geometry c = ClientOf(win);
+        i32 editX = (c.W - i32(186 * 1.5)) / 2 + i32(21 * 1.5), editY = (c.H - i32(55 * 1.5) - 16) / 2 + 16 + i32(19 * 1.5);
+        u64 end = PlatRealMs() + kWindowBoundMs;
+        int darkest = -1;
+        while ((darkest = XWindowDarkestRed(win, editX + 1, editY + 2, 8, 12)) >= 128 && PlatRealMs() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_LT(darkest, 128) << s.Name << ": the edit has the caret";
+        XCommand("xdotool windowactivate --sync " + win + " type --delay 30 " + s.Typed);
+        XCommand("xdotool windowactivate --sync " + win + " key " + s.Key);
+        if (!s.EndsTheGame) {
+            ASSERT_TRUE(AwaitRed(win, faceX, faceY, dimmed, true)) << s.Name << " closes the editor";
+        }
+    }
+    EngineRun r = FinishEngine(p);
+    EXPECT_FALSE(r.TimedOut) << "the value reached the variable\n" << r.Stderr;
+    EXPECT_EQ(r.Status, 0) << r.Stderr;
+}
+
+// The player's close while the watch window's step mode holds the script
+// after a change: the game-end handler runs and the game ends.
+TEST(DebugWindowsUnderAManager, ThePlayersCloseEndsAStepPause)
+{
+    TempDir game;
+    DebugGameWith(game.Path,
+                  ".seen 0\nSetDisplay 0\n@idle:\nNum + Num DI[1], DI[1], 1\nWait 20\nGOTO @idle\n"
+                  "@end:\nGameEnd 0\nGOTO @end\n",
+                  "[DebugWindow]\nHList_0_Flg=1\nHList_0_No=1\n");
+    EngineRunOptions o;
+    o.Headless = false;
+    o.Args = {game.Path};
+    o.Autoplay = "menu 1000\n";
+    o.UseAutoplay = true;
+    o.KillAfterS = 90;
+    EngineProcess p = StartEngine(o);
+    ASSERT_GT(p.Pid, 0);
+    // In debug mode the game's title names the main process's script.
+    std::string main = XWindowNamed(p.Pid, "vanu-wm  [Seen0000]", kWindowBoundMs);
+    std::string win = XWindowNamed(p.Pid, "監視ウインドウ", kWindowBoundMs);
+    if (main.empty() || win.empty()) {
+        EngineRun r = FinishEngine(p);
+        FAIL() << "the game and the watch window show: " << r.Stderr;
+    }
+    // The step mode's check box (102 x 197 units): checked, it shows its mark.
+    const i32 boxX = i32(102 * 1.5), boxY = i32(197 * 1.5);
+    u64 end = PlatRealMs() + kWindowBoundMs;
+    int darkest = -1;
+    do {
+        XCommand("xdotool windowactivate --sync " + win + " mousemove --window " + win + " " + std::to_string(boxX + 7) +
+                 " " + std::to_string(boxY + 7) + " click 1");
+        for (int i = 0; i < 20 && (darkest = XWindowDarkestRed(win, boxX + 3, boxY + 3, 9, 9)) >= 128; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (darkest >= 128 && PlatRealMs() < end);
+    ASSERT_LT(darkest, 128) << "step mode is on";
+    // The script changes the watched variable at once and is held: the
+    // value the list shows stops changing.
+    std::string shown, last;
+    int same = 0;
+    end = PlatRealMs() + kWindowBoundMs;
+    while (same < 15 && PlatRealMs() < end) {
+        shown = XCommand("xwd -id " + win + " -silent | convert xwd:- -crop 60x12+60+11 rgb:- | md5sum");
+        same = shown == last ? same + 1 : 0;
+        last = shown;
+    }
+    ASSERT_EQ(same, 15) << "the script is held";
+    XCommand("xdotool windowactivate --sync " + main + " key --clearmodifiers alt+F4");
+    EngineRun r = FinishEngine(p);
+    EXPECT_FALSE(r.TimedOut) << "the close ends the game\n" << r.Stderr;
+    EXPECT_EQ(r.Status, 0) << r.Stderr;
+}
+
+
