@@ -235,7 +235,12 @@ bool CursorPass(u64 now)
         shown = inside;
         if (!inside) {
             const u32 buttons[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
-            for (int i = 0; i < 3; ++i) KeyState[buttons[i]].compare_exchange_strong(buttonsBefore[i], 0);
+            // A press no key pass has seen yet (it came after this pass's
+            // key pass, or while the key pass was held back) stays for the
+            // next key pass: it acts as a press there, then counts as up.
+            for (int i = 0; i < 3; ++i)
+                if (KeyPressUnseen[buttons[i]].load() == 0)
+                    KeyState[buttons[i]].compare_exchange_strong(buttonsBefore[i], 0);
             release = MouseCaptureCount.load() != 0;
         }
     } else {

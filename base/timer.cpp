@@ -189,6 +189,18 @@ void TimerSetValue(Timer& t, f64 value)
     t.FloatValue = value;
 }
 
+u32 TimerMsToNextStep(Timer& t)
+{
+    std::lock_guard<std::mutex> lock(t.Lock);
+    if (!t.QueueTimer) return 0;
+    u32 left = t.Step > 0 ? t.Step : 1;
+    if (UseWindowsTimer.load(std::memory_order_relaxed) == 0) {
+        u32 gap = static_cast<u32>(CounterMs(t.Base, PlatPerfCounter(), t.Frequency)) - t.LastAdvance;
+        left = gap < t.Step ? t.Step - gap : 1;
+    }
+    return left * SpeedFactor();
+}
+
 u32 TimerDroppedGaps(const Timer& t)
 {
     std::lock_guard<std::mutex> lock(t.Lock);

@@ -66,6 +66,10 @@ bool TimerRunning(const Timer& t);
 // second after the one before and its gap was dropped (the value then lags
 // the real time by those gaps; never for a TimerGaps::Count Timer).
 u32 TimerDroppedGaps(const Timer& t);
+// Milliseconds, on the timer's own scale (the game speed applied), until a
+// read would next advance it by its step: at least 1, and 0 when it is not
+// running. In the Windows-timer mode, the step.
+u32 TimerMsToNextStep(Timer& t);
 // Gives dest src's values, rate and running state; a running dest counts
 // on its own from now on.
 void TimerCopyState(Timer& dest, Timer& src);

@@ -328,6 +328,41 @@ TEST(InputSignals, TheCursorOutsideTheGameAreaIsNoPositionAndButtonsCountAsUp)
     EXPECT_EQ(MouseGamePos[0].load(), 120 + kNoPosition);
 }
 
+// A press in the bars beside the game acts once and then counts as up, also
+// when the first pass to find the button down reads only the cursor (the key
+// pass held back by an interrupt call, or the press landing between a pass's
+// key step and its cursor step).
+TEST(InputSignals, APressInTheBarsActsOnceThenCountsAsUp)
+{
+    struct Case {
+        const char* Name;
+        bool HeldBack;
+    } cases[] = {{"the key passes running", false}, {"the key pass held back at the press", true}};
+    for (const Case& c : cases) {
+        TestWindow w;
+        w.Resize(480, 240); // the game at 80..400
+        KeyRepeatTime = 0;
+        w.Mouse(PlatEventKind::MouseMove, 0, 20, 100);
+        w.Passes(1);
+        w.Mouse(PlatEventKind::MouseDown, 1, 20, 100);
+        if (c.HeldBack) {
+            InsCallLock = 1;
+            w.Passes(2);
+            EXPECT_EQ(ClickSignal.load(), 0) << c.Name;
+            InsCallLock = 0;
+        }
+        w.Passes(1);
+        EXPECT_EQ(ClickSignal.load(), 1) << c.Name;
+        EXPECT_EQ(ClickByMouse.load(), 1) << c.Name;
+        EXPECT_EQ(KeyState[VK_LBUTTON].load(), 0) << c.Name;
+        ClickSignal = 0;
+        w.Passes(2);
+        w.Mouse(PlatEventKind::MouseUp, 1, 20, 100);
+        w.Passes(1);
+        EXPECT_EQ(ClickSignal.load(), 0) << c.Name;
+    }
+}
+
 TEST(InputSignals, TheActivatingClickIsNeitherPressNorRelease)
 {
     TestWindow w;

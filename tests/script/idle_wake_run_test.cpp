@@ -439,6 +439,10 @@ std::vector<WaitCase> EveryWait()
         {"R", "", page, "MSGWNDTEXT 1, \"a\"\nR", ""},
         {"R (game-end handler)", "", page, "MSGWNDTEXT 1, \"a\"\nR", "", false},
         {"StopInput", "", "", "StopInput", ""},
+        // Between two glyphs of a slow page, a move running meanwhile.
+        {"a page typing", "",
+         "MsgWndShow 2\nDisp\nSetTextSpeed " + kLongMs + "\nEFSObjPosDest 0, " + kLongMs + ", 100, 100, 0\nDisp\n",
+         "MSGWNDTEXT 1, \"ab\"", ""},
         {"WaitEffect", "", "EFSObjAlpha 0, " + kLongMs + ", 0\nDisp\n", "WaitEffect", ""},
         {"D_WaitEffectInput", "", "EFSObjAlpha 0, " + kLongMs + ", 0\nDisp\n", "D_WaitEffectInput", ""},
         {"SEL", "", "", "SEL 0, DI[0], \"a\", \"b\"", ""},
