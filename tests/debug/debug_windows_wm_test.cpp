@@ -73,6 +73,20 @@ void DebugGameWith(const std::string& folder, const std::string& script, const s
     WriteDeveloperFile(folder, "[Debug]\n" + MinimalDeveloperKeyLine() + "DebugON=1\n" + devLines);
 }
 
+// A debug game of the script with DI[1] in the watch window, started in a
+// real window with the watch window opened from the menu.
+EngineProcess StartWatchingDi1(const TempDir& game, const std::string& script)
+{
+    DebugGameWith(game.Path, script, "[DebugWindow]\nHList_0_Flg=1\nHList_0_No=1\n");
+    EngineRunOptions o;
+    o.Headless = false;
+    o.Args = {game.Path};
+    o.Autoplay = "menu 1000\n";
+    o.UseAutoplay = true;
+    o.KillAfterS = 90;
+    return StartEngine(o);
+}
+
 struct ToolCase {
     const char* Name;
     const char* Key;   // the hot key that opens it
@@ -148,17 +162,8 @@ TEST(DebugWindowsUnderAManager, ClosedAndOpenedAgainTheyKeepTheirPlace)
 TEST(DebugWindowsUnderAManager, TheValueEditorTakesEnterAndEscape)
 {
     TempDir game;
-    DebugGameWith(game.Path,
-                  ".seen 0\n@idle:\nif{ DI[1] == 42\nGameEnd 0\n}\nif{ DI[1] != 0\nJump 9\n}\n"
-                  "Wait 20\nGOTO @idle\n@end:\nGameEnd 0\nGOTO @end\n",
-                  "[DebugWindow]\nHList_0_Flg=1\nHList_0_No=1\n");
-    EngineRunOptions o;
-    o.Headless = false;
-    o.Args = {game.Path};
-    o.Autoplay = "menu 1000\n";
-    o.UseAutoplay = true;
-    o.KillAfterS = 90;
-    EngineProcess p = StartEngine(o);
+    EngineProcess p = StartWatchingDi1(game, ".seen 0\n@idle:\nif{ DI[1] == 42\nGameEnd 0\n}\nif{ DI[1] != 0\nJump 9\n}\n"
+                                             "Wait 20\nGOTO @idle\n@end:\nGameEnd 0\nGOTO @end\n");
     ASSERT_GT(p.Pid, 0);
     std::string win = XWindowNamed(p.Pid, "監視ウインドウ", kWindowBoundMs);
     if (win.empty()) {
@@ -216,17 +221,8 @@ TEST(DebugWindowsUnderAManager, TheValueEditorTakesEnterAndEscape)
 TEST(DebugWindowsUnderAManager, ThePlayersCloseEndsAStepPause)
 {
     TempDir game;
-    DebugGameWith(game.Path,
-                  ".seen 0\nSetDisplay 0\n@idle:\nNum + Num DI[1], DI[1], 1\nWait 20\nGOTO @idle\n"
-                  "@end:\nGameEnd 0\nGOTO @end\n",
-                  "[DebugWindow]\nHList_0_Flg=1\nHList_0_No=1\n");
-    EngineRunOptions o;
-    o.Headless = false;
-    o.Args = {game.Path};
-    o.Autoplay = "menu 1000\n";
-    o.UseAutoplay = true;
-    o.KillAfterS = 90;
-    EngineProcess p = StartEngine(o);
+    EngineProcess p = StartWatchingDi1(game, ".seen 0\nSetDisplay 0\n@idle:\nNum + Num DI[1], DI[1], 1\nWait 20\nGOTO @idle\n"
+                                             "@end:\nGameEnd 0\nGOTO @end\n");
     ASSERT_GT(p.Pid, 0);
     // In debug mode the game's title names the main process's script.
     std::string main = XWindowNamed(p.Pid, "vanu-wm  [Seen0000]", kWindowBoundMs);
