@@ -445,6 +445,13 @@ std::vector<WaitCase> EveryWait()
          "MSGWNDTEXT 1, \"ab\"", ""},
         {"WaitEffect", "", "EFSObjAlpha 0, " + kLongMs + ", 0\nDisp\n", "WaitEffect", ""},
         {"D_WaitEffectInput", "", "EFSObjAlpha 0, " + kLongMs + ", 0\nDisp\n", "D_WaitEffectInput", ""},
+        // The frame commit's wait for its process's effects, and its wait for
+        // a whole-screen fade (layer 0 hidden under it: a fade between equal
+        // pictures ends at its first frame) before it commits.
+        {"DispWait", "", "EFSObjAlpha 0, " + kLongMs + ", 0\nDisp\n", "DispWait", ""},
+        {"DispWait (game-end handler)", "", "EFSObjAlpha 0, " + kLongMs + ", 0\nDisp\n", "DispWait", "", false},
+        {"DispWait behind a whole-screen fade (game-end handler)", "",
+         "ShowOBJ 0, 0\nEFAllAlpha " + kLongMs + "\nDisp\n", "DispWait", "", false},
         {"SEL", "", "", "SEL 0, DI[0], \"a\", \"b\"", ""},
         {"SelEXLoop", "", "", "{batch}SelectSelWnd 0\nSelEXSet 0, \"a\", \"b\"\nSelEXLoop DI[0]", ""},
         // The main process locked by a sub-process that waits.
