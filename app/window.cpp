@@ -58,8 +58,10 @@ intptr_t OnClose(u32 message, uintptr_t wParam, intptr_t lParam)
         u8 none = 0;
         GameEndMode.compare_exchange_strong(none, 1);
         PlatShowMainWindow(PlatShow::Show);
-        if (SysConfig.GameEndHandler.GameEndAsk == 1) PendingKeyJump = ExitConfirmKey;
-        else if (!DispWaitActive.load()) PendingKeyJump = GameEndKey;
+        // The handler is called from every wait, DispWait's among them (its
+        // frame is already committed; the call leaves the wait as any
+        // other wait's does).
+        PendingKeyJump = SysConfig.GameEndHandler.GameEndAsk == 1 ? ExitConfirmKey : GameEndKey;
         return 0;
     }
     RunQuitProtocol();

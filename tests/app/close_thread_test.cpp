@@ -35,7 +35,7 @@ TEST(TwoStepClose, FirstRequestAsksTheScriptSecondCloses)
     } cases[] = {
         {"ask first", 1, 0, 0, ExitConfirmKey, false},
         {"handler call", 0, 0, 0, GameEndKey, false},
-        {"dropped during DispWait", 0, 1, 0, 0, false},
+        {"handler call even during DispWait", 0, 1, 0, GameEndKey, false},
         {"ask even during DispWait", 1, 1, 0, ExitConfirmKey, false},
         {"script ended the engine", 1, 0, 1, 0, true},
         {"forced exit", 1, 0, 3, 0, true},

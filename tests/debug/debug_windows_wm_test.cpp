@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "platform/plat_clock.h"
@@ -216,6 +217,11 @@ TEST(DebugWindowsUnderAManager, TheValueEditorTakesEnterAndEscape)
     EXPECT_EQ(r.Status, 0) << r.Stderr;
 }
 
+// A pause that spins takes a whole core; one that sleeps leaves the engine
+// a few hundredths for its two windows (drawn in software here), with room
+// for a loaded machine.
+constexpr double kPauseCoreShareMax = 0.3;
+
 // The player's close while the watch window's step mode holds the script
 // after a change: the game-end handler runs and the game ends.
 TEST(DebugWindowsUnderAManager, ThePlayersCloseEndsAStepPause)
@@ -253,6 +259,10 @@ TEST(DebugWindowsUnderAManager, ThePlayersCloseEndsAStepPause)
         last = shown;
     }
     ASSERT_EQ(same, 15) << "the script is held";
+    // The pause sleeps while it holds the script.
+    double share = ProcessCoreShare(p.Pid, 1000);
+    std::printf("the step pause: %.3f of a core\n", share);
+    EXPECT_LE(share, kPauseCoreShareMax) << "the engine kept running while the script was held";
     XCommand("xdotool windowactivate --sync " + main + " key --clearmodifiers alt+F4");
     EngineRun r = FinishEngine(p);
     EXPECT_FALSE(r.TimedOut) << "the close ends the game\n" << r.Stderr;

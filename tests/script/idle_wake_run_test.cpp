@@ -445,6 +445,13 @@ std::vector<WaitCase> EveryWait()
          "MSGWNDTEXT 1, \"ab\"", ""},
         {"WaitEffect", "", "EFSObjAlpha 0, " + kLongMs + ", 0\nDisp\n", "WaitEffect", ""},
         {"D_WaitEffectInput", "", "EFSObjAlpha 0, " + kLongMs + ", 0\nDisp\n", "D_WaitEffectInput", ""},
+        // The frame commit's wait for its process's effects, and its wait for
+        // a whole-screen fade (layer 0 hidden under it: a fade between equal
+        // pictures ends at its first frame) before it commits.
+        {"DispWait", "", "EFSObjAlpha 0, " + kLongMs + ", 0\nDisp\n", "DispWait", ""},
+        {"DispWait (game-end handler)", "", "EFSObjAlpha 0, " + kLongMs + ", 0\nDisp\n", "DispWait", "", false},
+        {"DispWait behind a whole-screen fade (game-end handler)", "",
+         "ShowOBJ 0, 0\nEFAllAlpha " + kLongMs + "\nDisp\n", "DispWait", "", false},
         {"SEL", "", "", "SEL 0, DI[0], \"a\", \"b\"", ""},
         {"SelEXLoop", "", "", "{batch}SelectSelWnd 0\nSelEXSet 0, \"a\", \"b\"\nSelEXLoop DI[0]", ""},
         // The main process locked by a sub-process that waits.
@@ -579,6 +586,31 @@ TEST(IdleWakeRun, ThePlayersCloseIsAnsweredFromEveryWait)
         bool asked = std::find(m.begin(), m.end(), "Waits を終了しますか？") != m.end();
         EXPECT_EQ(asked, c.Ask) << w.Run.Stderr;
     });
+}
+
+// The player's close during a DispWait calls the game-end handler; one that
+// returns (the player chose to stay) leaves the DispWait waiting for its
+// effect, and the game goes on past it once the effect has ended.
+TEST(IdleWakeRun, AGameEndHandlerThatReturnsLeavesDispWaitWaitingForItsEffect)
+{
+    TempDir game, work;
+    WriteSystemDat(game.Path, "GameTitle = Waits\nDIKazu = 10\nSIKazu = 4\n" + WindowGameLines() + "GameEndAsk = 0\n");
+    WriteGreenPicture(game / "green.cg");
+    // The effect lasts long past the close and the state read after it.
+    WriteScript(game.Path, ".seen 0\nSetDisplay 0\nLoadOBJ 0, \"green.cg\"\nShowOBJ 0, 1\nDisp\n"
+                           "EFSObjAlpha 0, 8000, 0\nDisp\nDispWait\n[] = Num DI[9], 1\nGameEnd 0\n@park:\nGOTO @park\n"
+                           "@end:\n[] = Num DI[2], 1\nreturn\n");
+    EngineRunOptions o;
+    o.Args = {"--timeout", "40", game.Path};
+    o.WorkDir = work.Path;
+    o.Autoplay = "wait 1000\nquit\nwait 500\nsave-state s.txt\n";
+    EngineRun r = RunEngine(o);
+    EXPECT_FALSE(r.TimedOut) << "the DispWait did not end after the handler returned\n" << r.Stderr;
+    EXPECT_EQ(r.Status, 0) << r.Stderr;
+    EXPECT_TRUE(MessageLines(r.Stderr).empty()) << r.Stderr;
+    std::map<std::string, std::string> s = StateLines(ReadTextFile(work / "s.txt"));
+    EXPECT_EQ(s["DI[2]"], "1") << "the handler was not called";
+    EXPECT_EQ(s["DI[9]"], "") << "the DispWait ended before its effect";
 }
 
 // Well under a tenth of a core: a wait that runs itself again without a
