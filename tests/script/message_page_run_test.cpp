@@ -120,6 +120,9 @@ struct MidPageCase {
     // page's end or after it, then state.txt.
     const char* Loaded;
     MidPageCheck Check;
+    // The second run's shot at the page's R, held to the page put at once in
+    // a run without a save (nullptr: none).
+    const char* AtR;
 };
 
 const char* const kSlowAsker = "SetTextSpeed 60000\nSubProcLabel 1, 0, \"asker\"\n";
@@ -133,20 +136,25 @@ const MidPageCase kMidPageCases[] = {
     // S is the key of the save call.
     {"saved at a PAUSE", "SetTextSpeed 0\n",
      "MSGWNDTEXT 7, \"Page 6. Pause here\"\nPAUSE\nMSGWNDTEXT 8, \" and go on.\"\nR\n", "wait-input\nkey S\n",
-     kLoadedAtPause, MidPageCheck::ContinuesAfterPause},
+     kLoadedAtPause, MidPageCheck::ContinuesAfterPause, "page.png"},
     // A sub-process asks for the save call while the text stands at its
     // first character (one a minute): a second after the page began.
     {"saved while the page is typed", kSlowAsker, "[] = Num DI[1], 1\nMSGWNDTEXT 7, \"Page 6 is typed slowly\"\nR\n",
-     "", kLoadedTyped, MidPageCheck::None},
+     "", kLoadedTyped, MidPageCheck::None, nullptr},
     // The same while the text after a PAUSE is typed: its first character
     // stands after the first half.
     {"saved while the text after a PAUSE is typed", "SetTextSpeed 0\nSubProcLabel 1, 0, \"asker\"\n",
      "MSGWNDTEXT 7, \"Page 6. Pause here\"\nPAUSE\nSetTextSpeed 60000\n[] = Num DI[1], 1\n"
      "MSGWNDTEXT 8, \", and on.\"\nR\n",
-     "wait-input\nshot half.png\nkey Return\n", kLoadedTyped, MidPageCheck::SecondTextGoesOn},
+     "wait-input\nshot half.png\nkey Return\n", kLoadedTyped, MidPageCheck::SecondTextGoesOn, "loaded.png"},
     {"saved at a PAUSE after a line break", "SetTextSpeed 0\n",
      "MSGWNDTEXT 7, \"Page 6. Pause here\"\nD\nPAUSE\nMSGWNDTEXT 8, \"On the next line.\"\nR\n",
-     "wait-input\nshot half.png\nkey S\n", kLoadedAtPause, MidPageCheck::SecondTextOnNewLine},
+     "wait-input\nshot half.png\nkey S\n", kLoadedAtPause, MidPageCheck::SecondTextOnNewLine, "page.png"},
+    // The second text breaks its line: the new line hangs under the opening
+    // bracket that began the page.
+    {"saved at a PAUSE in a page begun by a bracket", "SetTextSpeed 0\n",
+     "MSGWNDTEXT 7, \"「Page 6. Pause here\"\nPAUSE\nMSGWNDTEXT 8, \" and go on past the end of this line.」\"\nR\n",
+     "wait-input\nkey S\n", kLoadedAtPause, MidPageCheck::None, "page.png"},
 };
 
 // The bright pixels of the first shot missing from the second, and the
@@ -220,25 +228,28 @@ TEST(MessagePageRun, APageSavedInItsMiddleLoadsIntoThatPage)
             HalfKept k = KeptIn(half, loaded);
             EXPECT_EQ(k.Lost, 0u) << "the first half's pixels after the load";
             EXPECT_GT(loaded.Bright(k.Right + 2, 176, 304, 192), 10u) << "the second text after the first";
-            // Each character once, where it stands on the page put at once
-            // without a save.
-            std::string putAtOnce = c.Page;
-            putAtOnce.erase(putAtOnce.find("SetTextSpeed 60000\n"), 19);
-            TempDir wholeGame, wholeWork;
-            EngineRun whole = RunPages(wholeGame, wholeWork, scriptOf("SetTextSpeed 0\n", putAtOnce),
-                                       "wait-input\nkey Return\nwait-input\nshot whole.png\nquit\n");
-            ScreenShot unsaved = ReadScreenShot(wholeWork / "whole.png", 320, 240);
-            ASSERT_TRUE(unsaved.Ok) << whole.Stderr;
-            size_t differ = 0;
-            for (u32 y = 176; y < 232; ++y)
-                for (u32 x = 16; x < 304; ++x)
-                    differ += (loaded.Bright(x, y, x + 1, y + 1) != 0) != (unsaved.Bright(x, y, x + 1, y + 1) != 0);
-            EXPECT_EQ(differ, 0u) << "the text as the page put at once without a save";
         } else if (c.Check == MidPageCheck::SecondTextOnNewLine) {
             HalfKept k = KeptIn(half, page);
             EXPECT_EQ(k.Lost, 0u) << "the first half's pixels on the page's end";
             EXPECT_EQ(page.Bright(k.Right + 2, 176, 304, 192), 0u) << "nothing after the first half on its line";
             EXPECT_GT(page.Bright(16, 192, 304, 208), 10u) << "the second text on the next line";
+        }
+        if (c.AtR) {
+            // Each character once, where it stands on the page put at once
+            // without a save (past its one PAUSE).
+            std::string putAtOnce = c.Page;
+            if (size_t at = putAtOnce.find("SetTextSpeed 60000\n"); at != std::string::npos) putAtOnce.erase(at, 19);
+            TempDir wholeGame, wholeWork;
+            EngineRun whole = RunPages(wholeGame, wholeWork, scriptOf("SetTextSpeed 0\n", putAtOnce),
+                                       "wait-input\nkey Return\nwait-input\nshot whole.png\nquit\n");
+            ScreenShot unsaved = ReadScreenShot(wholeWork / "whole.png", 320, 240);
+            ScreenShot saved = ReadScreenShot(work / c.AtR, 320, 240);
+            ASSERT_TRUE(unsaved.Ok && saved.Ok) << whole.Stderr;
+            size_t differ = 0;
+            for (u32 y = 176; y < 232; ++y)
+                for (u32 x = 16; x < 304; ++x)
+                    differ += (saved.Bright(x, y, x + 1, y + 1) != 0) != (unsaved.Bright(x, y, x + 1, y + 1) != 0);
+            EXPECT_EQ(differ, 0u) << "the text as the page put at once without a save";
         }
         std::map<std::string, std::string> state = StateLines(ReadTextFile(work / "state.txt"));
         EXPECT_EQ(state["DI[5]"], "1") << "one record for the page";
