@@ -547,16 +547,21 @@ void RestorePageState(ScriptContext& ctx)
     ctx.MsgResumePc = 0xFFFFFFFF;
     ctx.MsgResumeTyped = 0;
     if (op == kOpR) return;
+    const ProcRecord* rec = MainResumeRecord(ctx);
     i64 typed = -1;
-    if (op == kOpMsgText && !NewestRecordIsText(ctx, *MainResumeRecord(ctx))) typed = TypedOfText(ctx, *MainResumeRecord(ctx));
+    if (op == kOpMsgText && !NewestRecordIsText(ctx, *rec)) typed = TypedOfText(ctx, *rec);
     if (op == kOpPause || typed >= 0) {
         ctx.MsgPageNew = 0;
         ctx.MsgAfterPause = 1;
         if (typed >= 0) {
-            const ProcRecord& rec = *MainResumeRecord(ctx);
-            ctx.MsgResumeSeen = rec.Seen;
-            ctx.MsgResumePc = rec.Pc;
+            // The text goes on at its speed, as after the PAUSE that
+            // preceded it; its own test makes the rest instant.
+            ctx.MsgResumeSeen = rec->Seen;
+            ctx.MsgResumePc = rec->Pc;
             ctx.MsgResumeTyped = u32(typed);
+            ctx.MsgInstant = 0;
+            ctx.MsgAllShow = 0;
+            TextInstant = 0;
         }
         CsHold render(RenderLock);
         ResumeMsgDrawersAtGlyphEnd(ctx);
@@ -565,7 +570,7 @@ void RestorePageState(ScriptContext& ctx)
     ctx.MsgPageNew = 1;
     ctx.MsgAfterPause = 1;
     if (op == kOpMsgText) {
-        ctx.MsgPageRestored = NewestRecordIsText(ctx, *MainResumeRecord(ctx)) ? 1 : 0;
+        ctx.MsgPageRestored = NewestRecordIsText(ctx, *rec) ? 1 : 0;
         return;
     }
     std::memcpy(ctx.SpeakerColor, ctx.DefaultTextColor, 3);
