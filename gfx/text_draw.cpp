@@ -233,6 +233,20 @@ void TextDrawNewText(TextDraw* td)
     td->LineStartCount = 0;
 }
 
+void TextDrawResumeText(TextDraw* td, const GameFontRec* font, const char* drawn)
+{
+    td->GlyphCount = 0;
+    td->HangW = td->HangH = 0;
+    if (!drawn || !drawn[0]) return;
+    for (const char* p = drawn; *p; ++td->GlyphCount) p += IsCp932Lead(u8(p[0])) && p[1] ? 2 : 1;
+    if (!IsOpeningBracket(drawn)) return;
+    size_t n = IsCp932Lead(u8(drawn[0])) && drawn[1] ? 2 : 1;
+    std::u16string units = Utf16FromCp932(std::string_view(drawn, n));
+    GameFont* gf = GameFontOf(font);
+    td->HangW = GlyphAdvance(gf, units.empty() ? 0 : units[0]);
+    td->HangH = FontCellHeight(gf);
+}
+
 void TextDrawNextLine(TextDraw* td)
 {
     td->X = Wrap32(i64(td->HangW) + td->LeftLimit);

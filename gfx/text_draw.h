@@ -51,6 +51,10 @@ void TextDrawSetup(TextDraw* td, u32 w, u32 h, i32 advance, bool setAdvance);
 void TextDrawRelease(TextDraw* td);
 void TextDrawClear(TextDraw* td, CgBuffer* target);
 void TextDrawNewText(TextDraw* td);
+// The drawer goes on with a text whose start (drawn, CP932 as typed) is
+// already on its picture, as if it had drawn it with line rules: the glyphs
+// counted, and the hanging indent of an opening bracket that began it.
+void TextDrawResumeText(TextDraw* td, const GameFontRec* font, const char* drawn);
 void TextDrawNextLine(TextDraw* td);
 void TextDrawSetKaigyou(TextDraw* td, i32 advance);
 void TextDrawSetLimitLR(TextDraw* td, i32 left, i32 right);

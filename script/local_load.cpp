@@ -6,6 +6,7 @@
 // are left.
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -38,6 +39,7 @@
 #include "mouse_cursor.h"
 #include "msg_standins.h"
 #include "msg_window.h"
+#include "operands.h"
 #include "processes.h"
 #include "save_held.h"
 #include "scenario_loader.h"
@@ -49,7 +51,8 @@
 namespace {
 
 const CpText MsgLoadLocked("現在ロード不可能処理状態です");
-constexpr u16 kOpMsgText = 0x0E01, kOpR = 0x0E04, kOpPause = 0x0E06;
+constexpr u16 kOpMsgText = 0x0E01, kOpR = 0x0E04, kOpPause = 0x0E06, kOpNoWaitR = 0x0E2C;
+constexpr u32 kTextAfterMarker = 8; // opcode, marker and the 32-bit line number
 constexpr u32 kMouseCapture = 9000, kMouseRelease = 9001;
 
 // The window requests of a load, sent once both locks are left.
@@ -467,20 +470,99 @@ bool NewestRecordIsText(const ScriptContext& ctx, const ProcRecord& rec)
     return r && r->Seen == rec.Seen && r->TextPos == i32(rec.Pc + 2);
 }
 
+u16 Word(const SeenNode& n, u32 at) { return u16(n.Data[at] | n.Data[at + 1] << 8); }
+
+// The text of the MSGWNDTEXT at pc, its insertions at their present values;
+// *end receives the place after it. False when the script ends first.
+bool TextAt(ScriptContext& ctx, const SeenNode& n, u32 pc, std::string& text, u32* end)
+{
+    if (u64(pc) + kTextAfterMarker >= n.Size) return false;
+    const u8* src = n.Data.data() + pc + kTextAfterMarker;
+    char buf[kMsgTypeTextSize];
+    ReadTextAt(ctx, src, n.Data.data() + n.Size, buf, sizeof buf);
+    text = buf;
+    *end = u32(src - n.Data.data());
+    return true;
+}
+
+// The MSGWNDTEXT the game goes on at belongs to the page of the newest
+// backlog record, after its first text: walked from that text as the
+// backlog reads a page (its commands found by their marker), it comes
+// before any page end. before receives the page's texts ahead of it.
+bool TextGoesOnPage(ScriptContext& ctx, const ProcRecord& rec, std::string& before)
+{
+    const BakLogRec* r = ctx.BakLogCount > 0 ? BakLogRecord(ctx, 0) : nullptr;
+    if (!r || r->Seen != rec.Seen || r->TextPos < 2 || u32(r->TextPos) - 2 >= rec.Pc) return false;
+    const SeenNode& n = *rec.Node;
+    for (u32 p = u32(r->TextPos) - 2; u64(p) + 4 <= n.Size && p <= rec.Pc;) {
+        u16 op = Word(n, p);
+        if (Word(n, p + 2) != kMessageMarker) {
+            ++p;
+            continue;
+        }
+        if (op == kOpR || op == kOpNoWaitR) return false;
+        if (op != kOpMsgText) {
+            ++p;
+            continue;
+        }
+        if (p == rec.Pc) return true;
+        std::string text;
+        if (!TextAt(ctx, n, p, text, &p)) return false;
+        before += text;
+    }
+    return false;
+}
+
+// A page saved while a later text of it was typed goes on: the saved page
+// text is its texts ahead of that one and the start of that one, whole
+// characters. The bytes of it already typed, or -1 when the saved text is
+// not so.
+i64 TypedOfText(ScriptContext& ctx, const ProcRecord& rec)
+{
+    std::string before;
+    if (!TextGoesOnPage(ctx, rec, before)) return -1;
+    std::string text;
+    u32 end = 0;
+    if (!TextAt(ctx, *rec.Node, rec.Pc, text, &end)) return -1;
+    size_t have = strnlen(ctx.MsgText, sizeof ctx.MsgText);
+    if (have < before.size() || std::memcmp(ctx.MsgText, before.data(), before.size()) != 0) return -1;
+    size_t typed = have - before.size();
+    if (typed > text.size() || std::memcmp(ctx.MsgText + before.size(), text.data(), typed) != 0) return -1;
+    return i64(typed);
+}
+
 // Load step 14: the page state for the place the game goes on. A page
 // ended by its R stands as saved. A page saved at its PAUSE goes on: its
 // name and colours stay and its next text continues where the text stands.
-// A page saved while its text was typed is shown again from that text,
-// under its name, without a second backlog record when its record was
-// made. Anywhere else a new page starts without a name.
+// A page saved while its first text was typed is shown again from that
+// text, under its name, without a second backlog record when its record
+// was made; saved while a later text of it was typed, it goes on as at a
+// PAUSE, that text from the character it had reached. Anywhere else a new
+// page starts without a name.
 void RestorePageState(ScriptContext& ctx)
 {
     u16 op = MainResumeOpcode(ctx);
     ctx.MsgPageRestored = 0;
+    ctx.MsgResumeSeen = 0xFFFF;
+    ctx.MsgResumePc = 0xFFFFFFFF;
+    ctx.MsgResumeTyped = 0;
     if (op == kOpR) return;
-    if (op == kOpPause) {
+    const ProcRecord* rec = MainResumeRecord(ctx);
+    i64 typed = -1;
+    if (op == kOpMsgText && !NewestRecordIsText(ctx, *rec)) typed = TypedOfText(ctx, *rec);
+    if (op == kOpPause || typed >= 0) {
         ctx.MsgPageNew = 0;
         ctx.MsgAfterPause = 1;
+        if (typed >= 0) {
+            // The text goes on at its speed, as after the PAUSE that
+            // preceded it; its own test makes the rest instant.
+            ctx.MsgResumeSeen = rec->Seen;
+            ctx.MsgResumePc = rec->Pc;
+            ctx.MsgResumeTyped = u32(typed);
+            ctx.MsgInstant = 0;
+            ctx.MsgAllShow = 0;
+            TextInstant = 0;
+        }
         CsHold render(RenderLock);
         ResumeMsgDrawersAtGlyphEnd(ctx);
         return;
@@ -488,7 +570,7 @@ void RestorePageState(ScriptContext& ctx)
     ctx.MsgPageNew = 1;
     ctx.MsgAfterPause = 1;
     if (op == kOpMsgText) {
-        ctx.MsgPageRestored = NewestRecordIsText(ctx, *MainResumeRecord(ctx)) ? 1 : 0;
+        ctx.MsgPageRestored = NewestRecordIsText(ctx, *rec) ? 1 : 0;
         return;
     }
     std::memcpy(ctx.SpeakerColor, ctx.DefaultTextColor, 3);

@@ -348,6 +348,9 @@ void ResumeMsgDrawersAtGlyphEnd(ScriptContext& ctx)
         if (!td) continue;
         TextDrawSetPosX(td, ctx.GlyphEndRect.left - m.TextX);
         TextDrawSetPosY(td, ctx.GlyphEndRect.top - m.TextY);
+        // Lines the page's later text breaks hang under the opening bracket
+        // that began the page, as they would have without the load.
+        TextDrawResumeText(td, GameFontAt(ctx.MsgFontNo), ctx.MsgText);
     }
 }
 

@@ -180,6 +180,11 @@ struct ScriptContext {
     // The page a load restored is shown again by its text: that page's
     // backlog record is already made. Cleared by the next page start.
     u8 MsgPageRestored = 0;
+    // A text a load goes on with on its continued page: where it stands and
+    // the bytes of it the page already shows, which are not typed again.
+    // Taken by the next text that starts.
+    u16 MsgResumeSeen = 0xFFFF;
+    u32 MsgResumePc = 0xFFFFFFFF, MsgResumeTyped = 0;
     u32 MsgLineNo = 0;          // source line of the text being typed
     Rect GlyphEndRect;          // screen rectangle of the last glyph drawn
     char MsgName[256] = {};     // the page's speaker name

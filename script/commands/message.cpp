@@ -2,6 +2,7 @@
 // turn at the text speed, or at once), line breaks, the page ends that wait
 // for the player and mark the page read, the stop inside a page, and the
 // clearing of a page.
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -194,6 +195,11 @@ bool StartText(ScriptContext& ctx)
     TimerSetMs(t.MsgTypeTimer, 1);
     t.MsgTypeResult = 0;
     t.MsgTypeIndex = 0;
+    if (ctx.MsgResumeSeen == ctx.Cmd.Cur.Seen && ctx.MsgResumePc == ctx.Cmd.OpcodePc)
+        t.MsgTypeIndex = u32(std::min<size_t>(ctx.MsgResumeTyped, std::strlen(t.MsgTypeText)));
+    ctx.MsgResumeSeen = 0xFFFF;
+    ctx.MsgResumePc = 0xFFFFFFFF;
+    ctx.MsgResumeTyped = 0;
     t.MsgTypeNextPc = *ctx.Cmd.Cur.Pc;
     return true;
 }
@@ -478,6 +484,17 @@ void CmdD(ScriptContext& ctx)
     CsHold render(RenderLock);
     TextDrawNextLine(ctx.MsgTextDraw);
     TextDrawNextLine(ctx.MsgTextDrawAlt);
+    // The glyph rectangle's left and top follow the drawer to the new line,
+    // as a line break inside a text leaves them; its right and bottom, which
+    // place the click-wait icon, stay the last glyph's. A save keeps where
+    // the page's next text goes.
+    if (ctx.MsgTextDraw) {
+        const MsgWndRec& m = CurMsgWnd(ctx);
+        i32 x = 0, y = 0;
+        TextDrawGetPos(ctx.MsgTextDraw, &x, &y);
+        ctx.GlyphEndRect.left = x + m.TextX;
+        ctx.GlyphEndRect.top = y + m.TextY;
+    }
 }
 
 void CmdPause(ScriptContext& ctx)
