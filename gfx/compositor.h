@@ -67,8 +67,9 @@ struct Compositor {
     std::atomic<u8> WholeScreenDirty{0};
     Rect PresentRect;      // presented while a blend runs
     u8 BlendPresent = 0;
-    // Set after every composed frame; the window procedure, the paint thread
-    // and the watcher take it with an exchange.
+    // Set after every composed frame that asks the window for a present; the
+    // window procedure, the paint thread and the watcher take it with an
+    // exchange.
     std::atomic<u8> FrameComposed{0};
     // Frames composed since set-up; the headless shot waits for the first.
     std::atomic<u32> FramesComposed{0};

@@ -194,7 +194,6 @@ void CombineScreenEffect()
 void PresentFrame()
 {
     Compositor& c = TheCompositor;
-    c.FrameComposed = 1;
     c.FramesComposed.fetch_add(1);
     Rect area;
     if (c.BlendPresent) {
@@ -212,7 +211,12 @@ void PresentFrame()
                     area.bottom < i32(c.ScreenH) ? area.bottom + 1 : i32(c.ScreenH)};
     }
     area = Intersect(area, ScreenRect());
-    if (!RectIsEmpty(area)) PresentRequest(area);
+    // Only a frame on its way to the window lets the window's next paint go
+    // by: a frame that presents nothing leaves that paint to draw, or a
+    // window resized after it (whose renderer lost the picture) stays blank.
+    if (RectIsEmpty(area)) return;
+    c.FrameComposed = 1;
+    PresentRequest(area);
 }
 
 // Step 11: the frame time, left out while effects or players ask for frames.

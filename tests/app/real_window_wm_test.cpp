@@ -293,27 +293,61 @@ bool DoubleClickTitle(const std::string& win)
     return true;
 }
 
+bool Maximised(const std::string& win)
+{
+    return XWindowStateAtoms(win).find("_NET_WM_STATE_MAXIMIZED_VERT") != std::string::npos;
+}
+
+// Maximises or restores by the title bar's double click. The manager times
+// the two clicks; on a loaded machine it may take them as two single clicks,
+// so the double click is made again while the state has not changed.
+bool ToggleMaximised(const std::string& win, bool maximise)
+{
+    for (int tries = 0; tries < 4; ++tries) {
+        if (!DoubleClickTitle(win)) return false;
+        u64 end = PlatRealMs() + 5000;
+        while (PlatRealMs() < end) {
+            if (Maximised(win) == maximise) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    return false;
+}
+
 TEST(RealWindow, MaximisedShowsThePictureOverTheWholeClient)
 {
     struct Case {
         const char* Name;
         int DirectX;
         const char* Before; // before the picture's Disp
+        const char* After;  // after it
+        bool BlueBars;      // the bars beside the picture have the colour set
     };
-    const Case cases[] = {{"accelerated presenter", 1, ""},
-                          {"accelerated presenter, background colour", 1, "SetColorBG 0, 0, 255\n"},
-                          {"software presenter", 0, ""},
-                          {"software presenter, background colour", 0, "SetColorBG 0, 0, 255\n"}};
+    // A Disp after the picture with nothing changed composes a frame that
+    // presents nothing: the paint after the size change must still draw. The
+    // click that ends the wait before it activates the window, so that no
+    // activation comes between that frame and the maximise.
+    const char* blue = "SetColorBG 0, 0, 255\n";
+    const char* blueDisp = "WaitInput 600000\nSetColorBG 0, 0, 255\nDisp\n";
+    const Case cases[] = {{"accelerated presenter", 1, "", "", false},
+                          {"accelerated presenter, background colour", 1, blue, "", false},
+                          {"accelerated presenter, background colour after the picture", 1, "", blueDisp, false},
+                          {"software presenter", 0, "", "", false},
+                          {"software presenter, background colour", 0, blue, "", true},
+                          {"software presenter, background colour after the picture", 0, "", blueDisp, true}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.Name);
         WmGame g;
-        ASSERT_TRUE(g.Start(k.DirectX, std::string(k.Before) + kAfterBox));
+        ASSERT_TRUE(g.Start(k.DirectX, std::string(k.Before) + kAfterBox + k.After));
         Client before, c;
         ASSERT_TRUE(g.AwaitFitted(&before)) << Show(before);
-        ASSERT_TRUE(DoubleClickTitle(g.Win));
+        if (k.After == blueDisp) {
+            g.Click();
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        ASSERT_TRUE(ToggleMaximised(g.Win, true));
         EXPECT_TRUE(AwaitClient(g.Win, &c, [](const Client& m) { return m.W == 800; })) << Show(c);
         EXPECT_TRUE(AwaitSteadyClient(g.Win, &c));
-        EXPECT_NE(XWindowStateAtoms(g.Win).find("_NET_WM_STATE_MAXIMIZED_VERT"), std::string::npos);
         // The picture's rows reach the client's top and bottom (accelerated:
         // scaled to the client's height) or stand 1:1 in its middle.
         XRootShot shot;
@@ -329,7 +363,10 @@ TEST(RealWindow, MaximisedShowsThePictureOverTheWholeClient)
         EXPECT_TRUE(picture) << Show(c) << " middle " << std::hex << shot.At(cx, c.Y + c.H / 2) << " top "
                              << shot.At(cx, top) << " bottom " << shot.At(cx, bottom);
         EXPECT_NE(shot.At(c.X + 1, c.Y + c.H / 2), kPictureColour) << "bars beside the picture";
-        ASSERT_TRUE(DoubleClickTitle(g.Win));
+        if (k.BlueBars) {
+            EXPECT_EQ(shot.At(c.X + 1, c.Y + c.H / 2), 0x0000FFu) << std::hex << "the bars' colour";
+        }
+        ASSERT_TRUE(ToggleMaximised(g.Win, false));
         EXPECT_TRUE(AwaitClient(g.Win, &c, [](const Client& m) { return m.W == 320 && m.H == 240; })) << Show(c);
         EngineRun& r = g.Finish();
         EXPECT_EQ(r.Status, 0) << r.Stderr;

@@ -478,6 +478,57 @@ TEST(PaintScene, ABlendStillPresentsItsAreaWhenNothingChanged)
     EXPECT_EQ(shown, Toward(kA, kB, 200));
 }
 
+// A frame with nothing to present (a Disp after only a new background
+// colour) lets no later paint go by: the window resized after it is drawn
+// whole at its new size, in both presenters.
+TEST(PaintScene, AFrameThatPresentsNothingLeavesTheNextPaintToDraw)
+{
+    struct Case {
+        const char* Name;
+        u8 DirectX;
+        bool Maximise; // else the player's resize
+        u32 Bars;      // 0x00RRGGBB beside the picture, where there are bars
+    };
+    const Case cases[] = {{"maximised, accelerated presenter", 1, true, 0},
+                          {"maximised, software presenter", 0, true, 0x0000FF},
+                          {"resized, accelerated presenter", 1, false, 0},
+                          {"resized, software presenter", 0, false, 0x0000FF}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.Name);
+        SceneConfig cfg;
+        cfg.DirectX = k.DirectX;
+        TestScene s(cfg);
+        s.Put(0, 0, 32, 24, kA, 0, 0);
+        s.Show(0);
+        ASSERT_TRUE(s.Frame());
+        s.Window.Pump();
+        SetBgColor(0, 0, 255);
+        ASSERT_TRUE(s.Frame());
+        s.Window.Pump();
+        if (k.Maximise) PlatSendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        else s.Window.Resize(96, 48);
+        s.Window.Pump();
+        Rect client = PlatGetClientRect();
+        std::vector<u8> shot;
+        i32 w = 0, h = 0;
+        ASSERT_TRUE(PlatPresenterReadClient(shot, &w, &h));
+        EXPECT_EQ(w, client.right) << "the client as presented has the new size";
+        EXPECT_EQ(h, client.bottom);
+        if (w != client.right || h != client.bottom) continue;
+        LtwhRect g = GameRect.Load();
+        auto at = [&](i32 x, i32 y) {
+            const u8* p = &shot[(size_t(y) * w + x) * 3];
+            return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16;
+        };
+        EXPECT_EQ(at(g.Left + g.Width / 2, g.Top + g.Height / 2), kA) << std::hex << "the picture";
+        if (g.Left > 0) {
+            EXPECT_EQ(at(g.Left / 2, g.Top + g.Height / 2), k.Bars) << std::hex << "the bars";
+        } else {
+            EXPECT_FALSE(k.Maximise) << "a maximised window has bars beside the picture";
+        }
+    }
+}
+
 TEST(PaintScene, DispLockTakesFramesAndShowsTheOwedOneWhenLifted)
 {
     TestScene s;
