@@ -188,7 +188,6 @@ bool GatedEffect::Step(u32 now)
         FinalWanted = true;
         return false;
     }
-    InstantCount = instantNow; // another process's effect goes on
     Advance(now - StartTime);
     GoOn(seen);
     return true;

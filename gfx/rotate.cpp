@@ -185,19 +185,24 @@ inline void MarkDrawn(PlanePairs& p, const TransformWalk& k, i64 py, i64 first, 
     if (p.Drawn) (*p.Drawn)[size_t(py)] = ColumnSpan{i32(k.X0 + first), i32(k.X0 + last + 1)};
 }
 
+// Clears a row's bytes outside the span (three a pixel) and gives the
+// span's bytes; an empty span leaves the whole row outside.
+void ClearOutsideSpan(u8* row, size_t pitch, const ColumnSpan& c, size_t* from, size_t* to)
+{
+    *from = 3 * size_t(c.From);
+    *to = 3 * size_t(c.To);
+    if (*to <= *from) *from = *to = 0;
+    std::memset(row, 0, *from);
+    std::memset(row + *to, 0, pitch - *to);
+}
+
 // Clears every destination plane's bytes that the draw did not write.
 void ClearUndrawn(PlanePairs& p)
 {
     for (u32 n = 0; n < p.Count; ++n) {
         Plane& d = p.D[n];
-        for (i32 y = 0; y < d.H; ++y) {
-            const ColumnSpan& c = (*p.Drawn)[size_t(y)];
-            u8* row = d.At(0, y);
-            size_t from = 3 * size_t(c.From), to = 3 * size_t(c.To);
-            if (to <= from) from = to = 0;
-            std::memset(row, 0, from);
-            std::memset(row + to, 0, d.Pitch - to);
-        }
+        size_t from, to;
+        for (i32 y = 0; y < d.H; ++y) ClearOutsideSpan(d.At(0, y), d.Pitch, (*p.Drawn)[size_t(y)], &from, &to);
     }
 }
 
@@ -691,8 +696,7 @@ DestPlace BlitPlace(i32 dx, i32 dy, i32 dw, i32 dh)
 DestPlace CentredPlace(i64 w, i64 h, i32 tw, i32 th, bool turns)
 {
     if (turns) return DestPlace{(f64(w) - tw) / 2, (f64(h) - th) / 2, tw, th, f64(w) / 2, f64(h) / 2};
-    f64 x = f64(FloorDiv(w - tw, 2)), y = f64(FloorDiv(h - th, 2));
-    return DestPlace{x, y, tw, th, x + tw / 2, y + th - th / 2};
+    return BlitPlace(i32(FloorDiv(w - tw, 2)), i32(FloorDiv(h - th, 2)), tw, th);
 }
 
 // A block picture's 8-bit mask laid out as the image library holds one
@@ -713,10 +717,11 @@ Plane WideMaskPlane(const CgBuffer& cg, std::vector<u8>& rows)
 
 // The image (and the mask, when both pictures have one and withMask)
 // drawn through the transform; a block source's own mask is widened for
-// the draw. With drawn given, every byte the draw does not write is
-// cleared.
+// the draw. With drawn given, the spans each row wrote; with clearUndrawn
+// too, every byte the draw did not write is cleared (pages kept from an
+// earlier picture).
 void RotateBlt(CgBuffer* dest, const CgBuffer* src, bool withMask, const DestPlace& at, i32 sx, i32 sy, i32 sw, i32 sh,
-               f64 angle, u8 smoothing, std::vector<ColumnSpan>* drawn)
+               f64 angle, u8 smoothing, std::vector<ColumnSpan>* drawn, bool clearUndrawn)
 {
     PlanePairs p{{ImagePlane(*dest), ImagePlane(*dest)}, {ImagePlane(*src), ImagePlane(*src)}, 1, drawn};
     std::vector<u8> wide;
@@ -727,7 +732,7 @@ void RotateBlt(CgBuffer* dest, const CgBuffer* src, bool withMask, const DestPla
     }
     if (drawn) drawn->assign(size_t(p.D[0].H), ColumnSpan{});
     TransformDraw(p, at, sx, sy, sw, sh, angle, smoothing);
-    if (drawn) ClearUndrawn(p);
+    if (drawn && clearUndrawn) ClearUndrawn(p);
 }
 
 // The mask of a picture drawn from a source without one: opaque where the
@@ -736,13 +741,10 @@ void MaskDrawnArea(const CgBuffer& cg, const std::vector<ColumnSpan>& drawn)
 {
     Plane m = MaskPlane(cg);
     for (i32 y = 0; y < m.H; ++y) {
-        const ColumnSpan& c = drawn[size_t(y)];
         u8* row = m.At(0, y);
-        size_t from = 3 * size_t(c.From), to = 3 * size_t(c.To);
-        if (to <= from) from = to = 0;
-        std::memset(row, 0, from);
+        size_t from, to;
+        ClearOutsideSpan(row, m.Pitch, drawn[size_t(y)], &from, &to);
         std::memset(row + from, 0xFF, to - from);
-        std::memset(row + to, 0, m.Pitch - to);
     }
 }
 
@@ -752,7 +754,7 @@ bool BltGdipRotate(CgBuffer* dest, const CgBuffer* src, i32 dx, i32 dy, i32 dw, 
                    i32 sh, f64 angle, u8 smoothing)
 {
     if (!dest->Block || !dest->Gdip || !src->Block || !src->Gdip) return false;
-    RotateBlt(dest, src, true, BlitPlace(dx, dy, dw, dh), sx, sy, sw, sh, angle, smoothing, nullptr);
+    RotateBlt(dest, src, true, BlitPlace(dx, dy, dw, dh), sx, sy, sw, sh, angle, smoothing, nullptr, false);
     return true;
 }
 
@@ -760,7 +762,7 @@ bool BltGdipRotateFromDib(CgBuffer* dest, const CgBuffer* src, i32 dx, i32 dy, i
                           i32 sw, i32 sh, f64 angle, u8 smoothing)
 {
     if (!dest->Block || !dest->Gdip || !src->Block) return false;
-    RotateBlt(dest, src, false, BlitPlace(dx, dy, dw, dh), sx, sy, sw, sh, angle, smoothing, nullptr);
+    RotateBlt(dest, src, false, BlitPlace(dx, dy, dw, dh), sx, sy, sw, sh, angle, smoothing, nullptr, false);
     return true;
 }
 
@@ -789,7 +791,7 @@ bool RotateCgGdip(CgBuffer* dest, const CgBuffer* src, u32* outW, u32* outH, i32
     }
     std::vector<ColumnSpan> drawn;
     RotateBlt(dest, src, true, CentredPlace(W, H, targetW, targetH, turns), x, y, w, h, angle,
-              smoothing, kept || maskDrawn ? &drawn : nullptr);
+              smoothing, kept || maskDrawn ? &drawn : nullptr, kept);
     if (maskDrawn) MaskDrawnArea(*dest, drawn);
     CgHeader hd = ReadCgHeader(*dest);
     std::memcpy(hd.Magic, kCgMagicImage, kCgMagicSize);

@@ -226,6 +226,26 @@ void TextDrawClear(TextDraw* td, CgBuffer* target)
     FillMsk(&td->GlyphPlane, 0);
 }
 
+namespace {
+
+// The first character of a CP932 string as a UTF-16 unit (0 for none); a
+// lead byte cut by the end of the string converts to '?'.
+u32 FirstUnit(const char* ch)
+{
+    size_t n = IsCp932Lead(u8(ch[0])) && ch[1] != 0 ? 2 : 1;
+    std::u16string units = Utf16FromCp932(std::string_view(ch, n));
+    return units.empty() ? 0 : units[0];
+}
+
+// A text that opens with a bracket hangs its later lines under it.
+void HangUnder(TextDraw* td, GameFont* gf, u32 cp)
+{
+    td->HangW = GlyphAdvance(gf, cp);
+    td->HangH = FontCellHeight(gf);
+}
+
+} // namespace
+
 void TextDrawNewText(TextDraw* td)
 {
     td->GlyphCount = 0;
@@ -239,12 +259,7 @@ void TextDrawResumeText(TextDraw* td, const GameFontRec* font, const char* drawn
     td->HangW = td->HangH = 0;
     if (!drawn || !drawn[0]) return;
     for (const char* p = drawn; *p; ++td->GlyphCount) p += IsCp932Lead(u8(p[0])) && p[1] ? 2 : 1;
-    if (!IsOpeningBracket(drawn)) return;
-    size_t n = IsCp932Lead(u8(drawn[0])) && drawn[1] ? 2 : 1;
-    std::u16string units = Utf16FromCp932(std::string_view(drawn, n));
-    GameFont* gf = GameFontOf(font);
-    td->HangW = GlyphAdvance(gf, units.empty() ? 0 : units[0]);
-    td->HangH = FontCellHeight(gf);
+    if (IsOpeningBracket(drawn)) HangUnder(td, GameFontOf(font), FirstUnit(drawn));
 }
 
 void TextDrawNextLine(TextDraw* td)
@@ -315,16 +330,8 @@ int DrawTextChar(TextDraw* td, CgBuffer* target, const GameFontRec* font, const 
     }
     if (!HasPictureAndMask(target)) return kTextNoTarget;
 
-    // The first character of the string; a lead byte cut by the end of the
-    // string converts to '?'.
-    size_t n = IsCp932Lead(u8(ch[0])) && ch[1] != 0 ? 2 : 1;
-    std::u16string units = Utf16FromCp932(std::string_view(ch, n));
-    u32 cp = units.empty() ? 0 : units[0];
-    GameFont* gf = GameFontOf(font);
-    if (lineRules && td->GlyphCount == 0 && IsOpeningBracket(ch)) {
-        td->HangW = GlyphAdvance(gf, cp);
-        td->HangH = FontCellHeight(gf);
-    }
+    u32 cp = FirstUnit(ch);
+    if (lineRules && td->GlyphCount == 0 && IsOpeningBracket(ch)) HangUnder(td, GameFontOf(font), cp);
     return DrawGlyph(td, target, font, colour, allowOverflow, cp, ch, out, lineRules);
 }
 

@@ -580,26 +580,21 @@ std::string PlatClipboardPasteUtf8()
 }
 
 bool PlatMouseButtonHeld(u8 button) { return button >= 1 && button <= 3 && g_ButtonHeld[button].load(); }
-bool PlatCtrlHeld()
+namespace {
+
+// Whether a modifier key of the kind is(scancode) picks is held.
+bool ModifierHeld(bool (*is)(i32))
 {
     for (i32 s = kFirstModifierScancode; s < kFirstModifierScancode + 8; ++s)
-        if (PlatScancodeIsCtrl(s) && g_ModifierHeld[s - kFirstModifierScancode].load()) return true;
+        if (is(s) && g_ModifierHeld[s - kFirstModifierScancode].load()) return true;
     return false;
 }
 
-bool PlatShiftHeld()
-{
-    for (i32 s = kFirstModifierScancode; s < kFirstModifierScancode + 8; ++s)
-        if (PlatScancodeIsShift(s) && g_ModifierHeld[s - kFirstModifierScancode].load()) return true;
-    return false;
-}
+} // namespace
 
-bool PlatAltHeld()
-{
-    for (i32 s = kFirstModifierScancode; s < kFirstModifierScancode + 8; ++s)
-        if (PlatScancodeIsShortcutAlt(s) && g_ModifierHeld[s - kFirstModifierScancode].load()) return true;
-    return false;
-}
+bool PlatCtrlHeld() { return ModifierHeld(PlatScancodeIsCtrl); }
+bool PlatShiftHeld() { return ModifierHeld(PlatScancodeIsShift); }
+bool PlatAltHeld() { return ModifierHeld(PlatScancodeIsShortcutAlt); }
 
 i32 PlatShowCursor(bool show)
 {
@@ -664,9 +659,7 @@ void PlatResetMessageQueue()
 
 bool PlatServeWindowDuringBox()
 {
-    if (g_Driver && g_Driver->PumpEvents) g_Driver->PumpEvents();
-    TranslateEvents();
-    PlatServeSentMessages();
+    PlatPeekMessage();
     for (;;) {
         PlatMsg m;
         {

@@ -11,6 +11,7 @@
 #include "../base/alloc.h"
 #include "../base/config.h"
 #include "../base/locks.h"
+#include "operands.h"
 
 namespace {
 
@@ -60,6 +61,16 @@ void StartBakLogState(ScriptContext& ctx)
     TextDrawSetKaigyou(&BakLogDrawer, 0);
     TextDrawSetShadow(&BakLogDrawer, 1);
     SetFrameWaitHook(ClosePageOfThisThread);
+}
+
+bool PageTextAt(ScriptContext& ctx, const SeenNode& node, u32 pc, char* buf, size_t size, u32* end)
+{
+    constexpr u32 kTextAfterMarker = 8; // opcode, marker and the 32-bit line number
+    if (u64(pc) + kTextAfterMarker >= node.Size) return false;
+    const u8* src = node.Data.data() + pc + kTextAfterMarker;
+    ReadTextAt(ctx, src, node.Data.data() + node.Size, buf, size);
+    *end = u32(src - node.Data.data());
+    return true;
 }
 
 const BakLogRec* BakLogRecord(const ScriptContext& ctx, u32 n)

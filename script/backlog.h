@@ -26,6 +26,40 @@ void StartBakLogState(ScriptContext& context);
 // null when n is not below BakLogKazuMax.
 const BakLogRec* BakLogRecord(const ScriptContext& context, u32 n);
 
+// The MSGWNDTEXT commands of a page, walked as the backlog reads one: from
+// pc on (the opcode of its first text), commands found by the marker after
+// their opcode, up to the page's R or NoWaitR, the script's end or lastPc.
+// visit(at, &next) is called at each MSGWNDTEXT's opcode; it returns false
+// to stop there, or true with the place to go on from in next. Returns
+// where visit stopped, or kPageWalkEnded when the page ended first.
+constexpr u32 kPageWalkEnded = 0xFFFFFFFF;
+template <class Visit> u32 WalkPageTexts(const SeenNode& node, u32 pc, u32 lastPc, Visit visit)
+{
+    constexpr u16 kOpMsgWndText = 0x0E01, kOpR = 0x0E04, kOpNoWaitR = 0x0E2C;
+    auto word = [&node](u32 at) { return u16(node.Data[at] | node.Data[at + 1] << 8); };
+    for (u32 p = pc; u64(p) + 4 <= node.Size && p <= lastPc;) {
+        u16 op = word(p);
+        if (word(p + 2) != kMessageMarker) {
+            ++p;
+            continue;
+        }
+        if (op == kOpR || op == kOpNoWaitR) return kPageWalkEnded;
+        if (op != kOpMsgWndText) {
+            ++p;
+            continue;
+        }
+        u32 next = p;
+        if (!visit(p, &next)) return p;
+        p = next;
+    }
+    return kPageWalkEnded;
+}
+
+// The text of the MSGWNDTEXT at pc, its insertions at their present values,
+// into buf; *end receives the place after it. False when the script ends
+// first.
+bool PageTextAt(ScriptContext& context, const SeenNode& node, u32 pc, char* buf, size_t size, u32* end);
+
 // Recording (the callers test BakLogOn). A name or voice given before the
 // page's first text lands in the same record; the first text completes the
 // record and moves the head on.

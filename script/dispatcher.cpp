@@ -36,6 +36,13 @@ KeyJumpTableRec KeyJumpTable;
 u16 LastPassProc = 0;
 u32 KeyPressTime = 0;
 
+u16 OpcodeAt(const ProcRecord& rec)
+{
+    const SeenNode* n = rec.Node;
+    if (!n || u64(rec.Pc) + 2 > n->Size) return 0;
+    return static_cast<u16>(n->Data[rec.Pc] | n->Data[rec.Pc + 1] << 8);
+}
+
 namespace {
 
 constexpr u32 kKeyRepeatMs = 300;
@@ -136,13 +143,6 @@ inline void InputStep(ScriptContext& ctx)
     FormatMessage(msg, MsgScriptEnd, seen);
     ScriptErrorBox(&ctx, msg);
     EndEngine(ctx, true);
-}
-
-u16 OpcodeAt(const ProcRecord& rec)
-{
-    const SeenNode* n = rec.Node;
-    if (!n || u64(rec.Pc) + 2 > n->Size) return 0;
-    return static_cast<u16>(n->Data[rec.Pc] | n->Data[rec.Pc + 1] << 8);
 }
 
 // A call made between two commands (key call, requested call).
@@ -249,10 +249,7 @@ void TakeRequest(ScriptContext& ctx)
     // question or the game-end handler's call comes past the holds on
     // jumps and key calls.
     bool close = ctx.CurProc == 0 && ClosePending() && (ctx.CmdYield || ctx.ProcSlots[0].LockedBy != -1);
-    if (close && DrawingBatchOpen()) {
-        CommitFrame(ctx, true);
-        ctx.BatchProc = -1;
-    }
+    if (close && DrawingBatchOpen()) CommitFrame(ctx, true);
     if (!close && (JumpLockDepth || InsCallLock.load() || ctx.InsKeyOn != 1 || ScreenEffectRunning.load() ||
                       ProcPriorityLock.load() || FrameFlag(kFrameOpen)))
         return true;

@@ -24,6 +24,9 @@ extern KeyJumpTableRec KeyJumpTable;
 // question or the game-end handler): the schedulers give it the turn.
 bool ClosePending();
 
+// The opcode a process record stands on (0 when none).
+u16 OpcodeAt(const ProcRecord& rec);
+
 // Dispatcher bookkeeping (script threads).
 extern u16 LastPassProc; // process of the previous input step
 extern u32 KeyPressTime; // EffectClock ms of the latest key-press edge

@@ -52,6 +52,8 @@ void CommitFrame(ScriptContext& ctx, bool resetTimers)
         UpdateFrameBytes(kFrameOpen | kFrameCommit, 0);
     }
     WaitFrameCommit();
+    // The batch is committed: no process owns one now.
+    ctx.BatchProc = -1;
 }
 
 bool DrawingBatchOpen()
@@ -68,5 +70,4 @@ void CommitOwnBatch(ScriptContext& ctx)
 {
     if (!OwnBatchOpen(ctx)) return;
     CommitFrame(ctx, true);
-    ctx.BatchProc = -1;
 }

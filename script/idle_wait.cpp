@@ -103,7 +103,7 @@ bool IdlePassQuiet(const ScriptContext& ctx)
 
 void IdleSleep(u32 capMs) { SleepOnWake(t_Pass.Seen, t_Pass.BoundMs < capMs ? t_Pass.BoundMs : capMs); }
 
-void IdleSleepInBatch(const ScriptContext&)
+void IdleSleepInBatch()
 {
     // No input is taken while a batch is open (clicks, keys held or not,
     // jumps and requests wait for its commit): only the player's close,

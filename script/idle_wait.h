@@ -47,4 +47,4 @@ void IdleSleep(u32 capMs);
 // ScriptWake until a signal given since that command began or its declared
 // time, instead of running the wait again at once. Input waits for the
 // batch's commit, so only the player's close keeps it awake.
-void IdleSleepInBatch(const ScriptContext& context);
+void IdleSleepInBatch();

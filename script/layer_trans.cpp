@@ -55,9 +55,9 @@ void SetFreshTransState(ObjHalf& h, const TransArgs& t)
     h.EFSTarget.Trans = h.Trans;
 }
 
-bool RenderIntoHalf(ObjHalf& h, CgBuffer* loaded, const TransArgs& t, u32* w, u32* ht)
+bool RenderIntoHalf(ObjHalf& h, CgBuffer* loaded, const TransArgs& t)
 {
-    bool made = TransRender(&h.Cg, h.CgSlotNo >= 0, loaded, t, w, ht);
+    bool made = TransRender(&h.Cg, h.CgSlotNo >= 0, loaded, t, nullptr, nullptr);
     ReleaseCgBuffer(loaded);
     if (made) h.CgSlotNo = kSlotRendered;
     return made;

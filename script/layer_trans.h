@@ -37,7 +37,7 @@ inline bool ImageLibraryPicture(const CgBuffer& cg) { return CgBackingOf(cg) == 
 // releases the loaded one; the state owns the result (CgSlotNo -2). False,
 // and the state as it was when its picture was borrowed, without one.
 // Under RenderLock.
-bool RenderIntoHalf(ObjHalf& half, CgBuffer* loaded, const TransArgs& t, u32* outW, u32* outH);
+bool RenderIntoHalf(ObjHalf& half, CgBuffer* loaded, const TransArgs& t);
 
 // A picture file of the CG folder resolved (a pack member or the loose
 // file); an empty name or one that cannot resolve gives an empty path.

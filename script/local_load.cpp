@@ -51,8 +51,7 @@
 namespace {
 
 const CpText MsgLoadLocked("現在ロード不可能処理状態です");
-constexpr u16 kOpMsgText = 0x0E01, kOpR = 0x0E04, kOpPause = 0x0E06, kOpNoWaitR = 0x0E2C;
-constexpr u32 kTextAfterMarker = 8; // opcode, marker and the 32-bit line number
+constexpr u16 kOpMsgText = 0x0E01, kOpR = 0x0E04, kOpPause = 0x0E06;
 constexpr u32 kMouseCapture = 9000, kMouseRelease = 9001;
 
 // The window requests of a load, sent once both locks are left.
@@ -451,17 +450,6 @@ const ProcRecord* MainResumeRecord(const ScriptContext& ctx)
     return top && top->Saved->Node ? top->Saved.get() : nullptr;
 }
 
-// The opcode it stands on (0 when none).
-u16 MainResumeOpcode(const ScriptContext& ctx)
-{
-    const ProcRecord* rec = MainResumeRecord(ctx);
-    if (!rec) return 0;
-    const SeenNode& n = *rec->Node;
-    u32 pc = rec->Pc;
-    if (u64(pc) + 2 > n.Size) return 0;
-    return u16(n.Data[pc] | n.Data[pc + 1] << 8);
-}
-
 // The newest backlog record is the page of that text (its text position is
 // the one past the opcode): the page had started when it was saved.
 bool NewestRecordIsText(const ScriptContext& ctx, const ProcRecord& rec)
@@ -470,18 +458,13 @@ bool NewestRecordIsText(const ScriptContext& ctx, const ProcRecord& rec)
     return r && r->Seen == rec.Seen && r->TextPos == i32(rec.Pc + 2);
 }
 
-u16 Word(const SeenNode& n, u32 at) { return u16(n.Data[at] | n.Data[at + 1] << 8); }
-
 // The text of the MSGWNDTEXT at pc, its insertions at their present values;
 // *end receives the place after it. False when the script ends first.
 bool TextAt(ScriptContext& ctx, const SeenNode& n, u32 pc, std::string& text, u32* end)
 {
-    if (u64(pc) + kTextAfterMarker >= n.Size) return false;
-    const u8* src = n.Data.data() + pc + kTextAfterMarker;
     char buf[kMsgTypeTextSize];
-    ReadTextAt(ctx, src, n.Data.data() + n.Size, buf, sizeof buf);
+    if (!PageTextAt(ctx, n, pc, buf, sizeof buf, end)) return false;
     text = buf;
-    *end = u32(src - n.Data.data());
     return true;
 }
 
@@ -494,23 +477,15 @@ bool TextGoesOnPage(ScriptContext& ctx, const ProcRecord& rec, std::string& befo
     const BakLogRec* r = ctx.BakLogCount > 0 ? BakLogRecord(ctx, 0) : nullptr;
     if (!r || r->Seen != rec.Seen || r->TextPos < 2 || u32(r->TextPos) - 2 >= rec.Pc) return false;
     const SeenNode& n = *rec.Node;
-    for (u32 p = u32(r->TextPos) - 2; u64(p) + 4 <= n.Size && p <= rec.Pc;) {
-        u16 op = Word(n, p);
-        if (Word(n, p + 2) != kMessageMarker) {
-            ++p;
-            continue;
-        }
-        if (op == kOpR || op == kOpNoWaitR) return false;
-        if (op != kOpMsgText) {
-            ++p;
-            continue;
-        }
-        if (p == rec.Pc) return true;
+    bool read = true;
+    u32 stopped = WalkPageTexts(n, u32(r->TextPos) - 2, rec.Pc, [&](u32 at, u32* next) {
+        if (at == rec.Pc) return false;
         std::string text;
-        if (!TextAt(ctx, n, p, text, &p)) return false;
+        read = TextAt(ctx, n, at, text, next);
         before += text;
-    }
-    return false;
+        return read;
+    });
+    return read && stopped == rec.Pc;
 }
 
 // A page saved while a later text of it was typed goes on: the saved page
@@ -541,15 +516,16 @@ i64 TypedOfText(ScriptContext& ctx, const ProcRecord& rec)
 // page starts without a name.
 void RestorePageState(ScriptContext& ctx)
 {
-    u16 op = MainResumeOpcode(ctx);
+    const ProcRecord* rec = MainResumeRecord(ctx);
+    u16 op = rec ? OpcodeAt(*rec) : 0;
     ctx.MsgPageRestored = 0;
     ctx.MsgResumeSeen = 0xFFFF;
     ctx.MsgResumePc = 0xFFFFFFFF;
     ctx.MsgResumeTyped = 0;
     if (op == kOpR) return;
-    const ProcRecord* rec = MainResumeRecord(ctx);
+    bool newestIsText = op == kOpMsgText && NewestRecordIsText(ctx, *rec);
     i64 typed = -1;
-    if (op == kOpMsgText && !NewestRecordIsText(ctx, *rec)) typed = TypedOfText(ctx, *rec);
+    if (op == kOpMsgText && !newestIsText) typed = TypedOfText(ctx, *rec);
     if (op == kOpPause || typed >= 0) {
         ctx.MsgPageNew = 0;
         ctx.MsgAfterPause = 1;
@@ -570,7 +546,7 @@ void RestorePageState(ScriptContext& ctx)
     ctx.MsgPageNew = 1;
     ctx.MsgAfterPause = 1;
     if (op == kOpMsgText) {
-        ctx.MsgPageRestored = NewestRecordIsText(ctx, *rec) ? 1 : 0;
+        ctx.MsgPageRestored = newestIsText ? 1 : 0;
         return;
     }
     std::memcpy(ctx.SpeakerColor, ctx.DefaultTextColor, 3);
@@ -592,7 +568,6 @@ void ResumeMainAfterLoad(ScriptContext& ctx)
     InsCallLock = 0;
     WakeInputThread();
     CommitFrame(ctx, true);
-    ctx.BatchProc = -1;
 }
 
 } // namespace

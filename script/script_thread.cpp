@@ -48,8 +48,6 @@ bool Runnable(const ScriptContext& ctx, u32 p)
     return slot.Rec && (p == 0 || slot.LockedBy == -1);
 }
 
-bool BatchOpen() { return DrawingBatchOpen(); }
-
 // The commands that wait for a click or another input of the player.
 bool WaitsForInputAt(u16 op)
 {
@@ -87,14 +85,14 @@ void Pass(ScriptContext& ctx, u32 first, bool runner)
                 if (runner && RunnerAskedToStop()) return;
                 // A wait inside the batch would otherwise be run again and
                 // again without a pause until what ends it comes.
-                if (BatchOpen()) {
-                    IdleSleepInBatch(ctx);
+                if (DrawingBatchOpen()) {
+                    IdleSleepInBatch();
                     // The command's next turn reads the player's input as
                     // the next pass would: the runner counts it as one.
                     if (!runner) ScriptPassCount.fetch_add(1, std::memory_order_relaxed);
                 }
                 // The player's close is taken by the main process's turn.
-            } while (BatchOpen() && ctx.ProcSlots[p].Rec && !QuitThreads.load() && !ctx.EngineEnd &&
+            } while (DrawingBatchOpen() && ctx.ProcSlots[p].Rec && !QuitThreads.load() && !ctx.EngineEnd &&
                      !(p != 0 && ClosePending()));
             if (ProcPriorityLock.load() == 0 || QuitThreads.load() || ctx.EngineEnd || (p != 0 && ClosePending()))
                 break;

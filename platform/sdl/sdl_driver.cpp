@@ -233,11 +233,7 @@ void PollPointerOutside()
     if (g_HaveOutsidePoint && p.x == g_OutsidePoint.x && p.y == g_OutsidePoint.y) return;
     g_HaveOutsidePoint = true;
     g_OutsidePoint = p;
-    PlatEvent e;
-    e.Kind = PlatEventKind::MouseMove;
-    e.X = p.x;
-    e.Y = p.y;
-    PlatInjectEvent(e);
+    Inject(PlatEventKind::MouseMove, p.x, p.y);
 }
 
 // Over the whole monitor, and while the window waits for its place, the

@@ -68,7 +68,7 @@ void LoadFrame(ScriptContext& ctx, const FrameOperands& o, const TransArgs* t)
             // A render that fails leaves the state without a picture and
             // without the frame's fields, as a transform load of a picture
             // file does; the frame was read, so nothing is reported.
-            shown = loaded && RenderIntoHalf(h, &picture, *t, nullptr, nullptr);
+            shown = loaded && RenderIntoHalf(h, &picture, *t);
         }
         if (shown) {
             CopyCp932(h.FileName, sizeof h.FileName, o.File, std::strlen(o.File));

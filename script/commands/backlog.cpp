@@ -32,8 +32,6 @@ const CpText MsgResetInPage("バックログ描画中にバックログ初期化
 const CpText MsgBakLogKoeFailed("BakLogKoe:　音声の再生に失敗しました");
 const CpText MsgNoPage("バックログ描画中以外で「%s」命令の使用は出来ません");
 
-constexpr u16 kOpMsgWndText = 0x0E01, kOpR = 0x0E04, kOpNoWaitR = 0x0E2C;
-constexpr u32 kTextAfterMarker = 8; // opcode, marker and the 32-bit line number
 
 void Report(ScriptContext& ctx, const CpText& text) { ScriptErrorBox(&ctx, text.Cp()); }
 
@@ -62,8 +60,6 @@ const SeenNode* RecordScript(const ScriptContext& ctx, const BakLogRec& r, i32 p
     const SeenNode* node = FindSeen(ctx, r.Seen);
     return node && pos >= 0 && u32(pos) < node->Size ? node : nullptr;
 }
-
-u16 Word(const SeenNode& n, u32 at) { return u16(n.Data[at] | n.Data[at + 1] << 8); }
 
 // Draws a text of the record's script unit by unit into the page; a unit
 // the drawer does not take is reported with the text and drawing goes on.
@@ -99,25 +95,12 @@ void DrawNameAt(ScriptContext& ctx, const SeenNode& node, u32 at)
 // or the script's end.
 void DrawPageTexts(ScriptContext& ctx, const SeenNode& node, u32 textPos)
 {
-    const u8* data = node.Data.data();
-    for (u32 p = textPos >= 2 ? textPos - 2 : 0; u64(p) + 4 <= node.Size;) {
-        u16 op = Word(node, p);
-        if (Word(node, p + 2) != kMessageMarker) {
-            ++p;
-            continue;
-        }
-        if (op == kOpR || op == kOpNoWaitR) return;
-        if (op != kOpMsgWndText) {
-            ++p;
-            continue;
-        }
-        if (u64(p) + kTextAfterMarker >= node.Size) return;
-        const u8* src = data + p + kTextAfterMarker;
+    WalkPageTexts(node, textPos >= 2 ? textPos - 2 : 0, kPageWalkEnded, [&](u32 at, u32* next) {
         char text[kMsgTypeTextSize];
-        ReadTextAt(ctx, src, data + node.Size, text, sizeof text);
+        if (!PageTextAt(ctx, node, at, text, sizeof text, next)) return false;
         DrawPageText(ctx, text, 1);
-        p = u32(src - data);
-    }
+        return true;
+    });
 }
 
 // BakLogChk, BakLogNameChk and BakLogKoeChk: the record n (any integer)

@@ -222,6 +222,14 @@ u32 ShowChoice(ScriptContext& ctx)
 
 } // namespace
 
+void ResumeSkipAfterChoice()
+{
+    if (!SkipResumeAfterSel.load()) return;
+    SkipRequest = 1;
+    SkipActive = 1;
+    RaiseInstantFinish();
+}
+
 bool KeyJustPushed(u8 key)
 {
     u8 s = KeyPushState[key].load();
@@ -305,11 +313,7 @@ void EndChoice(ScriptContext& ctx)
     *ctx.Cmd.Cur.Pc = SelState.SelNextPc;
     ctx.MsgWaitState = kMsgWaitNone;
     if (ctx.CurProc == 0) MainProcWaiting = 0;
-    if (SkipResumeAfterSel.load()) {
-        SkipRequest = 1;
-        SkipActive = 1;
-        RaiseInstantFinish();
-    }
+    ResumeSkipAfterChoice();
 }
 
 } // namespace

@@ -340,11 +340,7 @@ void CmdSelEXEnd(ScriptContext& ctx)
     SelLayerCount = 0;
     ctx.MsgWaitState = kMsgWaitNone;
     ctx.SelEXSeen = 0xFFFF;
-    if (SkipResumeAfterSel.load()) {
-        SkipRequest = 1;
-        SkipActive = 1;
-        RaiseInstantFinish();
-    }
+    ResumeSkipAfterChoice();
 }
 
 void CmdDSelEXShow(ScriptContext& ctx)

@@ -26,6 +26,9 @@ bool RecordsPick(u8 flag);
 bool DrawRowText(ScriptContext& context, u32 row, const char* text);
 // SelWidenMax of n rows; rows that overflowed do not count.
 void SetWidenMax(ScriptContext& context, u32 n, const bool* overflow);
+// Skip stopped by the choice goes on when the choice ends
+// (SkipResumeAfterSel).
+void ResumeSkipAfterChoice();
 // The key was just pressed or repeats (KeyPushState 2 or 4).
 bool KeyJustPushed(u8 key);
 // The row the up and down keys move to from row (kNoRow none): up from none

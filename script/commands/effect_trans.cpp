@@ -106,7 +106,7 @@ void WriteAtOnce(ObjHalf& h, TransKind kind, const TransOperands& o, const AniMo
         r.H = t.H;
         r.SW = i32(CgWidth(loaded));
         r.SH = i32(CgHeight(loaded));
-        if (!RenderIntoHalf(h, &loaded, r, nullptr, nullptr)) return;
+        if (!RenderIntoHalf(h, &loaded, r)) return;
         // The new size at the corner, grown to the turned picture.
         h.SrcRect = Rect{0, 0, t.W, t.H};
         h.DestRect = Rect{t.X, t.Y, i32(u32(t.X) + u32(t.W)), i32(u32(t.Y) + u32(t.H))};
@@ -120,7 +120,7 @@ void WriteAtOnce(ObjHalf& h, TransKind kind, const TransOperands& o, const AniMo
     r.SW = t.W;
     r.SH = t.H;
     i64 fromW = CgWidth(h.Cg), fromH = CgHeight(h.Cg);
-    if (RenderIntoHalf(h, &loaded, r, nullptr, nullptr)) FitRectsToTransPicture(h, fromW, fromH);
+    if (RenderIntoHalf(h, &loaded, r)) FitRectsToTransPicture(h, fromW, fromH);
 }
 
 enum class TransCommand : u8 { Trans, AniMoveTrans, ReSize };

@@ -130,7 +130,7 @@ void CmdObjTrans(ScriptContext& ctx)
             r.W = i32(CgWidth(loaded));
             r.H = i32(CgHeight(loaded));
             i64 fromW = CgWidth(h.Cg), fromH = CgHeight(h.Cg);
-            if (RenderIntoHalf(h, &loaded, r, nullptr, nullptr)) FitRectsToTransPicture(h, fromW, fromH);
+            if (RenderIntoHalf(h, &loaded, r)) FitRectsToTransPicture(h, fromW, fromH);
         }
     }
     if (playing) LaunchAniPlayer(layer, start);
@@ -157,7 +157,7 @@ void CmdObjTransReSize(ScriptContext& ctx)
     if (!LoadCgFolderPicture(&loaded, h.FileName)) return;
     t.SW = i32(CgWidth(loaded));
     t.SH = i32(CgHeight(loaded));
-    if (!RenderIntoHalf(h, &loaded, t, nullptr, nullptr)) return;
+    if (!RenderIntoHalf(h, &loaded, t)) return;
     h.SrcRect = Rect{0, 0, t.W, t.H};
     Rect& d = h.DestRect;
     d.left = corner.left;
@@ -181,7 +181,7 @@ void CmdLoadOBJTrans(ScriptContext& ctx)
         ObjHalf& h = OpenLayerForNewPicture(LayerAt(layer));
         CgBuffer picture;
         loaded = !file.Path.empty() && LoadCgFile(&picture, file.Path, file.Offset, file.Size);
-        if (loaded && RenderIntoHalf(h, &picture, t, nullptr, nullptr)) {
+        if (loaded && RenderIntoHalf(h, &picture, t)) {
             CopyCp932(h.FileName, sizeof h.FileName, file.Text, file.Len);
             h.SourceIsAnim = 0;
             SetFreshTransState(h, t);

@@ -70,6 +70,20 @@ void KeyTarget(ScriptContext& ctx, u8 role)
     SetKeyTarget(ctx, key, role, seen, "");
 }
 
+// Stops skip (and with turnOff keeps it off) once the skip release lock is
+// down, then stays on the command until the effects skip ended have
+// answered.
+void StopSkipAndAwait(ScriptContext& ctx, bool turnOff)
+{
+    if (!AwaitingEffectAnswers(ctx)) {
+        if (WaitForSkipReleaseLock(ctx)) return;
+        if (turnOff) SkipOff = 1;
+        StopSkipGuarded();
+    }
+    if (AwaitEffectAnswers(ctx)) return;
+    if (ctx.CurProc == 0) MainProcWaiting = 0;
+}
+
 } // namespace
 
 void CmdSetSkip(ScriptContext& ctx)
@@ -80,13 +94,7 @@ void CmdSetSkip(ScriptContext& ctx)
         SkipOff = 0;
         return;
     }
-    if (!AwaitingEffectAnswers(ctx)) {
-        if (WaitForSkipReleaseLock(ctx)) return;
-        SkipOff = 1;
-        StopSkipGuarded();
-    }
-    if (AwaitEffectAnswers(ctx)) return;
-    if (ctx.CurProc == 0) MainProcWaiting = 0;
+    StopSkipAndAwait(ctx, true);
 }
 
 void CmdSetSkipMode(ScriptContext& ctx)
@@ -103,12 +111,7 @@ void CmdSkipStartSEL(ScriptContext&) { StartSkip(true); }
 // goes on.
 void CmdSkipStop(ScriptContext& ctx)
 {
-    if (!AwaitingEffectAnswers(ctx)) {
-        if (WaitForSkipReleaseLock(ctx)) return;
-        StopSkipGuarded();
-    }
-    if (AwaitEffectAnswers(ctx)) return;
-    if (ctx.CurProc == 0) MainProcWaiting = 0;
+    StopSkipAndAwait(ctx, false);
 }
 
 void CmdSkipReleaseLock(ScriptContext& ctx)

@@ -260,7 +260,7 @@ TEST(Present, TheShotMidShakeShowsThePictureMovedAndItsStrip)
             const u8* p = img.Bgr.data() + size_t(img.Height - 1 - y) * img.Stride + 3 * size_t(x);
             return Pixel{p[0], p[1], p[2]};
         };
-        i32 sx = c.Dx > 0 ? 2 : i32(kGameW) - 3, sy = c.Dy > 0 ? 20 : 20;
+        i32 sx = c.Dx > 0 ? 2 : i32(kGameW) - 3, sy = 20;
         EXPECT_EQ(at(sx, sy), c.Strip) << c.Name << ": the strip";
         EXPECT_EQ(at(30, 25), (Pixel{u8(30 - c.Dx), u8(25 - c.Dy), 0x55})) << c.Name << ": the picture moved";
     }

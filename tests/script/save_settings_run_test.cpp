@@ -16,6 +16,11 @@
 
 namespace {
 
+// The labels the scenes call: a save into s.sav, and its load, which goes on
+// after the save's Call.
+const std::string kSaveLabel = "@save:\nLocalSaveCreate 16, 12\nLocalSave \"s.sav\"\nreturn\n";
+const std::string kLoadLabel = "@load:\nLocalLoad \"s.sav\"\nDisp\nLoadToReturn\n";
+
 const char* const kLoadFailed = "ローカルデータのロードに失敗しました";
 
 // The 320 x 240 window game; font 1 is 28 pixels high and style 2 is style
@@ -107,9 +112,9 @@ TEST(SaveSettingsRun, EverySettingOfTheSaveComesBackWithTheLoad)
                                    c.Change +
                                    "Call @load\n"
                                    "@show:\nMSGWNDTEXT 1, \"" + c.Text + "\"\nD\nMSGWNDTEXT 2, \"DEF\"\nR\n"
-                                   "@park:\nGOTO @park\n"
-                                   "@load:\nLocalLoad \"s.sav\"\nDisp\nLoadToReturn\n"
-                                   "@save:\nLocalSaveCreate 16, 12\nLocalSave \"s.sav\"\nreturn\n"
+                                   "@park:\nGOTO @park\n" +
+                                   kLoadLabel +
+                                   kSaveLabel +
                                    "@end:\nGameEnd 0\nGOTO @end\n");
         EngineRun r = RunGame(game, work, "wait-input\nshot page.png\nquit\n");
         EXPECT_EQ(r.Status, 0) << r.Stderr;
@@ -159,10 +164,10 @@ TEST(SaveSettingsRun, AFileMissingAtTheLoadIsReportedOnceAndTheGameGoesOn)
                                    c.Play +
                                    "Call @save\n"
                                    "[] = Num DI[3], 5\n"
-                                   "GOTO @done\n"
-                                   "@save:\nLocalSaveCreate 16, 12\nLocalSave \"s.sav\"\nreturn\n"
-                                   "@second:\nCall @load\nGOTO @done\n"
-                                   "@load:\nLocalLoad \"s.sav\"\nDisp\nLoadToReturn\n"
+                                   "GOTO @done\n" +
+                                   kSaveLabel +
+                                   "@second:\nCall @load\nGOTO @done\n" +
+                                   kLoadLabel +
                                    "@done:\nPAUSE\n"
                                    "@park:\nGOTO @park\n"
                                    "@end:\nGameEnd 0\nGOTO @end\n");
