@@ -28,6 +28,15 @@ bool SoundPath(const char* file, std::string& path)
     return true;
 }
 
+// The channel plays on: marked playing, and not every one of its sounds is
+// being stopped. A channel whose sounds all fade out after a stop plays no
+// file any more: for a play's same-file test (the same file asked for again
+// starts) as for the save (the channel is stored as not playing).
+bool PlaysOn(const SoundChannel& c)
+{
+    return c.Playing.load() != 0 && !(c.SlotA.StopRequested && c.SlotB.StopRequested);
+}
+
 f32 Clamp(f32 v, f32 lo, f32 hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 // The steps after the request is recorded: the previous sound to Old with a
@@ -92,7 +101,8 @@ bool PlayRecorded(u32 ch, const char* displayName, const char* file, u32 offset,
     CsHold sound(SoundLock);
     if (!Valid(ch)) return false;
     SoundChannel& c = M().Channels[ch];
-    if (sameFileCheck && std::strcmp(c.File, file) == 0 && (wholeFile || c.Offset == offset)) return true;
+    if (sameFileCheck && PlaysOn(c) && std::strcmp(c.File, file) == 0 && (wholeFile || c.Offset == offset))
+        return true;
     f32 eff = ChannelEff(ch);
     const char* shown = displayName ? displayName : file;
     CopyName(c.File, file);
@@ -194,12 +204,16 @@ bool StopChannel(u32 ch, u8 fixedFade)
 
 namespace {
 
-// Both slots at the channel's effective volume at once. SoundLock held.
+// Every sound of the channel that is not being stopped at the channel's
+// effective volume at once. A sound being stopped keeps fading out to its
+// end whatever the volumes do: raised back, it would play on with its stop
+// still asked and never be released. SoundLock held.
 void ApplyChannelVolume(u32 ch)
 {
     SoundChannel& c = M().Channels[ch];
     f32 eff = ChannelEff(ch);
     for (PlayerSlot* s : {c.Cur, c.Old}) {
+        if (s->StopRequested) continue;
         s->Target = s->Current = eff;
         if (!M().NotStarted && s->Instance) SoundPlayer->SetVolume(s->Instance, eff);
     }
@@ -321,7 +335,7 @@ bool ReadChannelForSave(u32 ch, SoundChannelSave& out)
     CsHold sound(SoundLock);
     if (!Valid(ch)) return false;
     const SoundChannel& c = M().Channels[ch];
-    out.Playing = c.Playing.load() && !(c.SlotA.StopRequested && c.SlotB.StopRequested) ? 1 : 0;
+    out.Playing = PlaysOn(c) ? 1 : 0;
     std::memcpy(out.File, c.File, kNameField);
     std::memcpy(out.DisplayName, c.DisplayName, kNameField);
     out.Offset = c.Offset;

@@ -1,6 +1,8 @@
 // The sound fade thread's pass: ducking of the linked channels while the
 // voice plays, the fades of both slots of every channel, the release of
 // ended sounds and the delayed start of fade mode. All arithmetic is f32.
+#include <algorithm>
+
 #include "../base/locks.h"
 #include "sound_internal.h"
 
@@ -71,13 +73,26 @@ void AfterOldReleased(SoundChannel& c, f32 eff)
     if (c.FadeMode != 0 && c.Cur->Instance && c.Cur->WaitingStart) DelayedStart(c, eff);
 }
 
+// While the voice plays, a linked channel is turned down, never up: each of
+// its sounds is held at the lower of its own level (its target) and the
+// voice-link level, which the master scales as it scales every level.
+f32 DuckedLevel(f32 target)
+{
+    return std::min(target, TheSoundManager.MasterVolume / 100.0f * VoiceLinkVolume);
+}
+
+// Fades wait while the voice ducks the channel; a stop is carried out at
+// once. A stopping sound's target is 0, so it is silent from this pass on
+// also where the channel no longer counts as playing.
 void VoiceLinkRule(SoundChannel& c, f32 eff)
 {
-    for (PlayerSlot* s : {c.Cur, c.Old})
-        if (s->Instance && s->Current != VoiceLinkVolume) {
-            s->Current = VoiceLinkVolume;
+    for (PlayerSlot* s : {c.Cur, c.Old}) {
+        f32 level = DuckedLevel(s->Target);
+        if (s->Instance && s->Current != level) {
+            s->Current = level;
             SoundPlayer->SetVolume(s->Instance, s->Current);
         }
+    }
     if (!c.Playing.load()) return;
     if (c.Cur->StopRequested && c.Old->StopRequested) ClearChannel(c);
     if (c.Cur->StopRequested) ReleaseSlot(*c.Cur);
@@ -105,6 +120,14 @@ void EndCheck(SoundChannel& c, f32 eff)
     }
 }
 
+// The voice channel is valid and plays. SoundLock held.
+bool VoicePlaying()
+{
+    const SoundManagerRec& m = TheSoundManager;
+    u16 voice = VoiceChannel.load();
+    return voice < m.ChannelCount && m.Channels[voice].Playing.load() != 0;
+}
+
 bool Linked(u32 ch)
 {
     for (u16 i = 0; i < VoiceLinkCount; ++i)
@@ -121,8 +144,7 @@ bool SoundFadePass()
     bool voicePlaying;
     {
         CsHold sound(SoundLock);
-        u16 voice = VoiceChannel.load();
-        voicePlaying = voice < m.ChannelCount && m.Channels[voice].Playing.load() != 0;
+        voicePlaying = VoicePlaying();
     }
     for (u32 ch = 0;; ++ch) {
         CsHold sound(SoundLock);
@@ -142,14 +164,13 @@ bool SoundFadeOnlyWatches()
 {
     SoundManagerRec& m = TheSoundManager;
     CsHold sound(SoundLock);
-    u16 voice = VoiceChannel.load();
-    bool voicePlaying = voice < m.ChannelCount && m.Channels[voice].Playing.load() != 0;
+    bool voicePlaying = VoicePlaying();
     for (u32 ch = 0; ch < m.ChannelCount; ++ch) {
         const SoundChannel& c = m.Channels[ch];
         if (c.Playing.load() != 0 && BothEmpty(c)) return false;
         bool linked = voicePlaying && Linked(ch);
         for (const PlayerSlot* s : {&c.SlotA, &c.SlotB}) {
-            f32 level = linked && s->Instance ? VoiceLinkVolume : s->Target;
+            f32 level = linked && s->Instance ? DuckedLevel(s->Target) : s->Target;
             if (s->Current != level) return false;
             if (s->Instance && (s->StopRequested || s->WaitingStart || !s->SeenPlaying)) return false;
         }

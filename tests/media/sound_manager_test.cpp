@@ -165,13 +165,18 @@ TEST(SoundPlay, SameFileTestAndFailedCreation)
     FakeSound fs(1);
     PlayChannelFile(0, "a.wav", 0, 0);
     fs.Passes(3);
-    StopChannel(0, 0);
-    // The same file fading out after its stop is left alone; the channel
-    // goes quiet.
+    // The same file while it plays is left alone.
     EXPECT_TRUE(PlayChannelFile(0, "a.wav", 1, 0));
     EXPECT_EQ(fs.Newest(), 1);
+    StopChannel(0, 0);
+    // Fading out after its stop it no longer counts as playing that file:
+    // asked for again, it starts afresh while the stopped one fades out.
+    EXPECT_TRUE(PlayChannelFile(0, "a.wav", 1, 0));
+    EXPECT_EQ(fs.Newest(), 2);
     fs.Passes(60);
-    EXPECT_FALSE(IsChannelPlaying(0));
+    EXPECT_TRUE(fs.Player(1).Released);
+    EXPECT_FALSE(fs.Player(2).Released);
+    EXPECT_TRUE(IsChannelPlaying(0));
     // A missing file and a failed player refuse; the failure keeps the Last
     // names and clears the current ones.
     EXPECT_FALSE(PlayChannelFile(0, "missing.wav", 0, 0));
@@ -293,6 +298,25 @@ TEST(SoundVoiceLinks, StopDuringTheVoiceIsCarriedOutAtOnce)
     EXPECT_TRUE(d.Player(1).Released);
     EXPECT_FALSE(IsChannelPlaying(0));
     EXPECT_STREQ(Ch(0).File, "");
+}
+
+TEST(SoundVoiceLinks, AStoppingMusicIsSilencedNotRaised)
+{
+    // A play that fails during the voice leaves the music with its stop
+    // asked on a channel no longer marked playing: the link turns it down
+    // to silence, and it is released, instead of holding it at the link's
+    // level (above its own when the link is louder).
+    Ducking d;
+    SetChannelVolume(0, 20);
+    SetVoiceLinkVolume(100);
+    PlayChannelFile(1, "b.wav", 0, 0);
+    d.Passes(1);
+    EXPECT_EQ(d.Player(1).Volume, 20.0f);
+    d.FailCreate = true;
+    EXPECT_FALSE(PlayChannelFile(0, "c.wav", 0, 0));
+    d.Passes(1);
+    EXPECT_EQ(d.Player(1).Volume, 0.0f);
+    EXPECT_TRUE(d.Player(1).Released);
 }
 
 TEST(SoundVoiceLinks, NoValidVoiceChannelDucksNothing)
