@@ -40,10 +40,12 @@ bool PlaysOn(const SoundChannel& c)
 f32 Clamp(f32 v, f32 lo, f32 hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 // The steps after the request is recorded: the previous sound to Old with a
-// stop request, the new one in Cur, created at level 20 and started or left
-// waiting for the fade thread. SoundLock held.
-bool StartNewSound(SoundChannel& c, const std::string& path, f32 eff, u8 fixedFade)
+// stop request, the new one in Cur, created at its start level and started
+// or left waiting for the fade thread. SoundLock held.
+bool StartNewSound(u32 ch, const std::string& path, u8 fixedFade)
 {
+    SoundChannel& c = M().Channels[ch];
+    f32 eff = ChannelEff(ch);
     std::swap(c.Cur, c.Old);
     PlayerSlot& cur = *c.Cur;
     PlayerSlot& old = *c.Old;
@@ -82,8 +84,8 @@ bool StartNewSound(SoundChannel& c, const std::string& path, f32 eff, u8 fixedFa
         SoundPlayer->SetupStep2(cur.Instance);
     }
     cur.Target = eff;
-    cur.Current = kSoundFloorLevel;
-    SoundPlayer->SetVolume(cur.Instance, kSoundFloorLevel);
+    cur.Current = StartLevel(eff, ChannelDucked(ch));
+    SoundPlayer->SetVolume(cur.Instance, cur.Current);
     cur.Repeat = c.Repeat;
     cur.FixedFade = fixedFade;
     cur.WaitingStart = waits ? 1 : 0;
@@ -103,7 +105,6 @@ bool PlayRecorded(u32 ch, const char* displayName, const char* file, u32 offset,
     SoundChannel& c = M().Channels[ch];
     if (sameFileCheck && PlaysOn(c) && std::strcmp(c.File, file) == 0 && (wholeFile || c.Offset == offset))
         return true;
-    f32 eff = ChannelEff(ch);
     const char* shown = displayName ? displayName : file;
     CopyName(c.File, file);
     CopyName(c.DisplayName, shown);
@@ -113,7 +114,7 @@ bool PlayRecorded(u32 ch, const char* displayName, const char* file, u32 offset,
     CopyName(c.LastDisplayName, shown);
     c.LastOffset = offset;
     c.LastSize = size;
-    return StartNewSound(c, path, eff, fixedFade);
+    return StartNewSound(ch, path, fixedFade);
 }
 
 } // namespace
@@ -140,7 +141,7 @@ void ClearChannel(SoundChannel& c)
     WakeScript(); // a sound wait may end
 }
 
-void DelayedStart(SoundChannel& c, f32 eff)
+void DelayedStart(SoundChannel& c, f32 eff, bool ducked)
 {
     PlayerSlot& cur = *c.Cur;
     // A stop asked while it waited holds: the sound goes without playing.
@@ -151,8 +152,8 @@ void DelayedStart(SoundChannel& c, f32 eff)
     cur.SeenPlaying = 0;
     cur.WaitingStart = 0;
     cur.Target = eff;
-    cur.Current = kSoundFloorLevel;
-    SoundPlayer->SetVolume(cur.Instance, kSoundFloorLevel);
+    cur.Current = StartLevel(eff, ducked);
+    SoundPlayer->SetVolume(cur.Instance, cur.Current);
     SoundPlayer->Play(cur.Instance, cur.Repeat);
 }
 
@@ -180,7 +181,7 @@ bool ReplayChannel(u32 ch, u8 fixedFade)
     c.Size = c.LastSize;
     std::string path;
     if (!ResolveGamePath(M().SoundFolder, c.File, path, true)) path.clear();
-    return StartNewSound(c, path, ChannelEff(ch), fixedFade);
+    return StartNewSound(ch, path, fixedFade);
 }
 
 bool StopChannel(u32 ch, u8 fixedFade)
@@ -205,17 +206,20 @@ bool StopChannel(u32 ch, u8 fixedFade)
 namespace {
 
 // Every sound of the channel that is not being stopped at the channel's
-// effective volume at once. A sound being stopped keeps fading out to its
-// end whatever the volumes do: raised back, it would play on with its stop
-// still asked and never be released. SoundLock held.
+// effective volume at once (held down while the voice ducks the channel).
+// A sound being stopped keeps fading out to its end whatever the volumes
+// do: raised back, it would play on with its stop still asked and never
+// be released. SoundLock held.
 void ApplyChannelVolume(u32 ch)
 {
     SoundChannel& c = M().Channels[ch];
     f32 eff = ChannelEff(ch);
+    bool ducked = ChannelDucked(ch);
     for (PlayerSlot* s : {c.Cur, c.Old}) {
         if (s->StopRequested) continue;
-        s->Target = s->Current = eff;
-        if (!M().NotStarted && s->Instance) SoundPlayer->SetVolume(s->Instance, eff);
+        s->Target = eff;
+        s->Current = s->Instance ? HeldLevel(eff, ducked) : eff;
+        if (!M().NotStarted && s->Instance) SoundPlayer->SetVolume(s->Instance, s->Current);
     }
 }
 

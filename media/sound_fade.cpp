@@ -68,17 +68,9 @@ void FadeRule(SoundChannel& c, f32 eff)
 bool BothEmpty(const SoundChannel& c) { return !c.SlotA.Instance && !c.SlotB.Instance; }
 
 // Old released while Cur waits for it: the delayed start.
-void AfterOldReleased(SoundChannel& c, f32 eff)
+void AfterOldReleased(SoundChannel& c, f32 eff, bool ducked)
 {
-    if (c.FadeMode != 0 && c.Cur->Instance && c.Cur->WaitingStart) DelayedStart(c, eff);
-}
-
-// While the voice plays, a linked channel is turned down, never up: each of
-// its sounds is held at the lower of its own level (its target) and the
-// voice-link level, which the master scales as it scales every level.
-f32 DuckedLevel(f32 target)
-{
-    return std::min(target, TheSoundManager.MasterVolume / 100.0f * VoiceLinkVolume);
+    if (c.FadeMode != 0 && c.Cur->Instance && c.Cur->WaitingStart) DelayedStart(c, eff, ducked);
 }
 
 // Fades wait while the voice ducks the channel; a stop is carried out at
@@ -87,7 +79,7 @@ f32 DuckedLevel(f32 target)
 void VoiceLinkRule(SoundChannel& c, f32 eff)
 {
     for (PlayerSlot* s : {c.Cur, c.Old}) {
-        f32 level = DuckedLevel(s->Target);
+        f32 level = HeldLevel(s->Target, true);
         if (s->Instance && s->Current != level) {
             s->Current = level;
             SoundPlayer->SetVolume(s->Instance, s->Current);
@@ -99,13 +91,13 @@ void VoiceLinkRule(SoundChannel& c, f32 eff)
     if (c.Old->StopRequested) {
         bool held = c.Old->Instance != nullptr;
         ReleaseSlot(*c.Old);
-        if (held) AfterOldReleased(c, eff);
+        if (held) AfterOldReleased(c, eff, true);
     }
 }
 
 // A slot is released once its sound ended (seen playing before or not) or
 // faded out to 0 after a stop.
-void EndCheck(SoundChannel& c, f32 eff)
+void EndCheck(SoundChannel& c, f32 eff, bool ducked)
 {
     for (PlayerSlot* s : {c.Old, c.Cur}) {
         if (!s->Instance) continue;
@@ -115,7 +107,7 @@ void EndCheck(SoundChannel& c, f32 eff)
             continue;
         }
         ReleaseSlot(*s);
-        if (s == c.Old) AfterOldReleased(c, eff);
+        if (s == c.Old) AfterOldReleased(c, eff, ducked);
         if (BothEmpty(c)) ClearChannel(c);
     }
 }
@@ -137,6 +129,16 @@ bool Linked(u32 ch)
 
 } // namespace
 
+bool ChannelDucked(u32 ch) { return VoicePlaying() && Linked(ch); }
+
+f32 HeldLevel(f32 target, bool ducked)
+{
+    if (!ducked) return target;
+    return std::min(target, TheSoundManager.MasterVolume / 100.0f * VoiceLinkVolume);
+}
+
+f32 StartLevel(f32 eff, bool ducked) { return std::min(kSoundFloorLevel, HeldLevel(eff, ducked)); }
+
 bool SoundFadePass()
 {
     bool more = false;
@@ -151,9 +153,10 @@ bool SoundFadePass()
         if (ch >= m.ChannelCount) break;
         SoundChannel& c = m.Channels[ch];
         f32 eff = ChannelEff(ch);
-        if (voicePlaying && Linked(ch)) VoiceLinkRule(c, eff);
+        bool ducked = voicePlaying && Linked(ch);
+        if (ducked) VoiceLinkRule(c, eff);
         else FadeRule(c, eff);
-        EndCheck(c, eff);
+        EndCheck(c, eff, ducked);
         for (const PlayerSlot* s : {&c.SlotA, &c.SlotB}) more = more || s->Instance || s->Current != s->Target;
         more = more || c.Playing.load() != 0;
     }
@@ -170,7 +173,7 @@ bool SoundFadeOnlyWatches()
         if (c.Playing.load() != 0 && BothEmpty(c)) return false;
         bool linked = voicePlaying && Linked(ch);
         for (const PlayerSlot* s : {&c.SlotA, &c.SlotB}) {
-            f32 level = linked && s->Instance ? DuckedLevel(s->Target) : s->Target;
+            f32 level = HeldLevel(s->Target, linked && s->Instance);
             if (s->Current != level) return false;
             if (s->Instance && (s->StopRequested || s->WaitingStart || !s->SeenPlaying)) return false;
         }
