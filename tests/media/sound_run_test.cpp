@@ -105,7 +105,7 @@ TEST(SoundRun, AsAPlayerHearsIt)
         {"BgmPlay of another, then AudioVolume",
          "AudioVolume 0, 40\nBgmPlay \"music.wav\"\nWait 300\nBgmPlay \"other.wav\"\nWait 100\n"
          "AudioVolume 0, 80\n",
-         2000, kNone, 80, 1, 0},
+         3000, kNone, 80, 1, 0},
         // A voice link only ever turns the music down: to the lower of its
         // own level and the link's, scaled by the master.
         {"link 50, music at channel 20",
@@ -132,11 +132,11 @@ TEST(SoundRun, AsAPlayerHearsIt)
         {"the same music after its stop",
          "AudioVolume 0, 60\nBgmPlay \"music.wav\"\nWait 300\nBgmStop\nWait 100\n"
          "AudioPlay 0, 0, 1, \"music.wav\"\n",
-         2000, kNone, 60, 1, 0},
+         3000, kNone, 60, 1, 0},
         {"another music after a stop",
          "AudioVolume 0, 60\nBgmPlay \"music.wav\"\nWait 300\nBgmStop\nWait 100\n"
          "AudioPlay 0, 0, 1, \"other.wav\"\n",
-         2000, kNone, 60, 1, 0},
+         3000, kNone, 60, 1, 0},
         {"the same music while it plays",
          "AudioVolume 0, 60\nBgmPlay \"music.wav\"\nWait 300\nAudioPlay 0, 0, 1, \"music.wav\"\n", 2000, 60,
          60, 1, 0},
