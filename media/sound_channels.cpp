@@ -28,13 +28,24 @@ bool SoundPath(const char* file, std::string& path)
     return true;
 }
 
+// The channel plays on: marked playing, and not every one of its sounds is
+// being stopped. A channel whose sounds all fade out after a stop plays no
+// file any more: for a play's same-file test (the same file asked for again
+// starts) as for the save (the channel is stored as not playing).
+bool PlaysOn(const SoundChannel& c)
+{
+    return c.Playing.load() != 0 && !(c.SlotA.StopRequested && c.SlotB.StopRequested);
+}
+
 f32 Clamp(f32 v, f32 lo, f32 hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 // The steps after the request is recorded: the previous sound to Old with a
-// stop request, the new one in Cur, created at level 20 and started or left
-// waiting for the fade thread. SoundLock held.
-bool StartNewSound(SoundChannel& c, const std::string& path, f32 eff, u8 fixedFade)
+// stop request, the new one in Cur, created at its start level and started
+// or left waiting for the fade thread. SoundLock held.
+bool StartNewSound(u32 ch, const std::string& path, u8 fixedFade)
 {
+    SoundChannel& c = M().Channels[ch];
+    f32 eff = ChannelEff(ch);
     std::swap(c.Cur, c.Old);
     PlayerSlot& cur = *c.Cur;
     PlayerSlot& old = *c.Old;
@@ -73,8 +84,8 @@ bool StartNewSound(SoundChannel& c, const std::string& path, f32 eff, u8 fixedFa
         SoundPlayer->SetupStep2(cur.Instance);
     }
     cur.Target = eff;
-    cur.Current = kSoundFloorLevel;
-    SoundPlayer->SetVolume(cur.Instance, kSoundFloorLevel);
+    cur.Current = StartLevel(eff, ChannelDucked(ch));
+    SoundPlayer->SetVolume(cur.Instance, cur.Current);
     cur.Repeat = c.Repeat;
     cur.FixedFade = fixedFade;
     cur.WaitingStart = waits ? 1 : 0;
@@ -92,8 +103,8 @@ bool PlayRecorded(u32 ch, const char* displayName, const char* file, u32 offset,
     CsHold sound(SoundLock);
     if (!Valid(ch)) return false;
     SoundChannel& c = M().Channels[ch];
-    if (sameFileCheck && std::strcmp(c.File, file) == 0 && (wholeFile || c.Offset == offset)) return true;
-    f32 eff = ChannelEff(ch);
+    if (sameFileCheck && PlaysOn(c) && std::strcmp(c.File, file) == 0 && (wholeFile || c.Offset == offset))
+        return true;
     const char* shown = displayName ? displayName : file;
     CopyName(c.File, file);
     CopyName(c.DisplayName, shown);
@@ -103,7 +114,7 @@ bool PlayRecorded(u32 ch, const char* displayName, const char* file, u32 offset,
     CopyName(c.LastDisplayName, shown);
     c.LastOffset = offset;
     c.LastSize = size;
-    return StartNewSound(c, path, eff, fixedFade);
+    return StartNewSound(ch, path, fixedFade);
 }
 
 } // namespace
@@ -130,7 +141,7 @@ void ClearChannel(SoundChannel& c)
     WakeScript(); // a sound wait may end
 }
 
-void DelayedStart(SoundChannel& c, f32 eff)
+void DelayedStart(SoundChannel& c, f32 eff, bool ducked)
 {
     PlayerSlot& cur = *c.Cur;
     // A stop asked while it waited holds: the sound goes without playing.
@@ -141,8 +152,8 @@ void DelayedStart(SoundChannel& c, f32 eff)
     cur.SeenPlaying = 0;
     cur.WaitingStart = 0;
     cur.Target = eff;
-    cur.Current = kSoundFloorLevel;
-    SoundPlayer->SetVolume(cur.Instance, kSoundFloorLevel);
+    cur.Current = StartLevel(eff, ducked);
+    SoundPlayer->SetVolume(cur.Instance, cur.Current);
     SoundPlayer->Play(cur.Instance, cur.Repeat);
 }
 
@@ -170,7 +181,7 @@ bool ReplayChannel(u32 ch, u8 fixedFade)
     c.Size = c.LastSize;
     std::string path;
     if (!ResolveGamePath(M().SoundFolder, c.File, path, true)) path.clear();
-    return StartNewSound(c, path, ChannelEff(ch), fixedFade);
+    return StartNewSound(ch, path, fixedFade);
 }
 
 bool StopChannel(u32 ch, u8 fixedFade)
@@ -194,14 +205,21 @@ bool StopChannel(u32 ch, u8 fixedFade)
 
 namespace {
 
-// Both slots at the channel's effective volume at once. SoundLock held.
+// Every sound of the channel that is not being stopped at the channel's
+// effective volume at once (held down while the voice ducks the channel).
+// A sound being stopped keeps fading out to its end whatever the volumes
+// do: raised back, it would play on with its stop still asked and never
+// be released. SoundLock held.
 void ApplyChannelVolume(u32 ch)
 {
     SoundChannel& c = M().Channels[ch];
     f32 eff = ChannelEff(ch);
+    bool ducked = ChannelDucked(ch);
     for (PlayerSlot* s : {c.Cur, c.Old}) {
-        s->Target = s->Current = eff;
-        if (!M().NotStarted && s->Instance) SoundPlayer->SetVolume(s->Instance, eff);
+        if (s->StopRequested) continue;
+        s->Target = eff;
+        s->Current = s->Instance ? HeldLevel(eff, ducked) : eff;
+        if (!M().NotStarted && s->Instance) SoundPlayer->SetVolume(s->Instance, s->Current);
     }
 }
 
@@ -321,7 +339,7 @@ bool ReadChannelForSave(u32 ch, SoundChannelSave& out)
     CsHold sound(SoundLock);
     if (!Valid(ch)) return false;
     const SoundChannel& c = M().Channels[ch];
-    out.Playing = c.Playing.load() && !(c.SlotA.StopRequested && c.SlotB.StopRequested) ? 1 : 0;
+    out.Playing = PlaysOn(c) ? 1 : 0;
     std::memcpy(out.File, c.File, kNameField);
     std::memcpy(out.DisplayName, c.DisplayName, kNameField);
     out.Offset = c.Offset;

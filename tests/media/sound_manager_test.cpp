@@ -2,6 +2,7 @@
 // arithmetic, the play sequences of both fade modes, the not-started form,
 // the clamps, the voice links and ducking, and the releases of ended and
 // stopped sounds.
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "media/sound_manager.h"
@@ -165,13 +166,18 @@ TEST(SoundPlay, SameFileTestAndFailedCreation)
     FakeSound fs(1);
     PlayChannelFile(0, "a.wav", 0, 0);
     fs.Passes(3);
-    StopChannel(0, 0);
-    // The same file fading out after its stop is left alone; the channel
-    // goes quiet.
+    // The same file while it plays is left alone.
     EXPECT_TRUE(PlayChannelFile(0, "a.wav", 1, 0));
     EXPECT_EQ(fs.Newest(), 1);
+    StopChannel(0, 0);
+    // Fading out after its stop it no longer counts as playing that file:
+    // asked for again, it starts afresh while the stopped one fades out.
+    EXPECT_TRUE(PlayChannelFile(0, "a.wav", 1, 0));
+    EXPECT_EQ(fs.Newest(), 2);
     fs.Passes(60);
-    EXPECT_FALSE(IsChannelPlaying(0));
+    EXPECT_TRUE(fs.Player(1).Released);
+    EXPECT_FALSE(fs.Player(2).Released);
+    EXPECT_TRUE(IsChannelPlaying(0));
     // A missing file and a failed player refuse; the failure keeps the Last
     // names and clears the current ones.
     EXPECT_FALSE(PlayChannelFile(0, "missing.wav", 0, 0));
@@ -293,6 +299,84 @@ TEST(SoundVoiceLinks, StopDuringTheVoiceIsCarriedOutAtOnce)
     EXPECT_TRUE(d.Player(1).Released);
     EXPECT_FALSE(IsChannelPlaying(0));
     EXPECT_STREQ(Ch(0).File, "");
+}
+
+TEST(SoundVoiceLinks, AStoppingMusicIsSilencedNotRaised)
+{
+    // A play that fails during the voice leaves the music with its stop
+    // asked on a channel no longer marked playing: the link turns it down
+    // to silence, and it is released, instead of holding it at the link's
+    // level (above its own when the link is louder).
+    Ducking d;
+    SetChannelVolume(0, 20);
+    SetVoiceLinkVolume(100);
+    PlayChannelFile(1, "b.wav", 0, 0);
+    d.Passes(1);
+    EXPECT_EQ(d.Player(1).Volume, 20.0f);
+    d.FailCreate = true;
+    EXPECT_FALSE(PlayChannelFile(0, "c.wav", 0, 0));
+    d.Passes(1);
+    EXPECT_EQ(d.Player(1).Volume, 0.0f);
+    EXPECT_TRUE(d.Player(1).Released);
+}
+
+TEST(SoundVoiceLinks, NothingSoundsAboveItsHeldLevelBeforeAPass)
+{
+    // What a play or a volume change gives the player at once, before the
+    // fade thread's next pass: never above the level the channel is held
+    // at (a new sound begins at the floor only when that is not above it).
+    struct Case {
+        const char* Name;
+        std::function<void()> Change;
+        int Player; // whose level is read
+        f32 Level, AfterPass;
+    } cases[] = {
+        {"a play under a muted master",
+         [] {
+             SetMasterVolume(0);
+             PlayChannelFile(0, "c.wav", 0, 0);
+         },
+         3, 0.0f, 0.0f},
+        {"a play at channel level 10", [] {
+             SetChannelVolume(0, 10);
+             PlayChannelFile(0, "c.wav", 0, 0);
+         },
+         3, 10.0f, 10.0f},
+        {"a play at channel level 80 under a link at 100",
+         [] {
+             SetVoiceLinkVolume(100);
+             PlayChannelFile(0, "c.wav", 0, 0);
+         },
+         3, 20.0f, 80.0f},
+        {"a play ducked by a link at 5",
+         [] {
+             SetVoiceLinkVolume(5);
+             PlayChannelFile(0, "c.wav", 0, 0);
+         },
+         3, 5.0f, 5.0f},
+        {"the music turned up during the voice",
+         [] {
+             SetVoiceLinkVolume(50);
+             SetChannelVolume(0, 100);
+         },
+         1, 50.0f, 50.0f},
+        {"the master turned up during the voice",
+         [] {
+             SetVoiceLinkVolume(50);
+             SetChannelVolume(0, 100);
+             SetMasterVolume(60);
+         },
+         1, 30.0f, 30.0f},
+    };
+    for (const Case& c : cases) {
+        Ducking d;
+        PlayChannelFile(1, "b.wav", 0, 0);
+        d.Passes(1);
+        c.Change();
+        EXPECT_FLOAT_EQ(d.Player(c.Player).Volume, c.Level) << c.Name;
+        d.Passes(1);
+        EXPECT_FLOAT_EQ(d.Player(c.Player).Volume, c.AfterPass) << c.Name;
+    }
 }
 
 TEST(SoundVoiceLinks, NoValidVoiceChannelDucksNothing)

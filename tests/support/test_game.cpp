@@ -36,12 +36,12 @@ void WriteBytesFile(const std::string& path, const std::vector<u8>& bytes)
     ASSERT_TRUE(PlatWriteFileSafe(path, bytes.data(), bytes.size())) << path;
 }
 
-i32 CapturePeak(const std::string& wavPath)
+i32 CapturePeak(const std::string& wavPath, u32 tailMs)
 {
     std::vector<u8> b;
     EXPECT_TRUE(PlatReadFile(wavPath, b)) << wavPath;
-    size_t tail = 44100 / 5 * 4;
-    size_t from = b.size() > 44 + tail ? b.size() - tail : 44;
+    size_t tail = size_t(44100) * tailMs / 1000 * 4;
+    size_t from = tailMs != kWholeCapture && b.size() > 44 + tail ? b.size() - tail : 44;
     i32 peak = 0;
     for (size_t i = from; i + 1 < b.size(); i += 2) peak = std::max(peak, std::abs(i32(i16(b[i] | b[i + 1] << 8))));
     return peak;

@@ -20,8 +20,10 @@ struct TempDir {
 void WriteTextFile(const std::string& path, const std::string& text);
 void WriteBytesFile(const std::string& path, const std::vector<u8>& bytes);
 std::string ReadTextFile(const std::string& path);
-// The loudest sample of the last 200 ms of a sound capture (16-bit stereo WAV).
-i32 CapturePeak(const std::string& wavPath);
+// The loudest sample of the last tailMs of a sound capture (16-bit stereo
+// WAV); kWholeCapture: of all of it.
+constexpr u32 kWholeCapture = 0;
+i32 CapturePeak(const std::string& wavPath, u32 tailMs = 200);
 // The lines of a save-state file ("Name=value") by name.
 std::map<std::string, std::string> StateLines(const std::string& text);
 
