@@ -100,19 +100,20 @@ TEST(SaveRun, AGameGoesOnInTheNextRunFromItsSave)
     EXPECT_EQ(second.Pixel, 0xFF0000u);
 }
 
-// A playlist of two entries, A (red 300 ms, blue 3000 ms) and B (yellow
-// 300 ms, cyan 3000 ms), once each in order 0, saved while an entry's long
-// last frame shows and loaded at once: a second later the next entry's
+// A playlist of two entries, A (red 200 ms, blue 5000 ms) and B (yellow
+// 200 ms, cyan 5000 ms), once each in order 0, saved while an entry's long
+// last frame shows and loaded at once: a little later the next entry's
 // long last frame shows (the entry saved on would show its own again).
+// Seconds of slack on a loaded machine, which can only make a step late.
 TEST(SaveRun, APlaylistSavedOnAnEntrysLastFrameGoesOnWithTheNextAfterALoad)
 {
     struct Case {
         const char* Name;
         u32 SaveAtMs; // after the play's start
-        u32 Shown;    // a second after the load
+        u32 Shown;    // 1.2 s after the load
     } cases[] = {
-        {"saved on A's last frame: B comes", 1000, 0x00FFFF},
-        {"saved on B's last frame: A comes", 4600, 0x0000FF},
+        {"saved on A's last frame: B comes", 1200, 0x00FFFF},
+        {"saved on B's last frame: A comes", 6400, 0x0000FF},
     };
     for (const Case& c : cases) {
         TempDir game, out;
@@ -121,8 +122,8 @@ TEST(SaveRun, APlaylistSavedOnAnEntrysLastFrameGoesOnWithTheNextAfterALoad)
             std::vector<AnimFrameIn> frames(2);
             BuildCg00(MakeImage(64, 48, [first](u32, u32) { return first; }), nullptr, 0, 0, frames[0].Picture);
             BuildCg00(MakeImage(64, 48, [last](u32, u32) { return last; }), nullptr, 0, 0, frames[1].Picture);
-            frames[0].Delay = 300;
-            frames[1].Delay = 3000;
+            frames[0].Delay = 200;
+            frames[1].Delay = 5000;
             std::vector<u8> file;
             BuildAnim(frames, 0, file);
             WriteBytesFile(game / name, file);
@@ -146,7 +147,7 @@ TEST(SaveRun, APlaylistSavedOnAnEntrysLastFrameGoesOnWithTheNextAfterALoad)
                                "@end:\nGameEnd 0\nGOTO @end\n");
         EngineRunOptions o;
         o.Args = {"--timeout", "30", game.Path};
-        o.Autoplay = "wait-input\nwait " + std::to_string(c.SaveAtMs) + "\nclick\nwait-input\nwait 1000\nshot " +
+        o.Autoplay = "wait-input\nwait " + std::to_string(c.SaveAtMs) + "\nclick\nwait-input\nwait 1200\nshot " +
                      (out / "shot.png") + "\nquit\n";
         EngineRun r = RunEngine(o);
         EXPECT_EQ(r.Status, 0) << c.Name << "\n" << r.Stderr;

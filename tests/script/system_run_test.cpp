@@ -48,7 +48,7 @@ TEST(SystemRun, AResetBackToTheTitleEndsWhatTheSceneLeftOpen)
         {"a movie half a second into its four", "PlayVideo \"tone.avi\"\n", "wait 500\n", ""},
         {"a text-input box on SI[0]", "SetTextBox 0, 0, 0, 64, 16, 9, 0, SI[0]\n", "type abc\n", "type lost\n"},
         {"the font list on SI[1]", "SetStr SI[1], \"x\"\nSetFontBox 0, 0, 64, 16, 9, 0, SI[1]\n", "", ""},
-        {"the menu key pressed while key calls were held", "InsKeySelect 0\n", "key M\nwait 100\n", ""},
+        {"the menu key pressed while key calls were held", "InsKeySelect 0\n", "key M\nwait 300\n", ""},
     };
     for (const Case& c : cases) {
         TempDir game, work;
