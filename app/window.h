@@ -53,7 +53,7 @@ void OnWindowPosChanging(PlatWindowPos* pos);
 void OnWindowPosChanged();
 void OnDisplayChange(intptr_t lParam);
 // Requests 1000 to 1011 and 2000, 2001: the text-input boxes, the font list
-// and the movie window.
+// and the movie window. A close answers 1 when the window was open.
 intptr_t OnChildWindowRequest(uintptr_t id, intptr_t lParam);
 void WindowSizeReset();
 // Suspends drawing (accelerated presenter) with a repaint 300 ms ahead.

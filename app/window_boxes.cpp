@@ -20,11 +20,13 @@ void Opened(bool newlyOpen, bool box)
     if (box && TextBoxImeCount.fetch_add(1) == 0) PlatSetTextInput(true);
 }
 
-void Closed(bool wasOpen, bool box)
+// Answers whether the window was open.
+intptr_t Closed(bool wasOpen, bool box)
 {
-    if (!wasOpen) return;
+    if (!wasOpen) return 0;
     LowerDepth(SaveLockDepth);
     if (box && LowerDepth(TextBoxImeCount) == 0) PlatSetTextInput(false);
+    return 1;
 }
 
 } // namespace
@@ -32,7 +34,7 @@ void Closed(bool wasOpen, bool box)
 intptr_t OnChildWindowRequest(uintptr_t id, intptr_t lParam)
 {
     switch (id) {
-    case kReqCloseTextBox: Closed(TextBoxClose(static_cast<u32>(lParam)), true); return 0;
+    case kReqCloseTextBox: return Closed(TextBoxClose(static_cast<u32>(lParam)), true);
     case kReqOpenEditBox:
     case kReqOpenRichBox: {
         if (!lParam) return 0;
@@ -40,7 +42,7 @@ intptr_t OnChildWindowRequest(uintptr_t id, intptr_t lParam)
         Opened(id == kReqOpenEditBox ? TextBoxOpen(r) : TextBoxOpenEx(r), true);
         return 0;
     }
-    case kReqCloseFontList: Closed(FontSelectClose(), false); return 0;
+    case kReqCloseFontList: return Closed(FontSelectClose(), false);
     case kReqOpenFontList:
         if (lParam) Opened(FontSelectOpen(*reinterpret_cast<const FontListRequest*>(lParam)), false);
         return 0;
@@ -50,7 +52,7 @@ intptr_t OnChildWindowRequest(uintptr_t id, intptr_t lParam)
         Opened(wasClosed, false);
         return ok ? 1 : 0;
     }
-    case kReqCloseMovie: Closed(MovieWndClose(), false); return 0;
+    case kReqCloseMovie: return Closed(MovieWndClose(), false);
     default: return 0;
     }
 }

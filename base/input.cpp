@@ -81,6 +81,13 @@ void ClearClicks(bool skipToo)
     SkipKeyHeld = 0;
 }
 
+void DropPendingKeyCall()
+{
+    u8 key = PendingKeyJump.load();
+    // A request written since the key was read stays pending.
+    if (key < kVirtualKeyCount) PendingKeyJump.compare_exchange_strong(key, 0);
+}
+
 void SetStartKeyRoles()
 {
     for (u32 i = 0; i < kVirtualKeyCount; ++i) KeyRoles[i] = 0;

@@ -95,6 +95,10 @@ void ClearKeysAndClicks(bool skipToo);
 void ClearKeysAndMouseButton();
 // The click bytes, and with skipToo the skip bytes; the keys are left.
 void ClearClicks(bool skipToo);
+// A key call or key jump the player gave and the script has not taken yet
+// is dropped; the window's own requests (the pseudo keys of the close and of
+// the display changes) stay pending for the main process.
+void DropPendingKeyCall();
 
 // The defaults WinMain gives the input state before any worker starts.
 void SetInputDefaults();

@@ -123,12 +123,13 @@ void ReleaseTextBoxAll()
     TextBoxTable.Count = 0;
 }
 
-bool TextBoxAnyOpen()
+std::vector<u32> OpenTextBoxes()
 {
+    std::vector<u32> open;
     std::lock_guard<std::mutex> lock(TextBoxTable.Lock);
     for (const auto& [box, rec] : TextBoxTable.Records)
-        if (rec.Open) return true;
-    return false;
+        if (rec.Open) open.push_back(box);
+    return open;
 }
 
 bool FontSelectOpen(const FontListRequest& r)

@@ -7,6 +7,7 @@
 #pragma once
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "../platform/plat_types.h"
 
@@ -72,8 +73,8 @@ bool TextBoxOpenEx(const TextBoxRequest& r);
 bool TextBoxClose(u32 box);
 // Closes every box (the last texts copied) and frees the records.
 void ReleaseTextBoxAll();
-// Whether any box is open.
-bool TextBoxAnyOpen();
+// The numbers of the open boxes.
+std::vector<u32> OpenTextBoxes();
 
 bool FontSelectOpen(const FontListRequest& r);
 bool FontSelectClose();

@@ -90,11 +90,17 @@ void AniMovePlayer::Start()
         WakeScript();
         return;
     }
+    // The entry the half shows and its finished plays; a player started on
+    // the file's last frame (a load or a layer change on it) goes on as the
+    // end of the file says: the play counts, and a playlist goes on with its
+    // next entry. A file of one frame ends the player at once; a looping one
+    // reports a loop.
+    Entry = h.PlayIndex < kPlaylistSize ? h.PlayIndex : 0;
+    Plays = h.PlayCount;
     Next = h.AniMoveFrame + 1;
-    if (Next >= Index.Count && h.AniMoveMode == 2) {
-        Next = Index.LoopStart;
-        h.AniMoveLooped = 1;
-    }
+    bool past = Next >= Index.Count;
+    if (past && Index.Count >= 2) EndOfFile();
+    else if (past && h.AniMoveMode == 2) h.AniMoveLooped = 1;
     Decode();
 }
 
@@ -117,7 +123,6 @@ bool AniMovePlayer::Enter(u32 now)
     if (Bound == 0 && HalfHasPicture(Layer->Half[1])) Bound = 2;
     Due = Last = now;
     Held = 0;
-    Plays = 0;
     Running = true;
     return true;
 }
@@ -178,7 +183,7 @@ void AniMovePlayer::Draw(CgBuffer* frame)
 bool AniMovePlayer::OpenEntry(u8 index)
 {
     ObjHalf& h = Half();
-    h.PlayIndex = index;
+    Entry = index;
     AniMoveStart s;
     if (ResolveAniListEntry) s = ResolveAniListEntry(h.Playlist[index]);
     AnimIndex fresh;
@@ -229,13 +234,14 @@ u8 AniMovePlayer::NextEntry(u8 i, u8 last)
 void AniMovePlayer::EndOfFile()
 {
     ObjHalf& h = Half();
-    ++Plays;
+    if (Plays < 0xFFFFFFFFu) ++Plays;
     u8 c = ListCount(h);
     u8 last = c ? u8(c - 1) : 0;
-    u8 i = h.PlayIndex < kPlaylistSize ? h.PlayIndex : 0;
-    bool replay = i32(Plays) < i32(h.PlayRepeats[i]);
+    u8 i = Entry;
+    bool replay = i64(Plays) < i64(i32(h.PlayRepeats[i]));
     auto restart = [&] {
-        Next = Index.LoopStart;
+        // A loop start past the table (a damaged file) goes on at frame 0.
+        Next = Index.LoopStart < Index.Count ? Index.LoopStart : 0;
         h.AniMoveLooped = 1;
     };
     if (h.AniMoveMode == 2) {
@@ -310,14 +316,6 @@ bool AniMovePlayer::Step(u32 now)
             // The wrap-safe form of due < animation clock.
             auto pastDue = [&] { return u32(now - Held) - Due - 1 < 0x80000000u; };
             while (pastDue() && !Over()) {
-                if (Next >= Index.Count) {
-                    // Nothing left past the table (a once-played file loaded
-                    // on its last frame): the end of the file applies.
-                    EndOfFile();
-                    if (Over()) break;
-                    Decode();
-                    continue;
-                }
                 i32 step = SatAddI32(i32(Index.Table[Next].Delay), addend);
                 if (step < 1) step = 1;
                 u32 q = FrameStepMs(step, factor);
@@ -333,8 +331,12 @@ bool AniMovePlayer::Step(u32 now)
                     if (!Prepared.Block) Decode();
                     if (Prepared.Block) Draw(&Prepared);
                 }
-                u8 entry = h.PlayIndex < kPlaylistSize ? h.PlayIndex : 0;
-                if (h.Playlist[entry][0]) std::strncpy(h.FileName, h.Playlist[entry], kPlaylistNameSize);
+                // The half shows the entry from its first frame on: a save
+                // taken on an entry's last frame holds that entry and its
+                // plays before this one (the player has chosen what follows).
+                h.PlayIndex = Entry;
+                h.PlayCount = Plays;
+                if (h.Playlist[Entry][0]) std::strncpy(h.FileName, h.Playlist[Entry], kPlaylistNameSize);
                 h.AniMoveFrame = Next;
                 ++Next;
                 if (Next >= Index.Count) EndOfFile();

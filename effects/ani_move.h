@@ -85,8 +85,9 @@ private:
     u8 Bound = 0; // 0 first half, 1 second, 2 first while the second is in use
     PlayerGate Gate;
     u32 Next = 0;
+    u8 Entry = 0;  // the playlist entry played, shown in the half from its first frame drawn
+    u32 Plays = 0; // its finished plays
     u32 Due = 0, Held = 0, Last = 0;
-    u32 Plays = 0;
     u32 Wait = 1;
     bool HeldPass = false; // the last pass was held
     bool Running = false;

@@ -66,6 +66,7 @@ void ResetHalf(ObjHalf* h, ResetKind kind)
             std::memset(h->Playlist, 0, sizeof h->Playlist);
             h->PlayIndex = 0;
             h->PlayOrder = 0;
+            h->PlayCount = 0;
         }
         h->Trans = TransWindow();
         h->TransSmooth = kDefaultTransSmooth;

@@ -112,6 +112,7 @@ struct ObjHalf {
     char Playlist[kPlaylistSize][kPlaylistNameSize] = {};
     u8 PlayIndex = 0;
     u8 PlayOrder = 0;
+    u32 PlayCount = 0; // plays of the playing entry finished so far (its repeats count them)
     char FileName[kNameField] = {};
     u8 SourceIsAnim = 0;
     CgBuffer UnrotatedCg;

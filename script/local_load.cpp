@@ -295,6 +295,7 @@ void ClearAnimation(ObjHalf& h)
     std::memset(h.Playlist, 0, sizeof h.Playlist);
     h.PlayIndex = 0;
     h.PlayOrder = 0;
+    h.PlayCount = 0;
 }
 
 void RestoreLayer(ObjLayer& l, SavedLayer& s)

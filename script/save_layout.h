@@ -93,6 +93,7 @@ struct SavedLayerRec {
     u32 PlayRepeats[kPlaylistSize] = {};
     char Playlist[kPlaylistSize][kPlaylistNameSize] = {};
     u8 PlayIndex = 0, PlayOrder = 0;
+    u32 PlayCount = 0;
     i32 AniMoveSpeedAdd = 0;
     f64 AniMoveSpeed = 1.0;
     f64 Xspeed = 1.0;
@@ -157,7 +158,10 @@ template <class S, class L> constexpr void XferSavedLayer(S& s, L& l)
     s.Field("TransY", l.Trans.Y);
     s.Field("TransW", l.Trans.W);
     s.Field("TransH", l.Trans.H);
-    s.Pad(4);
+    // The playing entry's finished plays lie in what was reserved space; a
+    // save that holds any count there finishes the entry no later than its
+    // repeats say.
+    s.Field("PlayCount", l.PlayCount);
     s.Field("TransAngle", l.Trans.Angle);
     s.Field("TransSmooth", l.TransSmooth);
     s.Pad(7);
@@ -411,6 +415,7 @@ template <class D, class S> void CopyLayerStateFields(D& d, const S& s)
     std::memcpy(d.Playlist, s.Playlist, sizeof d.Playlist);
     d.PlayIndex = s.PlayIndex;
     d.PlayOrder = s.PlayOrder;
+    d.PlayCount = s.PlayCount;
     d.AniMoveSpeedAdd = s.AniMoveSpeedAdd;
     d.AniMoveSpeed = s.AniMoveSpeed;
     d.Xspeed = s.Xspeed;

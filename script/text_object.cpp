@@ -53,34 +53,36 @@ void FinishDrawnPicture(ObjHalf& half)
     half.EFSCount = 0;
 }
 
-u32 DrawTextObject(u16 layer, u16 w, u16 h, u8 rules, const u8 colour[3], const GameFontRec& style, const char* text,
-                   bool stopAtOverflow)
+bool DrawTextObject(u16 layer, u16 w, u16 h, u8 rules, const u8 colour[3], const GameFontRec& style, const char* text)
 {
     CsHold render(RenderLock);
     ObjHalf& half = TakeDrawnPictureHalf(layer);
-    if (!CreateBlankCg(&half.Cg, w, h, true)) return 0;
+    if (!CreateBlankCg(&half.Cg, w, h, true)) return false;
     FillCgMask(&half.Cg, 0);
     FinishDrawnPicture(half);
 
-    return DrawTextUnits(&half.Cg, w, h, rules, colour, style, text, stopAtOverflow);
+    return DrawTextUnits(&half.Cg, w, h, rules, colour, style, text);
 }
 
-u32 DrawTextUnits(CgBuffer* target, u16 w, u16 h, u8 rules, const u8 colour[3], const GameFontRec& style,
-                  const char* text, bool stopAtOverflow)
+bool DrawTextUnits(CgBuffer* target, u16 w, u16 h, u8 rules, const u8 colour[3], const GameFontRec& style,
+                   const char* text)
 {
     TextDraw td;
     TextDrawSetup(&td, w, h, i32(u16(style.Height)), true);
-    u32 overflows = 0;
+    bool cut = false;
     char unit[kUnicodeEscapeLength + 1];
     for (const char* p = text; *p;) {
         size_t n = TextUnitLength(p);
         std::memcpy(unit, p, n);
         unit[n] = 0;
         p += n;
-        if (DrawTextChar(&td, target, &style, colour, 0, unit, nullptr, rules) != kTextOverflow) continue;
-        ++overflows;
-        if (stopAtOverflow) break;
+        // A text longer than its picture (an old or edited save's comment
+        // among them) is cut at the first unit that does not fit.
+        if (DrawTextChar(&td, target, &style, colour, 0, unit, nullptr, rules) == kTextOverflow) {
+            cut = true;
+            break;
+        }
     }
     TextDrawRelease(&td);
-    return overflows;
+    return cut;
 }

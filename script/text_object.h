@@ -29,11 +29,10 @@ void FinishDrawnPicture(ObjHalf& half);
 
 // Draws text (CP932) into the layer (checked by the caller) in a w x h
 // picture; colour is B, G, R; style holds the font and the shadow, and its
-// height is the line advance. With stopAtOverflow the first unit that does
-// not fit ends the drawing; otherwise every unit is tried. Returns how many
-// units did not fit, for the caller to report outside the lock.
-u32 DrawTextObject(u16 layer, u16 w, u16 h, u8 rules, const u8 colour[3], const GameFontRec& style, const char* text,
-                   bool stopAtOverflow);
+// height is the line advance. The first unit that does not fit ends the
+// drawing: what fitted stays, the rest is cut. Returns whether the text was
+// cut, for the caller to report once outside the lock.
+bool DrawTextObject(u16 layer, u16 w, u16 h, u8 rules, const u8 colour[3], const GameFontRec& style, const char* text);
 // The same drawing into a w x h picture that exists (a CG buffer's new one).
-u32 DrawTextUnits(CgBuffer* target, u16 w, u16 h, u8 rules, const u8 colour[3], const GameFontRec& style,
-                  const char* text, bool stopAtOverflow);
+bool DrawTextUnits(CgBuffer* target, u16 w, u16 h, u8 rules, const u8 colour[3], const GameFontRec& style,
+                   const char* text);

@@ -108,6 +108,7 @@ void SetFreshAnimState(ObjHalf& h, const char* name, u8 loop)
     h.FramePending = 0;
     h.PlayIndex = 0;
     h.PlayOrder = 0;
+    h.PlayCount = 0;
     std::memset(h.PlayRepeats, 0, sizeof h.PlayRepeats);
     std::memset(h.Playlist, 0, sizeof h.Playlist);
 }
@@ -315,8 +316,10 @@ void CmdD_AniMovePlayControl(ScriptContext& ctx)
             MarkHalfRendered(h);
             h.AniMoveMode = 0;
             if (resume != 0) return;
-            // Back to frame 0, drawn through the layer's window.
+            // Back to frame 0, drawn through the layer's window; the entry
+            // starts its plays over.
             h.AniMoveFrame = 0;
+            h.PlayCount = 0;
             start = AniMoveStartFor(h.FileName);
             CgBuffer frame, out;
             if (h.FileName[0] && !start.File.empty() && AnimFileLoadFrame(&frame, start.File, start.Offset, 0)) {
@@ -339,7 +342,10 @@ void CmdD_AniMovePlayControl(ScriptContext& ctx)
             ReleaseCgBuffer(&frame);
             return;
         }
-        if (resume == 0) h.AniMoveFrame = 0;
+        if (resume == 0) {
+            h.AniMoveFrame = 0;
+            h.PlayCount = 0;
+        }
         h.AniMoveMode = mode == 1 ? 1 : 2;
         start = AniMoveStartFor(h.FileName);
     }

@@ -224,10 +224,8 @@ void EndText(ScriptContext& ctx)
     if (!SkipActive.load()) {
         CsHold input(InputLock);
         ClickSignal = 0;
-        // A key call or jump given during typing is used up; the window's
-        // own requests (close, mode changes) stay for the main process.
-        u8 key = PendingKeyJump.load();
-        if (key < kKeyCount) PendingKeyJump.compare_exchange_strong(key, 0);
+        // A key call or jump given during typing is used up.
+        DropPendingKeyCall();
     }
     t.MsgTypeStarted = 0;
     *ctx.Cmd.Cur.Pc = t.MsgTypeNextPc;

@@ -118,7 +118,7 @@ void SaveTextIntoLayer(ScriptContext& ctx, bool speakerName)
     DropLineBreaks(stored, sizeof stored, text);
     GameFont* font = CreateGameFont(style.Height, style.Width, style.Weight, face);
     style.Font = font;
-    if (CheckLayer(ctx, layer)) DrawTextObject(layer, w, h, rules, colour, style, text, true);
+    if (CheckLayer(ctx, layer)) DrawTextObject(layer, w, h, rules, colour, style, text);
     DeleteGameFont(font);
 }
 

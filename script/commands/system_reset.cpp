@@ -1,20 +1,26 @@
 // SystemReset and SystemResetEx: the whole game state put back for a return
-// to the title. Every running effect, tween and animation thread is ended
-// first and waited for, and every program effect ended with its holds given
-// back; then the processes, the frame bytes, the working
-// variables, the buttons and key roles, the choices, the layers (SystemReset
-// only) and the message state are reset in that order.
+// to the title. The windows the script opened over the game (text-input
+// boxes, the font list, the movie) are closed first; every running effect,
+// tween and animation thread is ended and waited for, and every program
+// effect ended with its holds given back; then the processes, a key call or
+// jump not taken yet, the frame bytes, the working variables, the buttons
+// and key roles, the choices, the layers (SystemReset only), the message
+// state and the sounds are reset in that order.
 #include "../../effects/effects.h"
 #include "../../effects/screen_transition.h"
 #include "../../gfx/compositor.h"
+#include "../../platform/plat_window.h"
 #include "../../base/config.h"
 #include "../../base/input.h"
 #include "../../base/locks.h"
+#include "../../base/text_boxes.h"
 #include "../../base/threads.h"
+#include "../../base/window_state.h"
 #include "../auto_mode.h"
 #include "../backlog.h"
 #include "../buttons.h"
 #include "../choice.h"
+#include "../dispatcher.h"
 #include "../key_input.h"
 #include "../layer_rules.h"
 #include "../msg_window.h"
@@ -30,6 +36,25 @@
 #include "commands.h"
 
 namespace {
+
+// A close request to the main window; true when it closed a window.
+bool CloseWindow(uintptr_t id, intptr_t arg)
+{
+    return PlatMainWindowExists() && PlatSendMessage(WM_COMMAND, id, arg) != 0;
+}
+
+// The windows the script opened close as their release commands close
+// them: each open text-input box and the font list (their last texts reach
+// their variables before those are cleared; the cursor their open showed is
+// hidden again), and the movie window with its picture and sound. Saving
+// is allowed again once they are gone.
+void CloseScriptWindows()
+{
+    for (u32 box : OpenTextBoxes())
+        if (CloseWindow(kReqCloseTextBox, intptr_t(box))) SendWindowCommand(kReqHideCursor);
+    if (CloseWindow(kReqCloseFontList, 0)) SendWindowCommand(kReqHideCursor);
+    CloseWindow(kReqCloseMovie, 0);
+}
 
 // Every thread working on a layer state or on the whole screen sees its
 // generation byte change and ends; the wait ends early only when the engine
@@ -162,12 +187,17 @@ void SystemResetCommon(ScriptContext& ctx, bool layers)
     }
     // The effect threads wait for RenderLock, which an open backlog page holds.
     CloseBakLogPage(ctx);
+    CloseScriptWindows();
     {
         CsHold input(InputLock);
         // The effect threads do not take InputLock: waiting for them here
         // cannot block them.
         EndEveryEffect();
         ResetProcesses(ctx);
+        // A key call or jump the player gave before the reset, or a jump a
+        // sub-process asked of the main process, would lead the title away.
+        DropPendingKeyCall();
+        ctx.ProcJumpRequest.Pending = 0;
         CsHold render(RenderLock);
         EndAllProgramEffects();
         OpenDrawingBatch();

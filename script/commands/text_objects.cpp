@@ -89,11 +89,13 @@ struct CommandFont {
     GameFont* Font;
 };
 
-void ReportOverflows(ScriptContext& ctx, u32 count, const char* text)
+// A text cut at its picture's edge is reported once for the command.
+void ReportOverflow(ScriptContext& ctx, bool cut, const char* text)
 {
+    if (!cut) return;
     char msg[kMessageBufSize];
     FormatMessage(msg, MsgTextOverflow, text);
-    for (u32 i = 0; i < count; ++i) ScriptErrorBox(&ctx, msg);
+    ScriptErrorBox(&ctx, msg);
 }
 
 void TextIntoLayer(ScriptContext& ctx, bool gameFont)
@@ -103,8 +105,8 @@ void TextIntoLayer(ScriptContext& ctx, bool gameFont)
     ReadTextOperands(ctx, gameFont, t);
     if (ArgsBad(ctx) || !CheckLayer(ctx, layer) || t.Refused) return;
     CommandFont font(t);
-    u32 overflows = DrawTextObject(layer, t.W, t.H, t.Rules, t.Colour, t.Style, t.Text, false);
-    ReportOverflows(ctx, overflows, t.Text);
+    bool cut = DrawTextObject(layer, t.W, t.H, t.Rules, t.Colour, t.Style, t.Text);
+    ReportOverflow(ctx, cut, t.Text);
 }
 
 // The picture of a CG buffer replaced by a new one: the layers linked to
@@ -127,16 +129,16 @@ void TextIntoSlot(ScriptContext& ctx, bool gameFont)
     ReadTextOperands(ctx, gameFont, t);
     if (ArgsBad(ctx) || !CheckCgSlot(ctx, slot) || t.Refused) return;
     CommandFont font(t);
-    u32 overflows = 0;
+    bool cut = false;
     {
         CsHold render(RenderLock);
         CgBuffer fresh;
         if (!CreateBlankCg(&fresh, t.W, t.H, true)) return;
         FillCgMask(&fresh, 0);
-        overflows = DrawTextUnits(&fresh, t.W, t.H, t.Rules, t.Colour, t.Style, t.Text, false);
+        cut = DrawTextUnits(&fresh, t.W, t.H, t.Rules, t.Colour, t.Style, t.Text);
         ReplaceSlotPicture(slot, fresh);
     }
-    ReportOverflows(ctx, overflows, t.Text);
+    ReportOverflow(ctx, cut, t.Text);
 }
 
 struct NumberOperands {

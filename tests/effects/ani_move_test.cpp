@@ -115,6 +115,9 @@ TEST_F(AniPlayer, FrameTimes)
         {"loop start 3", {10, 10, 10, 10, 10}, 0, 1.0, 3,
          {{kGate + 1, 1, kGate + 10, 1}, {kGate + 11, 2, kGate + 20, 2}, {kGate + 21, 3, kGate + 30, 3},
           {kGate + 31, 4, kGate + 40, 4}, {kGate + 41, 3, kGate + 50, 3}, {kGate + 51, 4, kGate + 60, 4}}},
+        // A damaged file's loop start past its table: on at frame 0.
+        {"loop start 5 of 2 frames", {10, 10}, 0, 1.0, 5,
+         {{kGate + 1, 1, kGate + 10, 1}, {kGate + 11, 0, kGate + 20, 0}, {kGate + 21, 1, kGate + 30, 1}}},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -443,6 +446,23 @@ struct ListRun {
         p.End();
         return seen;
     }
+    // The entries whose first frame is drawn after a start on the last
+    // frame of `entry`, which had finished `count` plays before this one.
+    std::string RunFromLast(u8 entry, u32 count, u32 plays)
+    {
+        H->PlayIndex = entry;
+        H->PlayCount = count;
+        H->AniMoveFrame = 1;
+        AniMovePlayer p(&Scene.Layer(1), AniMoveStart{Folder() + H->Playlist[entry], 0, 0});
+        Enter(p);
+        std::string seen;
+        for (u32 t = kGate + 1; seen.size() < plays && p.Step(t); t += 10) {
+            if (H->AniMoveFrame == 0) seen += Playing();
+            H->FramePending = 0;
+        }
+        p.End();
+        return seen;
+    }
 };
 
 TEST_F(AniPlayer, PlaylistOrders)
@@ -466,6 +486,36 @@ TEST_F(AniPlayer, PlaylistOrders)
         if (std::string(c.Entries[1].first) == "missing") std::remove((run.Dir / "missing").c_str());
         EXPECT_EQ(run.Run(c.Plays), c.Seen) << c.Name;
         if (c.Mode == 1) { EXPECT_EQ(run.H->AniMoveMode, 0) << c.Name; }
+    }
+}
+
+// A player started on an entry's last frame (a load, a layer change on it)
+// goes on as the end of the file says: the play counts against the entry's
+// repeats, and the next entry by the order comes.
+TEST_F(AniPlayer, AStartOnAnEntrysLastFrameEndsThatPlay)
+{
+    const std::vector<std::pair<const char*, u32>> abc = {{"a.ani", 1}, {"b.ani", 1}, {"c.ani", 1}};
+    struct Case {
+        const char* Name;
+        std::vector<std::pair<const char*, u32>> Entries;
+        u8 Mode, Order, Entry;
+        u32 Count; // plays of the entry finished before
+        const char* Seen;
+        u8 ModeAfter;
+    } cases[] = {
+        {"on A's last frame", abc, 2, 0, 0, 0, "BCA", 2},
+        {"on B's last frame", abc, 2, 0, 1, 0, "CAB", 2},
+        {"on C's last frame, order 0: back to A", abc, 2, 0, 2, 0, "ABC", 2},
+        {"on C's last frame, order 1: back to B", abc, 2, 1, 2, 0, "BCB", 2},
+        {"A played twice, in its first play", {{"a.ani", 2}, {"b.ani", 1}}, 2, 0, 0, 0, "ABA", 2},
+        {"A played twice, in its second play", {{"a.ani", 2}, {"b.ani", 1}}, 2, 0, 0, 1, "BAA", 2},
+        {"once, on B's last frame: C, then the end", abc, 1, 0, 1, 0, "C", 0},
+        {"once, on the last entry's last frame: the end", abc, 1, 0, 2, 0, "", 0},
+    };
+    for (const Case& c : cases) {
+        ListRun run(c.Entries, c.Mode, c.Order);
+        EXPECT_EQ(run.RunFromLast(c.Entry, c.Count, 3), c.Seen) << c.Name;
+        EXPECT_EQ(run.H->AniMoveMode, c.ModeAfter) << c.Name;
     }
 }
 

@@ -3,6 +3,7 @@
 // last frame.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,56 @@ TEST(AniMoveSave, LoadResumesLoopingPlayersAndStopsOncePlayedOnes)
         EXPECT_EQ(once.AniMoveMode, 0);
         EXPECT_EQ(once.AniMoveFrame, 2u);
         EXPECT_EQ(PixelAt(once.Cg, 0, 0), 0x202u);
+    }
+    LaunchAniPlayer = engine;
+}
+
+// A playlist saved while an entry's last frame shows keeps that entry and
+// its finished plays; the load starts the player on that entry's file, so
+// that the end of its play comes first.
+TEST(AniMoveSave, APlaylistKeepsItsEntryAndItsPlays)
+{
+    AniPlayerLauncher engine = LaunchAniPlayer;
+    LaunchAniPlayer = RecordStart;
+    Starts.clear();
+    {
+        SaveGame g;
+        WriteAnim(g, "a.ani", 3, 0x100);
+        WriteAnim(g, "b.ani", 3, 0x200);
+        g.Stepper.Add(".seen 0\nCall @s\n@out:\nGOTO @out\n@s:\n"
+                      "AniMoveListPlay 1, 2, 0, 1, \"a.ani\", 3, \"b.ani\"\n"
+                      "ShowOBJ 1, 1\nDisp\n"
+                      "@park:\nGOTO @park\n");
+        g.Stepper.Load();
+        g.Stepper.RunToPark();
+        EXPECT_TRUE(g.Stepper.TakeMessages().empty());
+        {
+            // As the player leaves it on b.ani's last frame in its second play.
+            CsHold render(RenderLock);
+            ObjLayer& l = TheCompositor.LayerArray[1];
+            ObjHalf& h = HalfHasPicture(l.Half[1]) ? l.Half[1] : l.Half[0];
+            h.PlayIndex = 1;
+            h.PlayCount = 1;
+            h.AniMoveFrame = 2;
+            std::snprintf(h.FileName, sizeof h.FileName, "%s", "b.ani");
+        }
+        ASSERT_TRUE(g.Save("s.sav"));
+        {
+            CsHold render(RenderLock);
+            ObjLayer& l = TheCompositor.LayerArray[1];
+            ObjLayerHalfReset(&l.Half[0]);
+            ObjLayerHalfReset(&l.Half[1]);
+        }
+        Starts.clear();
+        ASSERT_EQ(LoadLocalData(g.Ctx(), g.File("s.sav")), 1);
+        ASSERT_EQ(Starts.size(), 1u);
+        EXPECT_EQ(Starts[0].second, g.File("b.ani"));
+        CsHold render(RenderLock);
+        const ObjHalf& h = LayerFrontHalf(TheCompositor.LayerArray[1]);
+        EXPECT_EQ(h.PlayIndex, 1);
+        EXPECT_EQ(h.PlayCount, 1u);
+        EXPECT_EQ(h.AniMoveFrame, 2u);
+        EXPECT_EQ(PixelAt(h.Cg, 0, 0), 0x202u) << "the frame it was saved on";
     }
     LaunchAniPlayer = engine;
 }

@@ -247,7 +247,7 @@ TEST(SaveCommands, StoredTextIsDrawnWithoutItsLineBreaks)
     GameFont* font = CreateGameFont(12, 0, 400, "");
     style.Font = font;
     const u8 white[3] = {255, 255, 255};
-    DrawTextObject(6, 64, 16, 1, white, style, "abcdx", true);
+    DrawTextObject(6, 64, 16, 1, white, style, "abcdx");
     DeleteGameFont(font);
     CsHold render(RenderLock);
     const CgBuffer& drawn = TheCompositor.LayerArray[5].Half[1].Cg;

@@ -1,7 +1,8 @@
 // Saves across runs of the engine program: the first run keeps a global
 // variable in the global data file and takes a local save inside a call;
 // the second reads the global file, loads the slot and goes on in the
-// restored caller, its picture on screen.
+// restored caller, its picture on screen. A playlist saved on an entry's
+// last frame goes on with the next entry after the load.
 #include <gtest/gtest.h>
 
 #include "platform/plat_file.h"
@@ -97,6 +98,66 @@ TEST(SaveRun, AGameGoesOnInTheNextRunFromItsSave)
     // from the slot.
     EXPECT_EQ(second.State, "DI[0]=7\nDI[3]=5\nDG[1]=41\nSI[0]=\"before\"\n") << second.Run.Stderr;
     EXPECT_EQ(second.Pixel, 0xFF0000u);
+}
+
+// A playlist of two entries, A (red 200 ms, blue 5000 ms) and B (yellow
+// 200 ms, cyan 5000 ms), once each in order 0, saved while an entry's long
+// last frame shows and loaded at once: a little later the next entry's
+// long last frame shows (the entry saved on would show its own again).
+// Seconds of slack on a loaded machine, which can only make a step late.
+TEST(SaveRun, APlaylistSavedOnAnEntrysLastFrameGoesOnWithTheNextAfterALoad)
+{
+    struct Case {
+        const char* Name;
+        u32 SaveAtMs; // after the play's start
+        u32 Shown;    // 1.2 s after the load
+    } cases[] = {
+        {"saved on A's last frame: B comes", 1200, 0x00FFFF},
+        {"saved on B's last frame: A comes", 6400, 0x0000FF},
+    };
+    for (const Case& c : cases) {
+        TempDir game, out;
+        WriteSystemDat(game.Path, MinimalSysDatText("Lists") + "ObjKazu = 4\nDIKazu = 4\nDGKazu = 4\n");
+        auto anim = [&](const char* name, u32 first, u32 last) {
+            std::vector<AnimFrameIn> frames(2);
+            BuildCg00(MakeImage(64, 48, [first](u32, u32) { return first; }), nullptr, 0, 0, frames[0].Picture);
+            BuildCg00(MakeImage(64, 48, [last](u32, u32) { return last; }), nullptr, 0, 0, frames[1].Picture);
+            frames[0].Delay = 200;
+            frames[1].Delay = 5000;
+            std::vector<u8> file;
+            BuildAnim(frames, 0, file);
+            WriteBytesFile(game / name, file);
+        };
+        anim("a.anm", 0xFF0000, 0x0000FF);
+        anim("b.anm", 0xFFFF00, 0x00FFFF);
+        // The load returns into the caller of the save; DG[0], which no
+        // local save holds, tells it the load is done.
+        WriteScript(game.Path, ".seen 0\nSetDisplay 0\n"
+                               "AniMoveListPlay 1, 2, 0, 1, \"a.anm\", 1, \"b.anm\"\n"
+                               "ShowOBJ 1, 1\nDisp\n"
+                               "StopInput\n"
+                               "Call @save\n"
+                               "if{ DG[0] == 1\nGOTO @loaded\n}\n"
+                               "[] = Num DG[0], 1\n"
+                               "Call @load\n"
+                               "@loaded:\nStopInput\n"
+                               "@park:\nGOTO @park\n"
+                               "@save:\nLocalSaveCreate 16, 12\nLocalSave \"slot.sav\"\nreturn\n"
+                               "@load:\nLocalLoad \"slot.sav\"\nDisp\nLoadToReturn\n"
+                               "@end:\nGameEnd 0\nGOTO @end\n");
+        EngineRunOptions o;
+        o.Args = {"--timeout", "30", game.Path};
+        o.Autoplay = "wait-input\nwait " + std::to_string(c.SaveAtMs) + "\nclick\nwait-input\nwait 1200\nshot " +
+                     (out / "shot.png") + "\nquit\n";
+        EngineRun r = RunEngine(o);
+        EXPECT_EQ(r.Status, 0) << c.Name << "\n" << r.Stderr;
+        EXPECT_EQ(MessageLines(r.Stderr), std::vector<std::string>{}) << c.Name;
+        std::vector<u8> bytes;
+        PlatImage shot;
+        ASSERT_TRUE(PlatReadFile(out / "shot.png", bytes) && PlatDecodeImage(bytes.data(), bytes.size(), shot)) << c.Name;
+        const u8* p = shot.Bgr.data() + size_t(shot.Height - 1 - 10) * shot.Stride + 10 * 3;
+        EXPECT_EQ(u32(p[2]) << 16 | u32(p[1]) << 8 | p[0], c.Shown) << c.Name;
+    }
 }
 
 } // namespace

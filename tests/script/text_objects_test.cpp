@@ -92,18 +92,44 @@ std::vector<u8> MaskAfter(const std::string& line)
     return MaskOf(b.Layer(1).Half[1].Cg);
 }
 
-TEST(TextObjects, TwoBackslashesDrawOneAndEachUnitThatDoesNotFitIsReported)
+TEST(TextObjects, TwoBackslashesDrawOne)
 {
     std::vector<u8> one = MaskAfter(TextObj(40, 20, "\\\\"));
     std::vector<u8> two = MaskAfter(TextObj(40, 20, "\\\\\\\\"));
     EXPECT_NE(std::count(one.begin(), one.end(), 0), i64(one.size())) << "a backslash is drawn";
     EXPECT_EQ(one, two) << "one backslash either way";
+}
 
-    // One glyph fits into 20 x 20; the three after it are reported one by one.
-    LayerBench b(kFont);
-    std::vector<std::string> msgs = b.Run(TextObj(20, 20, "ああああ"));
-    EXPECT_EQ(msgs, std::vector<std::string>(3, "画像文字の溢れ　『ああああ』"));
-    EXPECT_GT(Drawn(b.Layer(1).Half[1].Cg, 0, 0, 20, 20), 0u) << "what fitted stays";
+// A text longer than its picture is reported once for the command (a save
+// screen's comment from an old or edited save would otherwise open a box
+// for every character past the edge); what fitted stays, the rest is cut.
+TEST(TextObjects, ATextThatDoesNotFitIsReportedOnceAndCut)
+{
+    std::string longComment; // 259 bytes
+    for (int i = 0; i < 129; ++i) longComment += "あ";
+    longComment += "a";
+    const std::string font16 = ", 255, 255, 255, 16, 0, 400, 0, 0, 0, 0, 0, 0, \"\", \"";
+    struct Case {
+        const char* Name;
+        std::string Line;
+        std::string Text;
+        bool Slot; // drawn into CG buffer 1, else layer 1
+        u32 W;
+    } cases[] = {
+        {"TextOBJ, three units past a 20 x 20 picture", TextObj(20, 20, "ああああ"), "ああああ", false, 20},
+        {"TextCGB", "TextCGB 1, 20, 20, 0" + font16 + "ああああ\"", "ああああ", true, 20},
+        {"TextOBJEx", "TextOBJEx 1, 20, 20, 0, 0, 255, 255, 255, \"\", \"ああああ\"", "ああああ", false, 20},
+        {"TextCGBEx", "TextCGBEx 1, 20, 20, 0, 0, 255, 255, 255, \"\", \"ああああ\"", "ああああ", true, 20},
+        {"a 259-byte comment in a 300-pixel line", TextObj(300, 16, longComment), longComment, false, 300},
+    };
+    for (const Case& c : cases) {
+        LayerBench b(kFont);
+        std::vector<std::string> msgs = b.Run(c.Line);
+        EXPECT_EQ(msgs, std::vector<std::string>{"画像文字の溢れ　『" + c.Text + "』"}) << c.Name;
+        const CgBuffer& cg = c.Slot ? b.Slot(1).Cg : b.Layer(1).Half[1].Cg;
+        ASSERT_EQ(CgWidth(cg), c.W) << c.Name;
+        EXPECT_GT(Drawn(cg, 0, 0, c.W, CgHeight(cg)), 0u) << c.Name << ": what fitted stays";
+    }
 }
 
 TEST(TextObjects, TheExFormsDrawWithAGameFontAndIgnoreTheirFace)
