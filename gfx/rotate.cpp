@@ -572,6 +572,75 @@ Plane MaskPlane(const CgBuffer& cg) { return Plane{cg.Mask, cg.Gdip->Stride, i32
 
 std::atomic<bool> TransformVectorAllowed{true};
 
+namespace {
+
+// The number of quarter turns (0 to 3) of an angle that is a whole number
+// of them, else -1.
+int QuarterTurns(i32 angle)
+{
+    if (angle % 90 != 0) return -1;
+    i32 r = angle % 360;
+    return (r < 0 ? r + 360 : r) / 90;
+}
+
+// A quarter turn maps every pixel onto one of the source: the pixel at
+// (x, y) takes the source pixel (X0 + XStep * x, Y0 + YStep * x + YRow * y,
+// and likewise for x with XRow), the turn taken about the pixels' centres.
+// The fixed-point steps of other angles fall a hair short of a whole pixel
+// here and would lose a row and a column.
+struct QuarterMap {
+    i32 X0, XStep, XRow, Y0, YStep, YRow;
+};
+
+QuarterMap QuarterMapOf(int q, i32 w, i32 h, i32 ox, i32 oy)
+{
+    switch (q) {
+    case 1: return QuarterMap{w - 1 - ox, 0, -1, -oy, 1, 0};
+    case 2: return QuarterMap{w - 1 - ox, -1, 0, h - 1 - oy, 0, -1};
+    case 3: return QuarterMap{-ox, 0, 1, h - 1 - oy, -1, 0};
+    default: return QuarterMap{-ox, 1, 0, -oy, 0, 1};
+    }
+}
+
+// The pixels of a quarter turn, each row's span inside the source copied
+// with one step through the source rows.
+void SpinQuarter(const PixelRows& sr, PixelRows& dr, int q, i32 ox, i32 oy)
+{
+    const i32 w = sr.W, h = sr.H;
+    QuarterMap m = QuarterMapOf(q, w, h, ox, oy);
+    const u8* maskTop = sr.MaskRow(0);
+    const ptrdiff_t srcStep = 3 * ptrdiff_t(m.XStep) - ptrdiff_t(m.YStep) * ptrdiff_t(sr.Stride);
+    const ptrdiff_t maskStep = ptrdiff_t(sr.Mask.Step) * m.XStep - ptrdiff_t(m.YStep) * ptrdiff_t(sr.Mask.Pitch);
+    for (i32 y = 0; y < dr.H; ++y) {
+        i64 sx0 = i64(m.X0) + i64(m.XRow) * y, sy0 = i64(m.Y0) + i64(m.YRow) * y;
+        i64 first = 0, last = i64(dr.W) - 1;
+        StepsInside(sx0, m.XStep, 0, w - 1, &first, &last);
+        StepsInside(sy0, m.YStep, 0, h - 1, &first, &last);
+        if (first > last) continue;
+        i32 sx = i32(sx0 + m.XStep * first), sy = i32(sy0 + m.YStep * first);
+        const u8* s = sr.At(sx, sy);
+        u8* d = dr.At(i32(first), y);
+        u8* dm = dr.Mask.Base + size_t(dr.H - 1 - y) * dr.Mask.Pitch;
+        if (srcStep == 3) {
+            std::memcpy(d, s, 3 * size_t(last - first + 1));
+        } else {
+            for (i64 x = first; x <= last; ++x, s += srcStep, d += 3) {
+                d[0] = s[0];
+                d[1] = s[1];
+                d[2] = s[2];
+            }
+        }
+        if (!maskTop) {
+            std::memset(dm + first, 255, size_t(last - first + 1));
+            continue;
+        }
+        const u8* sm = sr.MaskRow(sy) + sr.Mask.Step * size_t(sx);
+        for (i64 x = first; x <= last; ++x, sm += maskStep) dm[x] = *sm;
+    }
+}
+
+} // namespace
+
 bool SpinCg(const CgBuffer* src, CgBuffer* dest, i32 angle)
 {
     if (!src->Block || src->Dib) return false;
@@ -580,7 +649,12 @@ bool SpinCg(const CgBuffer* src, CgBuffer* dest, i32 angle)
     f64 s = std::sin(th), c = std::cos(th);
     CgHeader sh = ReadCgHeader(*src);
     i32 w = sh.Width, h = sh.Height;
+    int quarter = QuarterTurns(angle);
     i64 W = RotatedExtent(h * s, w * c), H = RotatedExtent(h * c, w * s);
+    if (quarter >= 0) {
+        W = quarter % 2 ? h : w;
+        H = quarter % 2 ? w : h;
+    }
     CgBuffer out;
     if (W > 0xFFFF || H > 0xFFFF || !CreateBlankCg(&out, u16(W), u16(H), true)) return false;
     FillCgMask(&out, 0);
@@ -594,12 +668,14 @@ bool SpinCg(const CgBuffer* src, CgBuffer* dest, i32 angle)
     const ptrdiff_t srcStride = ptrdiff_t(sr.Stride), maskPitch = ptrdiff_t(sr.Mask.Pitch);
     const size_t maskStep = sr.Mask.Step;
     // The start of every source row, top first, for the scattered reads.
-    std::vector<const u8*> srcRows(static_cast<size_t>(h)), maskRows(static_cast<size_t>(h));
-    for (i32 r = 0; r < h; ++r) {
+    std::vector<const u8*> srcRows(quarter >= 0 ? 0 : static_cast<size_t>(h)),
+        maskRows(quarter >= 0 ? 0 : static_cast<size_t>(h));
+    for (i32 r = 0; r < i32(srcRows.size()); ++r) {
         srcRows[size_t(r)] = srcTop - ptrdiff_t(r) * srcStride;
         maskRows[size_t(r)] = maskTop ? maskTop - ptrdiff_t(r) * maskPitch : nullptr;
     }
-    for (i32 y = 0; y < i32(H); ++y) {
+    if (quarter >= 0 && w > 0 && h > 0) SpinQuarter(sr, dr, quarter, sh.OriginX, sh.OriginY);
+    for (i32 y = 0; y < i32(H) && quarter < 0; ++y) {
         i32 oy = y - dcy;
         // The source point of each pixel, in 1/1024 pixels, stepped along the
         // row; only the span of the row that falls inside the picture is
