@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "gfx/transform.h"
 #include "tests/support/picture_fixtures.h"
@@ -203,6 +204,46 @@ TEST(RotateCgGdip, ARenderIntoItsOwnSizeEqualsAFreshOne)
         EXPECT_TRUE(std::equal(fresh->Mask, fresh->Mask + bytes, reused->Mask)) << c.Name;
         EXPECT_EQ(reused->FileName, nullptr) << c.Name;
     }
+}
+
+// A trans render turned by a whole number of quarter turns, at the window's
+// own size, maps every pixel's centre onto one of the source: each source
+// pixel shows once, from either backing, in the vector rows and the pixel
+// by pixel ones, nearest or smoothed.
+TEST(RotateCgGdip, AQuarterTurnShowsEveryPixelOnce)
+{
+    struct Size {
+        u16 W, H;
+    } sizes[] = {{23, 11}, {20, 10}, {41, 24}};
+    for (bool vector : {true, false})
+        for (bool image : {true, false})
+            for (const Size& z : sizes)
+                for (int angle : {90, 180, 270, -90, 450})
+                    for (u8 smoothing : {u8(0), u8(2)}) {
+                        TransformVectorAllowed = vector;
+                        CgHolder src, out;
+                        if (image) MakeGdipCg(src.get(), z.W, z.H, Coded);
+                        else MakeCg(src.get(), z.W, z.H, Coded);
+                        u32 w = 0, h = 0;
+                        ASSERT_TRUE(RotateCgGdip(out.get(), src.get(), &w, &h, z.W, z.H, 0, 0, z.W, z.H, angle,
+                                                 smoothing));
+                        int q = ((angle % 360) + 360) % 360 / 90;
+                        std::string name = std::to_string(angle) + " of " + std::to_string(z.W) + " x " +
+                                           std::to_string(z.H) + (vector ? ", vector" : ", pixel by pixel") +
+                                           (image ? ", image" : ", block") + ", smoothing " +
+                                           std::to_string(smoothing);
+                        ASSERT_EQ(w, q % 2 ? z.H : z.W) << name;
+                        ASSERT_EQ(h, q % 2 ? z.W : z.H) << name;
+                        for (u32 y = 0; y < h; ++y)
+                            for (u32 x = 0; x < w; ++x) {
+                                u32 sx = x, sy = y;
+                                if (q == 1) sx = y, sy = z.H - 1 - x;
+                                if (q == 2) sx = z.W - 1 - x, sy = z.H - 1 - y;
+                                if (q == 3) sx = z.W - 1 - y, sy = x;
+                                ASSERT_EQ(PixelAt(out.Cg, x, y), Coded(sx, sy)) << name << " at " << x << "," << y;
+                            }
+                    }
+    TransformVectorAllowed = true;
 }
 
 TEST(RotateCgGdip, SmoothingFiltersWithinTolerance)
