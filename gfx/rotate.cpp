@@ -583,11 +583,11 @@ int QuarterTurns(i32 angle)
     return (r < 0 ? r + 360 : r) / 90;
 }
 
-// A quarter turn maps every pixel onto one of the source: the pixel at
-// (x, y) takes the source pixel (X0 + XStep * x, Y0 + YStep * x + YRow * y,
-// and likewise for x with XRow), the turn taken about the pixels' centres.
-// The fixed-point steps of other angles fall a hair short of a whole pixel
-// here and would lose a row and a column.
+// A quarter turn maps every pixel onto one of the source, the turn taken
+// about the pixels' centres: the pixel at (x, y) takes the source pixel
+// (X0 + XStep * x + XRow * y, Y0 + YStep * x + YRow * y). The fixed-point
+// steps of the other angles fall a hair short of a whole pixel here and
+// would lose a row and a column.
 struct QuarterMap {
     i32 X0, XStep, XRow, Y0, YStep, YRow;
 };
@@ -639,43 +639,25 @@ void SpinQuarter(const PixelRows& sr, PixelRows& dr, int q, i32 ox, i32 oy)
     }
 }
 
-} // namespace
-
-bool SpinCg(const CgBuffer* src, CgBuffer* dest, i32 angle)
+// The pixels of any other angle by the fixed-point steps S and C (sine and
+// cosine in 1/1024ths) about the source centre (scx, scy) and the
+// destination's.
+void SpinFixedPoint(const PixelRows& sr, PixelRows& dr, i32 S, i32 C, i32 scx, i32 scy)
 {
-    if (!src->Block || src->Dib) return false;
-    float thf = float(angle) * kSpinPi / 180.0f;
-    f64 th = thf;
-    f64 s = std::sin(th), c = std::cos(th);
-    CgHeader sh = ReadCgHeader(*src);
-    i32 w = sh.Width, h = sh.Height;
-    int quarter = QuarterTurns(angle);
-    i64 W = RotatedExtent(h * s, w * c), H = RotatedExtent(h * c, w * s);
-    if (quarter >= 0) {
-        W = quarter % 2 ? h : w;
-        H = quarter % 2 ? w : h;
-    }
-    CgBuffer out;
-    if (W > 0xFFFF || H > 0xFFFF || !CreateBlankCg(&out, u16(W), u16(H), true)) return false;
-    FillCgMask(&out, 0);
-    i32 S = i32(std::trunc(s * 1024)), C = i32(std::trunc(c * 1024));
-    i32 scx = w / 2 - sh.OriginX, scy = h / 2 - sh.OriginY;
-    i32 dcx = i32(W / 2), dcy = i32(H / 2);
-    PixelRows sr(*src), dr(out);
+    const i32 w = sr.W, h = sr.H, W = dr.W, H = dr.H;
+    const i32 dcx = W / 2, dcy = H / 2;
     // Rows are stored bottom-up: row y starts at top - y * stride.
     const u8* srcTop = sr.Row(0);
     const u8* maskTop = sr.MaskRow(0);
     const ptrdiff_t srcStride = ptrdiff_t(sr.Stride), maskPitch = ptrdiff_t(sr.Mask.Pitch);
     const size_t maskStep = sr.Mask.Step;
     // The start of every source row, top first, for the scattered reads.
-    std::vector<const u8*> srcRows(quarter >= 0 ? 0 : static_cast<size_t>(h)),
-        maskRows(quarter >= 0 ? 0 : static_cast<size_t>(h));
-    for (i32 r = 0; r < i32(srcRows.size()); ++r) {
+    std::vector<const u8*> srcRows(static_cast<size_t>(h)), maskRows(static_cast<size_t>(h));
+    for (i32 r = 0; r < h; ++r) {
         srcRows[size_t(r)] = srcTop - ptrdiff_t(r) * srcStride;
         maskRows[size_t(r)] = maskTop ? maskTop - ptrdiff_t(r) * maskPitch : nullptr;
     }
-    if (quarter >= 0 && w > 0 && h > 0) SpinQuarter(sr, dr, quarter, sh.OriginX, sh.OriginY);
-    for (i32 y = 0; y < i32(H) && quarter < 0; ++y) {
+    for (i32 y = 0; y < H; ++y) {
         i32 oy = y - dcy;
         // The source point of each pixel, in 1/1024 pixels, stepped along the
         // row; only the span of the row that falls inside the picture is
@@ -698,6 +680,34 @@ bool SpinCg(const CgBuffer* src, CgBuffer* dest, i32 angle)
             d[2] = s3[2];
             dm[x] = maskTop ? maskRows[size_t(fy)][maskStep * size_t(fx)] : 255;
         }
+    }
+}
+
+} // namespace
+
+bool SpinCg(const CgBuffer* src, CgBuffer* dest, i32 angle)
+{
+    if (!src->Block || src->Dib) return false;
+    float thf = float(angle) * kSpinPi / 180.0f;
+    f64 th = thf;
+    f64 s = std::sin(th), c = std::cos(th);
+    CgHeader sh = ReadCgHeader(*src);
+    i32 w = sh.Width, h = sh.Height;
+    int quarter = QuarterTurns(angle);
+    i64 W = RotatedExtent(h * s, w * c), H = RotatedExtent(h * c, w * s);
+    if (quarter >= 0) {
+        W = quarter % 2 ? h : w;
+        H = quarter % 2 ? w : h;
+    }
+    CgBuffer out;
+    if (W > 0xFFFF || H > 0xFFFF || !CreateBlankCg(&out, u16(W), u16(H), true)) return false;
+    FillCgMask(&out, 0);
+    PixelRows sr(*src), dr(out);
+    if (quarter >= 0) {
+        SpinQuarter(sr, dr, quarter, sh.OriginX, sh.OriginY);
+    } else {
+        i32 S = i32(std::trunc(s * 1024)), C = i32(std::trunc(c * 1024));
+        SpinFixedPoint(sr, dr, S, C, w / 2 - sh.OriginX, h / 2 - sh.OriginY);
     }
     CgHeader oh = ReadCgHeader(out);
     // A file's margins can be anything: the 32-bit arithmetic wraps.
