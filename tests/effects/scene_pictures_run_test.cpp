@@ -362,6 +362,10 @@ TEST(ScenePicturesRun, ATweenOnAPlayingFrameTableReachesItsTarget)
          {Probe{kLeft + 10, kTop + 10, kWhite}}},
         {"EFSObjRectDest", tween("EFSObjRectDest 1, 400, 10, 10, 92, 60, 0"),
          {Probe{11, 11, kRed}, Probe{90, 58, kRed}, Probe{60, 40, kGreen}}},
+        // The picture's lower right quarter drawn at twice its size: the
+        // border shows at the right and at the bottom, two pixels wide.
+        {"EFSObjRectScr", tween("EFSObjRectScr 1, 400, 21, 13, 41, 25, 0"),
+         {Probe{kLeft + 2, kTop + 2, kGreen}, Probe{kLeft + 39, kTop + 10, kRed}, Probe{kLeft + 10, kTop + 23, kRed}}},
         {"EFSObjSpin", tween("EFSObjSpin 1, 400, 90, 0"), {}, 25, 41},
         {"EFSObjPosSpinDest", tween("EFSObjPosSpinDest 1, 400, 90, 90, 30, 0"),
          {oldPlace, Probe{92, 72, kGreen}, Probe{90 + 38, 70 + 20, kGreen}}},
