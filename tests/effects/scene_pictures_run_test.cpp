@@ -352,7 +352,9 @@ TEST(ScenePicturesRun, ATweenOnAPlayingFrameTableReachesItsTarget)
     const std::string table = "LoadCGB 1, \"b41x25.cg\"\nLoadCGB 2, \"b41x25.cg\"\nSetAniPat 1, 1, 100, 0\n"
                               "SetAniPat 1, 2, 100, 0\nSetAniPlay 1, 2" +
                               Place() + "Disp\n";
-    auto tween = [&table](const std::string& line) { return table + line + "\nDisp\nWaitEffect"; };
+    // A tween that reaches its target by its own steps leaves the last
+    // frame to the frame clock: the Disp after the wait paints it.
+    auto tween = [&table](const std::string& line) { return table + line + "\nDisp\nWaitEffect\nDisp"; };
     const Probe oldPlace{kLeft + 2, kTop + 2, kBlue};
     const std::vector<Scene> scenes = {
         {"EFSObjPosDest", tween("EFSObjPosDest 1, 400, 100, 80, 0"),
@@ -362,10 +364,10 @@ TEST(ScenePicturesRun, ATweenOnAPlayingFrameTableReachesItsTarget)
          {Probe{kLeft + 10, kTop + 10, kWhite}}},
         {"EFSObjRectDest", tween("EFSObjRectDest 1, 400, 10, 10, 92, 60, 0"),
          {Probe{11, 11, kRed}, Probe{90, 58, kRed}, Probe{60, 40, kGreen}}},
-        // The picture's lower right quarter drawn at twice its size: the
-        // border shows at the right and at the bottom, two pixels wide.
-        {"EFSObjRectScr", tween("EFSObjRectScr 1, 400, 21, 13, 41, 25, 0"),
-         {Probe{kLeft + 2, kTop + 2, kGreen}, Probe{kLeft + 39, kTop + 10, kRed}, Probe{kLeft + 10, kTop + 23, kRed}}},
+        // The picture's lower right 10 x 6 drawn four times its size: the
+        // border shows at the right and at the bottom, four pixels wide.
+        {"EFSObjRectScr", tween("EFSObjRectScr 1, 400, 31, 19, 41, 25, 0"),
+         {Probe{kLeft + 2, kTop + 2, kGreen}, Probe{kLeft + 38, kTop + 10, kRed}, Probe{kLeft + 10, kTop + 22, kRed}}},
         {"EFSObjSpin", tween("EFSObjSpin 1, 400, 90, 0"), {}, 25, 41},
         {"EFSObjPosSpinDest", tween("EFSObjPosSpinDest 1, 400, 90, 90, 30, 0"),
          {oldPlace, Probe{92, 72, kGreen}, Probe{90 + 38, 70 + 20, kGreen}}},
