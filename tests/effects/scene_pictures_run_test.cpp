@@ -209,6 +209,7 @@ TEST(ScenePicturesRun, ALayerTransitionAfterAWholeScreenEffectBlendsFromThePictu
     };
     const Effect screens[] = {
         {"EFAllAlpha", "EFAllAlpha 100"},
+        {"EFAllAlpha composed every frame", "AllEFMode 0\nEFAllAlpha 100"},
         {"EFAllBAlpha", "EFAllBAlpha 100"},
         {"EFAllColor", "EFAllColor 100, 0, 0, 0, 80, 80, 80, 100, 100, 100"},
         {"EFAllAlphaC", "EFAllAlphaC 100, 255, 0, 0, 0, 0, 0, 100, 100, 100"},
@@ -244,7 +245,7 @@ TEST(ScenePicturesRun, ALayerTransitionAfterAWholeScreenEffectBlendsFromThePictu
                                    0,
                                    0,
                                    "DISPLock 0"});
-    CheckScenes(scenes, "");
+    CheckScenes(scenes, "AllEFMode 1");
 }
 
 // The picture of kLeft, kTop turned by each path; the lines take the
