@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -69,7 +70,7 @@ struct Probe {
 
 struct Scene {
     std::string Name;
-    std::string Lines;      // the scene, shot at its end
+    std::string Lines; // the scene, shot at its end
     std::vector<Probe> Probes;
     // The bounding box of every pixel that is not the blue background: a
     // red one-pixel border around green (0 wide: not checked).
