@@ -17,6 +17,33 @@ u16 EntryCount(const ObjHalf& h) { return h.FrameCount < kFrameTableSize ? h.Fra
 
 } // namespace
 
+void LinkFrameEntry(ObjHalf& h, u16 entry, bool sizeRects)
+{
+    if (entry >= kFrameTableSize) return;
+    if (h.CgSlotNo < 0) ReleaseCgBuffer(&h.Cg);
+    if (h.UnrotatedSlotNo < 0) ReleaseCgBuffer(&h.UnrotatedCg);
+    h.Cg = CgBuffer();
+    h.UnrotatedCg = CgBuffer();
+    h.UnrotatedSlotNo = kSlotOwned;
+    // The name was the picture's, which is given up.
+    h.FileName[0] = 0;
+    // The angle stays: the player turns every entry it shows by it.
+    h.CgSlotNo = kSlotOwned;
+    u16 slot = h.FrameTable[entry].CgSlotNo;
+    Compositor& c = TheCompositor;
+    if (slot >= c.CgTable.size()) return;
+    // Linked also when the slot is empty, so that a picture loaded there
+    // later is shown.
+    h.CgSlotNo = i16(slot);
+    h.Cg = c.CgTable[slot].Cg;
+    if (sizeRects && HalfHasPicture(h)) {
+        i32 w = i32(CgWidth(h.Cg)), ht = i32(CgHeight(h.Cg));
+        h.SrcRect = h.DestRect = Rect{0, 0, w, ht};
+    }
+    // A turned state shows the entry turned, as the player shows the next.
+    if (h.SpinAngle != 0.0) ShowHalfSpun(h, h.SpinAngle);
+}
+
 void AniPlayPlayer::Start()
 {
     CsHold render(RenderLock);
@@ -70,25 +97,9 @@ void AniPlayPlayer::Show(u16 entry)
     Rect r;
     GetLayerRedrawRect(&r, &h);
     AddDirtyRect(&r);
-    // The unturned picture is given up (a slot's is only forgotten).
-    if (h.UnrotatedSlotNo < 0) ReleaseCgBuffer(&h.UnrotatedCg);
-    h.UnrotatedCg = CgBuffer();
-    h.UnrotatedSlotNo = kSlotOwned;
-    // The reset clears the angle; the state keeps it for every entry.
-    f64 spin = h.SpinAngle;
-    ObjLayerHalfResetImage(&h);
-    u16 slot = h.FrameTable[entry].CgSlotNo;
-    Compositor& c = TheCompositor;
-    if (slot < c.CgTable.size()) {
-        // The slot's picture, borrowed; an emptied slot leaves the state
-        // without a picture, still linked, so that a new picture there is
-        // shown.
-        const CgBuffer& pic = c.CgTable[slot].Cg;
-        h.CgSlotNo = i16(slot);
-        h.Cg = pic;
-        h.SpinAngle = spin;
-        if (spin != 0.0) ShowHalfSpun(h, spin);
-    }
+    // A frame change replaces the picture only: the tweens on the state go
+    // on to their targets over the entries.
+    LinkFrameEntry(h, entry, false);
     Layer->Dirty = 1;
     // The paint is asked for at once instead of marking the frame dirty.
     UpdateFrameBytes(kFrameOpen | kFrameCommit, kFrameDirty);

@@ -58,6 +58,16 @@ private:
     bool Running = false;
 };
 
+// Links the state to the CG buffer of its table's entry (the slot keeps the
+// picture), in place of the picture it showed: one it owned is released, a
+// turned copy goes with its unturned picture, and a turned state shows the
+// entry turned by its angle. Only the picture changes: the tweens running
+// on the state, their counts, its angle, rectangles and colours go on as
+// they were. With sizeRects the rectangles become the (unturned) picture's
+// size; a slot without picture leaves the state without one and the
+// rectangles as they were. Under RenderLock.
+void LinkFrameEntry(ObjHalf& half, u16 entry, bool sizeRects);
+
 // The player's thread: Start, the gate, the passes at idle priority, each
 // when the entry on screen is due or something it reads changed. Returns 1.
 u32 AniPlayThread(ObjLayer* layer);

@@ -338,9 +338,16 @@ void ComposeLayers(u32 n)
             ComposeGroup(first, last, effect);
             BlendGroup(first, last);
             blended = true;
+        } else if (screenEffect) {
+            // The whole-screen effect brings a shown layer on screen as it
+            // brings the new screen: its visibility change is complete, so
+            // that a picture loaded into it next waits beside the one shown
+            // and a layer transition blends from it.
+            ComposeSingle(layers[first], effect, true);
+            blended = layers[first].Shown != 0;
         } else {
-            blended = ComposeSingle(layers[first], effect, screenEffect);
-            if (blended && !screenEffect && c.GroupComposed) BlendGroup(first, last);
+            blended = ComposeSingle(layers[first], effect, false);
+            if (blended && c.GroupComposed) BlendGroup(first, last);
             else blended = false;
         }
         if (blended && layers[last].EFCount == 0) layers[last].ShownBefore = layers[last].Shown;

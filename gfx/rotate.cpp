@@ -572,22 +572,80 @@ Plane MaskPlane(const CgBuffer& cg) { return Plane{cg.Mask, cg.Gdip->Stride, i32
 
 std::atomic<bool> TransformVectorAllowed{true};
 
-bool SpinCg(const CgBuffer* src, CgBuffer* dest, i32 angle)
+namespace {
+
+// The number of quarter turns (0 to 3) of an angle that is a whole number
+// of them, else -1.
+int QuarterTurns(i32 angle)
 {
-    if (!src->Block || src->Dib) return false;
-    float thf = float(angle) * kSpinPi / 180.0f;
-    f64 th = thf;
-    f64 s = std::sin(th), c = std::cos(th);
-    CgHeader sh = ReadCgHeader(*src);
-    i32 w = sh.Width, h = sh.Height;
-    i64 W = RotatedExtent(h * s, w * c), H = RotatedExtent(h * c, w * s);
-    CgBuffer out;
-    if (W > 0xFFFF || H > 0xFFFF || !CreateBlankCg(&out, u16(W), u16(H), true)) return false;
-    FillCgMask(&out, 0);
-    i32 S = i32(std::trunc(s * 1024)), C = i32(std::trunc(c * 1024));
-    i32 scx = w / 2 - sh.OriginX, scy = h / 2 - sh.OriginY;
-    i32 dcx = i32(W / 2), dcy = i32(H / 2);
-    PixelRows sr(*src), dr(out);
+    if (angle % 90 != 0) return -1;
+    i32 r = angle % 360;
+    return (r < 0 ? r + 360 : r) / 90;
+}
+
+// A quarter turn maps every pixel onto one of the source, the turn taken
+// about the pixels' centres: the pixel at (x, y) takes the source pixel
+// (X0 + XStep * x + XRow * y, Y0 + YStep * x + YRow * y). The fixed-point
+// steps of the other angles fall a hair short of a whole pixel here and
+// would lose a row and a column.
+struct QuarterMap {
+    i32 X0, XStep, XRow, Y0, YStep, YRow;
+};
+
+QuarterMap QuarterMapOf(int q, i32 w, i32 h, i32 ox, i32 oy)
+{
+    switch (q) {
+    case 1: return QuarterMap{w - 1 - ox, 0, -1, -oy, 1, 0};
+    case 2: return QuarterMap{w - 1 - ox, -1, 0, h - 1 - oy, 0, -1};
+    case 3: return QuarterMap{-ox, 0, 1, h - 1 - oy, -1, 0};
+    default: return QuarterMap{-ox, 1, 0, -oy, 0, 1};
+    }
+}
+
+// The pixels of a quarter turn, each row's span inside the source copied
+// with one step through the source rows.
+void SpinQuarter(const PixelRows& sr, PixelRows& dr, int q, i32 ox, i32 oy)
+{
+    const i32 w = sr.W, h = sr.H;
+    QuarterMap m = QuarterMapOf(q, w, h, ox, oy);
+    const u8* maskTop = sr.MaskRow(0);
+    const ptrdiff_t srcStep = 3 * ptrdiff_t(m.XStep) - ptrdiff_t(m.YStep) * ptrdiff_t(sr.Stride);
+    const ptrdiff_t maskStep = ptrdiff_t(sr.Mask.Step) * m.XStep - ptrdiff_t(m.YStep) * ptrdiff_t(sr.Mask.Pitch);
+    for (i32 y = 0; y < dr.H; ++y) {
+        i64 sx0 = i64(m.X0) + i64(m.XRow) * y, sy0 = i64(m.Y0) + i64(m.YRow) * y;
+        i64 first = 0, last = i64(dr.W) - 1;
+        StepsInside(sx0, m.XStep, 0, w - 1, &first, &last);
+        StepsInside(sy0, m.YStep, 0, h - 1, &first, &last);
+        if (first > last) continue;
+        i32 sx = i32(sx0 + m.XStep * first), sy = i32(sy0 + m.YStep * first);
+        const u8* s = sr.At(sx, sy);
+        u8* d = dr.At(i32(first), y);
+        u8* dm = dr.Mask.Base + size_t(dr.H - 1 - y) * dr.Mask.Pitch;
+        if (srcStep == 3) {
+            std::memcpy(d, s, 3 * size_t(last - first + 1));
+        } else {
+            for (i64 x = first; x <= last; ++x, s += srcStep, d += 3) {
+                d[0] = s[0];
+                d[1] = s[1];
+                d[2] = s[2];
+            }
+        }
+        if (!maskTop) {
+            std::memset(dm + first, 255, size_t(last - first + 1));
+            continue;
+        }
+        const u8* sm = sr.MaskRow(sy) + sr.Mask.Step * size_t(sx);
+        for (i64 x = first; x <= last; ++x, sm += maskStep) dm[x] = *sm;
+    }
+}
+
+// The pixels of any other angle by the fixed-point steps S and C (sine and
+// cosine in 1/1024ths) about the source centre (scx, scy) and the
+// destination's.
+void SpinFixedPoint(const PixelRows& sr, PixelRows& dr, i32 S, i32 C, i32 scx, i32 scy)
+{
+    const i32 w = sr.W, h = sr.H, W = dr.W, H = dr.H;
+    const i32 dcx = W / 2, dcy = H / 2;
     // Rows are stored bottom-up: row y starts at top - y * stride.
     const u8* srcTop = sr.Row(0);
     const u8* maskTop = sr.MaskRow(0);
@@ -599,7 +657,7 @@ bool SpinCg(const CgBuffer* src, CgBuffer* dest, i32 angle)
         srcRows[size_t(r)] = srcTop - ptrdiff_t(r) * srcStride;
         maskRows[size_t(r)] = maskTop ? maskTop - ptrdiff_t(r) * maskPitch : nullptr;
     }
-    for (i32 y = 0; y < i32(H); ++y) {
+    for (i32 y = 0; y < H; ++y) {
         i32 oy = y - dcy;
         // The source point of each pixel, in 1/1024 pixels, stepped along the
         // row; only the span of the row that falls inside the picture is
@@ -622,6 +680,34 @@ bool SpinCg(const CgBuffer* src, CgBuffer* dest, i32 angle)
             d[2] = s3[2];
             dm[x] = maskTop ? maskRows[size_t(fy)][maskStep * size_t(fx)] : 255;
         }
+    }
+}
+
+} // namespace
+
+bool SpinCg(const CgBuffer* src, CgBuffer* dest, i32 angle)
+{
+    if (!src->Block || src->Dib) return false;
+    float thf = float(angle) * kSpinPi / 180.0f;
+    f64 th = thf;
+    f64 s = std::sin(th), c = std::cos(th);
+    CgHeader sh = ReadCgHeader(*src);
+    i32 w = sh.Width, h = sh.Height;
+    int quarter = QuarterTurns(angle);
+    i64 W = RotatedExtent(h * s, w * c), H = RotatedExtent(h * c, w * s);
+    if (quarter >= 0) {
+        W = quarter % 2 ? h : w;
+        H = quarter % 2 ? w : h;
+    }
+    CgBuffer out;
+    if (W > 0xFFFF || H > 0xFFFF || !CreateBlankCg(&out, u16(W), u16(H), true)) return false;
+    FillCgMask(&out, 0);
+    PixelRows sr(*src), dr(out);
+    if (quarter >= 0) {
+        SpinQuarter(sr, dr, quarter, sh.OriginX, sh.OriginY);
+    } else {
+        i32 S = i32(std::trunc(s * 1024)), C = i32(std::trunc(c * 1024));
+        SpinFixedPoint(sr, dr, S, C, w / 2 - sh.OriginX, h / 2 - sh.OriginY);
     }
     CgHeader oh = ReadCgHeader(out);
     // A file's margins can be anything: the 32-bit arithmetic wraps.

@@ -56,6 +56,16 @@ u16 Leader(u16 layer)
     return layer;
 }
 
+// A layer on screen takes the effect's alpha with the next frame, as one
+// that comes on screen under it does: the paint pass blends it in from the
+// screen beneath. So does every layer joined to the leader, which the
+// leader's alpha carries. Under RenderLock.
+void BlendFromBeneath(ObjLayer& l)
+{
+    if (l.Shown) l.ShownBefore = 0;
+    l.Dirty = 1;
+}
+
 // Steps 2 and 3 of ProgEFON for one layer. Under RenderLock.
 void SwitchOn(ObjLayer& l, u16 proc)
 {
@@ -69,11 +79,7 @@ void SwitchOn(ObjLayer& l, u16 proc)
     l.ProgEFAlphaGen = u8(l.ProgEFAlphaGen + 1);
     l.ProgEFMskGen = u8(l.ProgEFMskGen + 1);
     l.ProgEFCount = 0;
-    // A layer on screen takes the effect's alpha with the next frame, as
-    // one that comes on screen under it does: the paint pass blends it in
-    // from the screen beneath.
-    if (l.Shown) l.ShownBefore = 0;
-    l.Dirty = 1;
+    BlendFromBeneath(l);
     l.TimerReset = 1;
     if (!TimerRunning(l.LayerTimer)) TimerStart(l.LayerTimer, 1);
     if (l.ProgEFOwner != kNoProgEFOwner) return;
@@ -294,7 +300,10 @@ void CmdProgEFGroupON(ScriptContext& ctx)
         CsHold render(RenderLock);
         u16 lo = a < b ? a : b, hi = a < b ? b : a;
         LayerAt(lo).Joined = 0;
-        for (u32 i = u32(lo) + 1; i <= hi; ++i) LayerAt(u16(i)).Joined = 1;
+        for (u32 i = u32(lo) + 1; i <= hi; ++i) {
+            LayerAt(u16(i)).Joined = 1;
+            BlendFromBeneath(LayerAt(u16(i)));
+        }
         SwitchOn(LayerAt(lo), ctx.CurProc);
         frame = RequestSwitchFrame(LayerAt(lo));
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "gfx/transform.h"
 #include "tests/support/picture_fixtures.h"
@@ -43,16 +44,12 @@ TEST(SpinCg, PixelsFollowTheFixedPointTurn)
 {
     CgHolder src, out;
     MakeCg(src.get(), 20, 10, Coded);
-    ASSERT_TRUE(SpinCg(src.get(), out.get(), 90));
-    // The sine of the single-precision angle falls just short of 1, so the
-    // fixed-point factors are S = 1023, C = 0: destination (3, 5), at (-2, -5)
-    // from the centre (5, 10), shows source ((5115 >> 10) + 10, (-2046 >> 10) + 5).
-    EXPECT_EQ(PixelAt(out.Cg, 3, 5), Coded(14, 3));
-    EXPECT_EQ(CgGetMask(out.get(), 3, 5), 255);
-    // Every destination pixel lands inside: column 0 and row 9 of the source
-    // are never shown.
-    EXPECT_EQ(PixelAt(out.Cg, 0, 0), Coded(19, 0));
-    EXPECT_EQ(PixelAt(out.Cg, 9, 19), Coded(1, 8));
+    ASSERT_TRUE(SpinCg(src.get(), out.get(), 37));
+    // The fixed-point factors of 37 degrees are S = 616, C = 817: destination
+    // (10, 8), at (-1, -2) from the centre (11, 10) of the 22 x 20 result,
+    // shows source ((-817 + 1232) >> 10) + 10, ((-616 - 1634) >> 10) + 5).
+    EXPECT_EQ(PixelAt(out.Cg, 10, 8), Coded(10, 2));
+    EXPECT_EQ(CgGetMask(out.get(), 10, 8), 255);
     CgHolder same;
     ASSERT_TRUE(SpinCg(src.get(), same.get(), 0));
     for (u32 y = 0; y < 10; ++y)
@@ -66,7 +63,7 @@ TEST(SpinCg, EveryPixelAtAnyAngleFollowsTheFixedPointTurn)
     // nothing (mask 0) when that lies outside the picture.
     CgHolder src;
     MakeCg(src.get(), 23, 11, Coded);
-    for (i32 angle : {1, 37, 90, 137, 180, 200, 271, -45, 359}) {
+    for (i32 angle : {1, 37, 137, 200, 271, -45, 359}) {
         CgHolder out;
         ASSERT_TRUE(SpinCg(src.get(), out.get(), angle)) << angle;
         f64 th = f64(float(angle) * 3.1415927f / 180.0f);
@@ -82,6 +79,42 @@ TEST(SpinCg, EveryPixelAtAnyAngleFollowsTheFixedPointTurn)
                     ASSERT_EQ(PixelAt(out.Cg, u32(x), u32(y)), Coded(u32(fx), u32(fy))) << angle;
                 }
             }
+    }
+}
+
+TEST(SpinCg, AQuarterTurnShowsEveryPixelOnce)
+{
+    // A whole number of quarter turns maps the pixels' centres onto each
+    // other: every source pixel is shown once, whatever the parity of the
+    // sides, and the mask is opaque all over.
+    struct Case {
+        i32 Angle;
+        int Quarters;
+    } cases[] = {{90, 1}, {180, 2}, {270, 3}, {-90, 3}, {360, 0}, {450, 1}, {-180, 2}, {720, 0}};
+    struct Size {
+        u32 W, H;
+    } sizes[] = {{23, 11}, {20, 10}, {101, 60}, {8, 9}};
+    for (const Size& z : sizes) {
+        CgHolder src;
+        MakeCg(src.get(), u16(z.W), u16(z.H), Coded);
+        for (const Case& c : cases) {
+            CgHolder out;
+            ASSERT_TRUE(SpinCg(src.get(), out.get(), c.Angle)) << c.Angle;
+            bool across = c.Quarters % 2 == 1;
+            u32 W = across ? z.H : z.W, H = across ? z.W : z.H;
+            ASSERT_EQ(CgWidth(out.Cg), W) << c.Angle << " of " << z.W << " x " << z.H;
+            ASSERT_EQ(CgHeight(out.Cg), H) << c.Angle << " of " << z.W << " x " << z.H;
+            for (u32 y = 0; y < H; ++y)
+                for (u32 x = 0; x < W; ++x) {
+                    u32 sx = x, sy = y;
+                    if (c.Quarters == 1) sx = z.W - 1 - y, sy = x;
+                    if (c.Quarters == 2) sx = z.W - 1 - x, sy = z.H - 1 - y;
+                    if (c.Quarters == 3) sx = y, sy = z.H - 1 - x;
+                    ASSERT_EQ(PixelAt(out.Cg, x, y), Coded(sx, sy))
+                        << c.Angle << " of " << z.W << " x " << z.H << " at " << x << "," << y;
+                    ASSERT_EQ(CgGetMask(out.get(), x, y), 255) << c.Angle << " at " << x << "," << y;
+                }
+        }
     }
 }
 
@@ -171,6 +204,46 @@ TEST(RotateCgGdip, ARenderIntoItsOwnSizeEqualsAFreshOne)
         EXPECT_TRUE(std::equal(fresh->Mask, fresh->Mask + bytes, reused->Mask)) << c.Name;
         EXPECT_EQ(reused->FileName, nullptr) << c.Name;
     }
+}
+
+// A trans render turned by a whole number of quarter turns, at the window's
+// own size, maps every pixel's centre onto one of the source: each source
+// pixel shows once, from either backing, in the vector rows and the pixel
+// by pixel ones, nearest or smoothed.
+TEST(RotateCgGdip, AQuarterTurnShowsEveryPixelOnce)
+{
+    struct Size {
+        u16 W, H;
+    } sizes[] = {{23, 11}, {20, 10}, {41, 24}};
+    for (bool vector : {true, false})
+        for (bool image : {true, false})
+            for (const Size& z : sizes)
+                for (int angle : {90, 180, 270, -90, 450})
+                    for (u8 smoothing : {u8(0), u8(2)}) {
+                        TransformVectorAllowed = vector;
+                        CgHolder src, out;
+                        if (image) MakeGdipCg(src.get(), z.W, z.H, Coded);
+                        else MakeCg(src.get(), z.W, z.H, Coded);
+                        u32 w = 0, h = 0;
+                        ASSERT_TRUE(RotateCgGdip(out.get(), src.get(), &w, &h, z.W, z.H, 0, 0, z.W, z.H, angle,
+                                                 smoothing));
+                        int q = ((angle % 360) + 360) % 360 / 90;
+                        std::string name = std::to_string(angle) + " of " + std::to_string(z.W) + " x " +
+                                           std::to_string(z.H) + (vector ? ", vector" : ", pixel by pixel") +
+                                           (image ? ", image" : ", block") + ", smoothing " +
+                                           std::to_string(smoothing);
+                        ASSERT_EQ(w, q % 2 ? z.H : z.W) << name;
+                        ASSERT_EQ(h, q % 2 ? z.W : z.H) << name;
+                        for (u32 y = 0; y < h; ++y)
+                            for (u32 x = 0; x < w; ++x) {
+                                u32 sx = x, sy = y;
+                                if (q == 1) sx = y, sy = z.H - 1 - x;
+                                if (q == 2) sx = z.W - 1 - x, sy = z.H - 1 - y;
+                                if (q == 3) sx = z.W - 1 - y, sy = x;
+                                ASSERT_EQ(PixelAt(out.Cg, x, y), Coded(sx, sy)) << name << " at " << x << "," << y;
+                            }
+                    }
+    TransformVectorAllowed = true;
 }
 
 TEST(RotateCgGdip, SmoothingFiltersWithinTolerance)
