@@ -99,7 +99,7 @@ void BuildRows(ScriptContext& ctx, bool withMarks)
     // Rows this process stood on when a call took it here come back when
     // the call returns; these are new.
     if (ctx.SelShown != 0) SetChoiceAside(ctx);
-    NoteNewExRows(ctx.CurProc, ctx.SelShown != 0);
+    NoteNewExRows(ctx.CurProc, ctx.SelShown != 0 && SelState.ExRows);
     ctx.SelNo = ReadRawU32(ctx);
     ctx.SelEXSeen = ctx.Cmd.Cur.Seen;
     if (ctx.SelEXflg == kSelExAllTaken)
