@@ -124,10 +124,9 @@ bool KeyPass()
         // While the window is hidden the right button brings it back.
         u8 role = (k == VK_RBUTTON && hidden) ? kRoleHide : KeyRoles[k].load();
         u8 s = KeyState[k].load();
-        if (s == 0) {
-            g_Acted[k] = 0;
-            continue;
-        }
+        // A key the engine cleared while it is held keeps its acted-on
+        // flag: its autorepeat makes it down again without acting anew.
+        if (s == 0) continue;
         allUp = false;
         // A press no pass has seen is a new press, though the key acted
         // before (released and pressed again between two passes).
@@ -135,13 +134,16 @@ bool KeyPass()
         if (unseen) g_Acted[k] = 0;
         if (k >= kFirstKeyboardKey && role == kRoleClick && repeatDue && noHover && noChoice) g_Acted[k] = 0;
         if (othersIgnored && role != kRoleHide) {
-            if (s == 2) AdvanceState(KeyState[k], 2, 0);
+            if (s == 2 && AdvanceState(KeyState[k], 2, 0)) g_Acted[k] = 0;
             continue;
         }
         // Released before any pass saw it down: a press first, then the
         // release.
         if (s == 1 || unseen) KeyDown(k, role, now, &clickKeyHeld);
-        if (s == 2) KeyReleased(k, role);
+        if (s == 2) {
+            KeyReleased(k, role);
+            g_Acted[k] = 0;
+        }
     }
     if (clickKeyHeld) ClickKeyHeld = 1;
     else AdvanceState(ClickKeyHeld, 1, 2);

@@ -66,9 +66,14 @@ void OtherButtonsUp(const std::atomic<u8>* own)
 
 } // namespace
 
-intptr_t OnKeyDown(uintptr_t wParam, intptr_t)
+intptr_t OnKeyDown(uintptr_t wParam, intptr_t lParam)
 {
-    if (StopAutoEnter()) return 0;
+    // A key's own autorepeat is no new press: it stops no automatic
+    // advance, sends no hot key and asks no force-exit question again, and
+    // a held key whose state the engine has cleared only counts as held
+    // again, so that a held key acts once.
+    bool repeat = KeyDownRepeats(lParam);
+    if (repeat ? AutoEnterMode.load() != 0 : StopAutoEnter()) return 0;
     u32 vk = static_cast<u32>(wParam);
     // Every hot key of this code sends its command, in list order; the key
     // is then not recorded, but the force-exit check below still runs.
@@ -76,15 +81,20 @@ intptr_t OnKeyDown(uintptr_t wParam, intptr_t)
     if (IsDebugMode())
         for (u32 i = 0; i < kDebugHotKeyCount; ++i)
             if (DebugHotKeys[i] != 0 && DebugHotKeys[i] == vk) {
-                PlatSendMessage(WM_SYSCOMMAND, kDebugHotKeyFirstCommand + i, 0);
+                if (!repeat) PlatSendMessage(WM_SYSCOMMAND, kDebugHotKeyFirstCommand + i, 0);
                 hotKey = true;
             }
     if (!hotKey && vk < kVirtualKeyCount && !PressesBlocked()) {
-        RecordKeyPress(vk);
-        InputOneLock = 0;
-        if (vk == VK_UP || vk == VK_DOWN) WakeHoverThread(); // its key navigation
+        bool recorded = true;
+        if (repeat) {
+            recorded = RecordKeyRepeat(vk);
+        } else {
+            RecordKeyPress(vk);
+            InputOneLock = 0;
+        }
+        if (recorded && (vk == VK_UP || vk == VK_DOWN)) WakeHoverThread(); // its key navigation
     }
-    if (KeyState[VK_SHIFT].load() == 1 && KeyState[VK_ESCAPE].load() == 1) {
+    if (!repeat && KeyState[VK_SHIFT].load() == 1 && KeyState[VK_ESCAPE].load() == 1) {
         KeyState[VK_SHIFT] = 0;
         KeyState[VK_ESCAPE] = 0;
         AskForceExit(LangText(MsgForceExitJa, MsgForceExitEn));

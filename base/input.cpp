@@ -51,6 +51,8 @@ void RecordKeyPress(u32 k)
     KeyState[k] = 1;
 }
 
+bool RecordKeyRepeat(u32 k) { return AdvanceState(KeyState[k], 0, 1); }
+
 void ClearKeysAndClicks(bool skipToo)
 {
     for (u32 k = 1; k < kVirtualKeyCount; ++k) {

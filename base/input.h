@@ -86,6 +86,10 @@ extern std::atomic<u32> InputPassCount;
 
 // Records a press of key k for the input thread (the window procedure).
 void RecordKeyPress(u32 k);
+// A key-down of key k's own autorepeat: a held key whose KeyState the engine
+// cleared is down again, but no new press (its acted-on flag stays); true
+// when KeyState changed.
+bool RecordKeyRepeat(u32 k);
 
 // Clears what the player pressed: KeyState and KeyPushState of keys 1..145
 // and the click signals; with skipToo the skip state as well.

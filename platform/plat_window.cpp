@@ -169,7 +169,9 @@ bool TranslateOne(const PlatEvent& e, u64 seq, bool clickFollows)
             // menu side, as the system keys do; AltGr and what it types do not.
             bool system = (vk == VK_MENU && PlatScancodeIsShortcutAlt(e.Scancode)) || vk == VK_F10 || (alt && !ctrl);
             intptr_t l = 1;
-            if (e.Repeat) l |= intptr_t(1) << 30;
+            // A down for a key that is down already (the device's autorepeat,
+            // or a second down the autoplay or a test sends) repeats it.
+            if (e.Repeat || delivered != 0) l |= kKeyWasDownBit;
             if (alt) l |= intptr_t(1) << 29;
             delivered = system ? 2 : 1;
             Post(system ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, l, seq);

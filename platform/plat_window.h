@@ -101,6 +101,10 @@ inline intptr_t MakeLParam(i32 lo, i32 hi)
 }
 inline i32 LParamX(intptr_t l) { return static_cast<i16>(l & 0xFFFF); }
 inline i32 LParamY(intptr_t l) { return static_cast<i16>((l >> 16) & 0xFFFF); }
+// A key-down message's bit for "the key was already down": the key's own
+// autorepeat, not a new press.
+constexpr intptr_t kKeyWasDownBit = intptr_t(1) << 30;
+inline bool KeyDownRepeats(intptr_t l) { return (l & kKeyWasDownBit) != 0; }
 
 struct PlatMsg {
     u32 Message = WM_NULL;

@@ -152,6 +152,7 @@ void InterruptCall(ScriptContext& ctx, ProcSlot& slot, u16 seen, const char* lab
     if (OpcodeAt(*slot.Rec) == kOpSEL && CurButtonSet.SelDepth > 0) --CurButtonSet.SelDepth;
     SelWaiting = 0;
     PushCall(slot, kCallOrdinary);
+    slot.CallStack->ChoiceMark = MarkStandingChoice(ctx, ctx.CurProc);
     JumpScriptLabel(ctx, seen, label);
 }
 
@@ -189,6 +190,7 @@ bool TakePseudoKey(ScriptContext& ctx, u8 key)
         if (key == GameEndKey) {
             ++GameEndCallDepth;
             PushCall(slot, kCallGameEnd);
+            slot.CallStack->ChoiceMark = MarkStandingChoice(ctx, 0);
             JumpScriptLabel(ctx, SysConfig.GameEndHandler.SeenNo, SysConfig.GameEndHandler.Label);
         } else {
             // The question waits for the player: the input thread and the
@@ -206,6 +208,7 @@ bool TakePseudoKey(ScriptContext& ctx, u8 key)
     } else if (key == WindowModeKey || key == FullScreenKey) {
         const HandlerRec& h = key == WindowModeKey ? SysConfig.WindowModeHandler : SysConfig.FullScreenHandler;
         PushCall(slot, kCallOrdinary);
+        slot.CallStack->ChoiceMark = MarkStandingChoice(ctx, 0);
         JumpScriptLabel(ctx, static_cast<u16>(h.SeenNo), h.Label);
     }
     ClearPendingKey(key);

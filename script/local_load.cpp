@@ -214,6 +214,7 @@ void TearDown(ScriptContext& ctx)
         ctx.SelShown = 0;
         SelLayerCount = 0;
     }
+    ForgetChoicesAside();
     for (u32 i = 0; i < c.LayerCount; ++i) {
         ObjLayer& l = c.LayerArray[i];
         OwnBorrowed(l.Half[0].Cg, l.Half[0].CgSlotNo, l.Half[0].FileName);
@@ -440,6 +441,8 @@ void RestoreSelExFrames(ScriptContext& ctx)
 {
     SelState.ExRows = ctx.SelShown != 0 && ctx.SelEXSeen != 0xFFFF ? 1 : 0;
     if (!SelState.ExRows) return;
+    // The save keeps no process of the rows: the main process's.
+    NoteNewExRows(0, false);
     for (u32 r = 0; r < ctx.SelShown && r < ctx.SelRows; ++r) SetSelExFrames(ctx, r);
 }
 

@@ -36,16 +36,6 @@ const CpText MsgNameFrameLoadFailed("メッセージウインドウ名前枠画�
 const CpText MsgNameOverflow("メッセージウインドウキャラ名の文字が溢れました");
 const CpText MsgFrameStretchLimit("ウインドウの引き延ばし限界値をオーバーしました");
 
-// A picture of the engine filled with the window's background colour.
-void MakeFilledPicture(ScriptContext& ctx, ObjHalf& h, u16 w, u16 ht, i32 x, i32 y)
-{
-    if (!CreateBlankCg(&h.Cg, w, ht, false)) return;
-    Rect all{0, 0, w, ht};
-    FillCgRect(&h.Cg, &all, ColourWord(ctx.WndBgColor));
-    PlaceEnginePicture(h, x, y);
-    h.Opacity = ctx.WndBgAlpha;
-}
-
 // The name frame layer's blank picture: as wide as the name box can grow, as
 // high as the frame picture, showing the frame's own size.
 void MakeNameFramePicture(const MsgWndRec& m, ObjHalf& h)
@@ -174,6 +164,15 @@ bool LoadStylePicture(CgBuffer* cg, const char* file)
     u32 offset = 0, size = 0;
     ResolveDataPathInBase(PackFlags[kFolderCg] != 0, SysConfig.CgFolder, file, path, &offset, &size);
     return !path.empty() && LoadCgFile(cg, path, offset, size);
+}
+
+void MakeFilledPicture(ScriptContext& ctx, ObjHalf& h, u16 w, u16 ht, i32 x, i32 y)
+{
+    if (!CreateBlankCg(&h.Cg, w, ht, false)) return;
+    Rect all{0, 0, w, ht};
+    FillCgRect(&h.Cg, &all, ColourWord(ctx.WndBgColor));
+    PlaceEnginePicture(h, x, y);
+    h.Opacity = ctx.WndBgAlpha;
 }
 
 void PlaceEnginePicture(ObjHalf& h, i32 x, i32 y)

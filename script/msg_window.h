@@ -83,6 +83,10 @@ bool LoadStylePicture(CgBuffer* cg, const char* file);
 // Puts a picture made by the engine into a layer state at (x, y), drawn
 // whole. Under RenderLock.
 void PlaceEnginePicture(ObjHalf& half, i32 x, i32 y);
+// A w x h picture of the engine filled with the window's background colour
+// (WndBgColor) at its opacity (WndBgAlpha), placed at (x, y). Under
+// RenderLock.
+void MakeFilledPicture(ScriptContext& context, ObjHalf& half, u16 w, u16 h, i32 x, i32 y);
 // Shows or hides a layer at once (Shown, ShownNext, ShownBefore), marked
 // dirty; a shown layer raises TopLayer. Under RenderLock.
 void SetLayerShownNow(ObjLayer& layer, u32 number, u8 shown);

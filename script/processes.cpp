@@ -4,6 +4,7 @@
 #include "../base/threads.h"
 #include "../base/window_state.h"
 #include "../gfx/compositor.h"
+#include "choice.h"
 #include "frame_commit.h"
 #include "jumps.h"
 #include "script_state.h"
@@ -186,8 +187,10 @@ bool ReturnFromCall(ScriptContext& ctx, u16 proc)
             GameEndMode = 0;
         }
     }
+    u32 choiceMark = slot.CallStack->ChoiceMark;
     PopCall(slot);
     if (slot.Rec->Waiting == 1) TimerStart(slot.Rec->WaitTimer, 1);
     if (proc == 0) MainProcWaiting = 0;
+    if (choiceMark) GiveChoiceBack(ctx, proc, choiceMark);
     return true;
 }

@@ -25,6 +25,7 @@
 #include "auto_mode.h"
 #include "backlog.h"
 #include "buttons.h"
+#include "choice.h"
 #include "dispatcher.h"
 #include "jumps.h"
 #include "key_input.h"
@@ -172,6 +173,7 @@ bool BuildProcesses(ScriptContext& ctx)
         ctx.ProcSlots[p].Rec.reset();
         ctx.ProcSlots[p].LockedBy = -1;
     }
+    ForgetChoicesAside();
     ctx.SubProcCount = 0;
     ctx.ProcSlots[0].Rec = NewProcRecord();
     ctx.CurProc = 0;
@@ -310,6 +312,7 @@ void UnloadScenario(ScriptContext& ctx)
         FreeCallStack(slot);
         slot.Rec.reset();
     }
+    ForgetChoicesAside();
     ctx.SubProcCount = 0;
     ctx.SeenByNumber.clear();
     ctx.SeenList = nullptr;

@@ -68,6 +68,7 @@ struct CallStackNode {
     std::unique_ptr<ProcRecord> Saved;
     CallStackNode* Next = nullptr; // older node
     u8 Kind = 0;                   // 0 an ordinary call, 1 a call of the game-end handler
+    u32 ChoiceMark = 0;            // extended rows stood when the call was made (MarkStandingChoice)
 };
 
 constexpr u8 kCallOrdinary = 0;

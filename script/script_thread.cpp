@@ -62,6 +62,8 @@ bool WaitsForInputAt(u16 op)
     case 0x0A51: // Loop
     case 0x0903: // VideoWait
     case 0x0904: // VideoWaitNotSkip
+    case kOpSEL:
+    case kOpSelEXLoop:
         return true;
     default: return false;
     }
@@ -204,11 +206,13 @@ bool MainProcessWaitsForPlayer()
 {
     if (!ScriptStateTryEnterFor(kStateQueryWaitMs)) return false;
     ScriptContext* ctx = ActiveScript.load();
-    // Choice rows count only while they are offered (not while built); a
-    // wait that auto mode will click for does not wait for the player.
+    // Choice rows count only while they are offered (not while built, nor
+    // before a choice command's first turn has shown them); a wait that
+    // auto mode will click for does not wait for the player.
     u8 wait = ctx ? ctx->MsgWaitState.load() : 0;
     u16 op = MainOpcode.load();
-    bool offered = wait != kMsgWaitChoice || ChoiceWaitsForPlayer(*ctx);
+    bool choiceOp = op == kOpSEL || op == kOpSelEXLoop;
+    bool offered = (wait != kMsgWaitChoice && !choiceOp) || (ctx && ChoiceWaitsForPlayer(*ctx));
     bool autoClicks = AutoModeState.Running.load() && AutoModeClicksAt(op);
     bool waits = ctx && !ctx->EngineEnd &&
                  (((wait != 0 || WaitsForInputAt(op)) && offered) || MainAudioInputWait.load() != 0) && !autoClicks &&

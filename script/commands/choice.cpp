@@ -130,6 +130,7 @@ bool DrawRowText(ScriptContext& ctx, u32 row, const char* text)
 {
     const SelWndRec& s = CurSelWnd(ctx);
     i32 fw = i32(CgWidth(s.FrameCg));
+    EnsureRowPictures(ctx, row);
     ObjHalf& th = RowLayer(row, kRowText).Half[0];
     TextDrawClear(ctx.SelTextDraw, &th.Cg);
     TextExtent ext;
@@ -288,16 +289,17 @@ void ShowSelectionChange(ScriptContext& ctx)
     WaitFrameCommit();
 }
 
+// The rows on screen hidden; extended rows that give way to a SEL take
+// their selected frame with them.
 void HideRows(ScriptContext& ctx)
 {
     {
         CsHold render(RenderLock);
-        const u8 parts[3] = {kRowBg, kRowFrame, kRowText};
         for (; ctx.SelShown > 0; --ctx.SelShown)
-            for (u8 p : parts) {
+            for (u8 p = 0; p < kChoiceRowLayers; ++p) {
                 ObjLayer& l = RowLayer(ctx.SelShown - 1u, p);
                 l.Shown = l.ShownNext = l.ShownBefore = 0;
-                l.Half[0].CgSlotNo = kSlotOwned;
+                if (p != kRowSelFrame) l.Half[0].CgSlotNo = kSlotOwned;
                 l.Dirty = 1;
             }
         SelLayerCount = 0;
@@ -327,8 +329,11 @@ void StopSkip()
 
 namespace {
 
+// Every waiting turn counts as a wait for the player, also after a key
+// call's page on the choice has ended its own wait.
 void WaitOnChoice(ScriptContext& ctx)
 {
+    ctx.MsgWaitState = kMsgWaitChoice;
     *ctx.Cmd.Cur.Pc = SelState.SelStartPc;
     ctx.CmdYield = 1;
     if (ctx.CurProc == 0) MainProcWaiting = 1;
@@ -349,15 +354,17 @@ void CmdSelectSelWnd(ScriptContext& ctx)
 void CmdSEL(ScriptContext& ctx)
 {
     SelStateRec& st = SelState;
-    if (ctx.SelShown != 0 && ctx.CurProc == st.SelProc &&
-        (ctx.Cmd.Cur.Seen != st.SelSeen || ctx.Cmd.OpcodePc != st.SelStartPc)) {
-        // The process left its choice by a key jump: those rows give way.
-        HideRows(ctx);
+    if (ctx.SelShown != 0 && ctx.CurProc == ChoiceOwner() &&
+        (st.ExRows || ctx.Cmd.Cur.Seen != st.SelSeen || ctx.Cmd.OpcodePc != st.SelStartPc)) {
+        // The process left its choice: extended rows it stood on when a call
+        // took it here come back when the call returns; otherwise (a key
+        // jump, its own rows at this level) those rows give way.
+        if (!SetChoiceAside(ctx)) HideRows(ctx);
         SelWaiting = 0;
     }
     if (ctx.SelShown != 0) {
-        // One choice waits at a time; another process standing on a SEL waits.
-        if (ctx.CurProc != st.SelProc) {
+        // One choice waits at a time; another process standing on a choice waits.
+        if (ctx.CurProc != ChoiceOwner()) {
             CmdWaitAgain(ctx);
             // Wakes: the choice ends in its own process's pass.
             IdleUntilWoken();
@@ -406,7 +413,6 @@ void CmdSEL(ScriptContext& ctx)
         WakeInputThread();
     }
     StopSkip();
-    ctx.MsgWaitState = kMsgWaitChoice;
     WaitOnChoice(ctx);
 }
 

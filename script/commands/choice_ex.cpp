@@ -96,6 +96,10 @@ struct BuildReports {
 // followed by its mark integer.
 void BuildRows(ScriptContext& ctx, bool withMarks)
 {
+    // Rows this process stood on when a call took it here come back when
+    // the call returns; these are new.
+    if (ctx.SelShown != 0) SetChoiceAside(ctx);
+    NoteNewExRows(ctx.CurProc, ctx.SelShown != 0 && SelState.ExRows);
     ctx.SelNo = ReadRawU32(ctx);
     ctx.SelEXSeen = ctx.Cmd.Cur.Seen;
     if (ctx.SelEXflg == kSelExAllTaken)
@@ -245,9 +249,11 @@ void MarkRow(ScriptContext& ctx)
 }
 
 // The command waits: it runs again on the process's next turn. The main
-// process does not count as waiting in a command.
+// process does not count as waiting in a command; every waiting turn counts
+// as a choice that waits, also after a key call's page on it.
 void StayOnLoop(ScriptContext& ctx)
 {
+    ctx.MsgWaitState = kMsgWaitChoice;
     StopSkip();
     *ctx.Cmd.Cur.Pc = ctx.Cmd.OpcodePc;
     ctx.CmdYield = 1;

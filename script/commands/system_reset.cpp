@@ -113,6 +113,7 @@ void ResetChoices(ScriptContext& ctx)
     // shows its rows afresh.
     ctx.SelEXActive = 0;
     ctx.SelEXSeen = 0xFFFF;
+    ForgetChoicesAside();
 }
 
 // The message-window layers, and the choice layers counted from the start

@@ -160,3 +160,51 @@ TEST(WindowManagerInput, APointerOutsideTheWindowIsNoPosition)
         EXPECT_EQ(r.Status, 0) << c.Name << "\n" << r.Stderr;
     }
 }
+
+// Enter held in the window, as the X server's autorepeat sends it, from a
+// page into choices with the pointer resting on a row: the press turns the
+// page, its repeats pick no row of the choices that follow.
+TEST(WindowManagerInput, AHeldKeyActsOnceAtAChoice)
+{
+    TempDir game, work;
+    WriteSystemDat(game.Path, "GameTitle = vanu-held\nDIKazu = 16\nDGKazu = 16\nSIKazu = 4\n" + WindowGameLines() +
+                                  "SelWndTable[0].LayoutMode = 3\nSelWndTable[0].TextColor = 255, 255, 255\n"
+                                  "SelWndTable[0].TextOffsetX = 8\nSelWndTable[0].TextOffsetY = 4\n"
+                                  "SelWndTable[0].TextW = 200\nSelWndTable[0].TextH = 18\n"
+                                  "SelWndTable[0].RowBoxW = 40\nSelWndTable[0].RowBoxH = 24\n"
+                                  "SelWndTable[0].RowLayerW = 240\nSelWndTable[0].RowGap = 4\n"
+                                  "SelWndTable[0].AnchorX = 160\nSelWndTable[0].AnchorY = 80\n");
+    // Two rows: the first at x 140..180, y 40..64.
+    std::string script = ".seen 0\nSetDisplay 0\nMsgWndShow 2\nDisp\nSetTextSpeed 0\nMSGWNDTEXT 1, \"はじめ\"\nR\n";
+    for (int i = 0; i < 4; ++i) script += "SEL DG[" + std::to_string(i) + "], \"い\", \"ろ\"\n";
+    script += "MSGWNDTEXT 2, \"おわり\"\nR\n@park:\nGOTO @park\n@end:\nGameEnd 0\nGOTO @end\n";
+    WriteScript(game.Path, script);
+    EngineRunOptions o;
+    o.Headless = false;
+    o.Args = {"--timeout", "60", game.Path};
+    o.Autoplay = "wait-input\nsave-state ready.txt\nwait 8000\nsave-state held.txt\nquit\n";
+    o.WorkDir = work.Path;
+    o.KillAfterS = 90;
+    EngineProcess p = StartEngine(o);
+    ASSERT_GT(p.Pid, 0);
+    Window w;
+    w.Id = XWindowOfProcess(p.Pid, kWindowBoundMs);
+    bool ready = false;
+    for (u64 end = PlatRealMs() + kWindowBoundMs; !ready && PlatRealMs() < end;) {
+        ready = !ReadTextFile(work / "ready.txt").empty();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    bool placed = !w.Id.empty() && XClientGeometry(w.Id, &w.X, &w.Y, &w.W, &w.H);
+    if (ready && placed) {
+        XCommand("xdotool windowactivate --sync " + w.Id + " 2>/dev/null");
+        XCommand("xdotool mousemove " + std::to_string(w.X + 160) + " " + std::to_string(w.Y + 50) +
+                 " sleep 0.3 keydown Return sleep 2.5 keyup Return 2>/dev/null");
+    }
+    EngineRun r = FinishEngine(p);
+    ASSERT_TRUE(ready && placed) << "the game did not wait at its first page in a window\n" << r.Stderr;
+    EXPECT_EQ(r.Status, 0) << r.Stderr;
+    std::string held = ReadTextFile(work / "held.txt");
+    EXPECT_NE(held.find("Seen0000.Kidoku[0]=1\n"), std::string::npos) << "the press turned the page\n" << held;
+    EXPECT_EQ(held.find("SelKidoku"), std::string::npos) << "a repeat picked a row\n" << held;
+    EXPECT_NE(held.find("MsgWaitState=3\n"), std::string::npos) << "the first choice waits\n" << held;
+}

@@ -173,6 +173,61 @@ TEST(InputSignals, ARepressBetweenPassesClicksAgain)
     }
 }
 
+// A key held down sends more downs (its autorepeat): each is no new press.
+// The key acts once, also after the engine cleared its state (a key call
+// does; the key then counts as held again), and at a choice the click key
+// has no repeat of its own either. Let go and pressed again, it acts again.
+TEST(InputSignals, AKeysOwnRepeatIsNoNewPress)
+{
+    struct Case {
+        const char* Name;
+        std::string Key;
+        u8 Vk;
+        u8 Role;
+        bool Choice; // a choice is up (SelLayerCount)
+        std::function<u8()> Acted; // what the press gave, read and cleared
+    } cases[] = {
+        {"Enter at a choice", "Return", VK_RETURN, kRoleClick, true,
+         [] { return ClickSignal.exchange(0); }},
+        {"Space hides the window once", "Space", VK_SPACE, kRoleHide, false,
+         [] { return u8(MsgWndHideState.load() == 1 ? (MsgWndHideState = 2, 1) : 0); }},
+        {"a key call", "A", 'A', kRoleKeyCall, false, [] { return PendingKeyJump.exchange(0); }},
+        {"the skip key after a choice stopped its skip", "Left Ctrl", VK_CONTROL, kRoleSkip, true, [] {
+             u8 asked = SkipRequest.load();
+             SkipKeyHeld = 0;
+             SetSkipRequest(0);
+             SkipActive = 0;
+             return asked;
+         }},
+    };
+    for (const Case& c : cases) {
+        TestWindow w;
+        PaintRunner paint; // the hide key waits for its repaint
+        KeyRoles[c.Vk] = c.Role;
+        MsgWndHideState = 2;
+        SelLayerCount = c.Choice ? 4 : 0;
+        w.Key(c.Key, true);
+        w.Passes(1);
+        EXPECT_NE(c.Acted(), 0) << c.Name << ": the press acts";
+        // Past the click key's own repeat delay, a repeat every 40 ms.
+        for (int i = 0; i < 25; ++i) {
+            w.Key(c.Key, true);
+            w.Passes(40);
+            ASSERT_EQ(c.Acted(), 0) << c.Name << ": repeat " << i;
+        }
+        EXPECT_EQ(KeyState[c.Vk].load(), 1) << c.Name << ": the key counts as held";
+        w.Key(c.Key, false);
+        w.Passes(1);
+        c.Acted();
+        w.Key(c.Key, true);
+        w.Passes(1);
+        EXPECT_NE(c.Acted(), 0) << c.Name << ": a new press acts again";
+        w.Key(c.Key, false);
+        w.Passes(1);
+        SelLayerCount = 0;
+    }
+}
+
 TEST(InputSignals, AHeldClickKeyRepeatsAfterItsDelay)
 {
     struct Case {

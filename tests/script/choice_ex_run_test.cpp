@@ -1,8 +1,11 @@
 // Extended choices in headless runs of the engine program: rows built with
 // their taken marks, shown and picked by mouse and keys, their frames chosen
 // by the marks and by SelEXflgparm, shown by the script, ended and taken down
-// by a reset. The four frame pictures have a colour each, so that the
-// screenshots tell which one a row shows.
+// by a reset. Then both kinds of choice (SEL and the extended ones) where
+// the player reaches their corners: keys held with their autorepeat, a key
+// call's menu or page at a choice, a style whose frame picture is missing,
+// rows built after a load. The four frame pictures have a colour each, so
+// that the screenshots tell which one a row shows.
 #include <gtest/gtest.h>
 
 #include "platform/plat_image.h"
@@ -263,6 +266,218 @@ TEST(ChoiceExRun, KeysMoveRowsOfferedInsideAnOpenBatch)
     // A press the runner could not see taken costs it its five-second bound
     // twice (down and up): the five presses would take most of a minute.
     EXPECT_LT(r.WallSeconds, 30.0) << "the runner was held up at the presses";
+}
+
+// The two kinds of choice with three rows "い", "ろ", "は" into DG[0], each
+// as a script offers it: the rows of an extended choice end with the
+// script's SelEXEnd.
+struct ChoiceKind {
+    const char* Name;
+    const char* Text;
+};
+const ChoiceKind kKinds[] = {
+    {"SEL", "SEL DG[0], \"い\", \"ろ\", \"は\"\n"},
+    {"extended choices", "SelEXSet 0, \"い\", \"ろ\", \"は\"\nSelEXLoop DG[0]\nSelEXEnd\nDisp\n"},
+};
+
+// Pixels of the choice rows' area that differ between two screenshots.
+u32 ChoiceAreaDiffers(const Shot& a, const Shot& b)
+{
+    u32 n = 0;
+    for (u32 y = 20; y < 110; ++y)
+        for (u32 x = 100; x < 300; ++x)
+            if (a.At(x, y) != b.At(x, y)) ++n;
+    return n;
+}
+
+// A script of the window game: a first page, then `middle`, then a last
+// page; `tail` after the idle loop (labels of calls).
+std::string PagesAround(const std::string& middle, const std::string& tail = "")
+{
+    return ".seen 0\nMsgWndShow 2\nDisp\nSetTextSpeed 0\n"
+           "[] = Num DG[0], -1\n[] = Num DG[1], -1\n"
+           "MSGWNDTEXT 1, \"はじめ\"\nR\n" +
+           middle + "MSGWNDTEXT 2, \"おわり\"\nR\n@park:\nGOTO @park\n" + tail + "@end:\nGameEnd 0\nGOTO @end\n";
+}
+
+// A key held down at a page, a SEL and an extended choice, its downs
+// repeated every 40 ms as an autorepeat sends them: it acts once. Enter held
+// from the page turns it and picks no row under the pointer; Space hides the
+// window once; a key call runs once.
+TEST(ChoiceRun, AHeldKeyActsOnceAtPagesAndChoices)
+{
+    const std::string kCall = "@call:\n[] = [+-*/%&|^] Num DG[9], DG[9] + 1\nreturn\n";
+    struct Case {
+        const char* Name;
+        const char* Key;
+        int Kind;          // kKinds index, -1 the last page alone
+        bool Later;        // pressed after the first page, at the choice or the last page
+        std::vector<const char*> Lines; // of the state while the key is held
+    } cases[] = {
+        {"Enter held from a page into SEL", "Return", 0, false, {"DG[0]=-1\n", "MsgWaitState=3\n", "Seen0000.Kidoku[0]=1\n"}},
+        {"Enter held from a page into extended choices", "Return", 1, false,
+         {"DG[0]=-1\n", "MsgWaitState=3\n", "Seen0000.Kidoku[0]=1\n"}},
+        {"Space at a page", "Space", -1, false, {"MsgWndHideState=1\n", "MsgWaitState=1\n"}},
+        {"Space at SEL", "Space", 0, true, {"MsgWndHideState=1\n", "DG[0]=-1\n"}},
+        {"Space at extended choices", "Space", 1, true, {"MsgWndHideState=1\n", "DG[0]=-1\n"}},
+        {"a key call at a page", "A", -1, true, {"DG[9]=1\n", "MsgWaitState=1\n"}},
+        {"a key call at SEL", "A", 0, true, {"DG[9]=1\n", "DG[0]=-1\n", "MsgWaitState=3\n"}},
+        {"a key call at extended choices", "A", 1, true, {"DG[9]=1\n", "DG[0]=-1\n", "MsgWaitState=3\n"}},
+    };
+    for (const Case& c : cases) {
+        TempDir game, work;
+        WriteChoiceGame(game);
+        WriteScript(game.Path, PagesAround("SetKeyInputCallLabel 65, 0, \"call\"\n" +
+                                               std::string(c.Kind >= 0 ? kKinds[c.Kind].Text : ""),
+                                           kCall));
+        std::string autoplay = "wait-input\nmove 160 66\n";
+        if (c.Later) autoplay += "click 160 120\nwait-input\nmove 160 66\nwait-input\n";
+        autoplay += std::string("keydown ") + c.Key + "\n";
+        for (int i = 0; i < 20; ++i) autoplay += std::string("wait 40\nkeydown ") + c.Key + "\n";
+        autoplay += std::string("save-state held.txt\nkeyup ") + c.Key + "\nquit\n";
+        EngineRunOptions o;
+        o.Args = {"--timeout", "60", game.Path};
+        o.Autoplay = autoplay;
+        o.WorkDir = work.Path;
+        EngineRun r = RunEngine(o);
+        EXPECT_FALSE(r.TimedOut) << c.Name << "\n" << r.Stderr;
+        std::string held = ReadTextFile(work / "held.txt");
+        for (const char* line : c.Lines) EXPECT_TRUE(Has(held, line)) << c.Name << ": " << line << held;
+    }
+}
+
+// A right click at a choice calls a handler that asks a choice of its own
+// (a SEL, or extended choices) or shows a page, and returns: the choice is
+// back as it was, its rows shown with no row marked, counted as a wait for
+// the player (CheckMsgWait, read by a watching process, and the runner's
+// wait-input), and a click picks from it.
+TEST(ChoiceRun, AKeyCallAtAChoiceGivesItBack)
+{
+    struct Handler {
+        const char* Name;
+        const char* Text;
+        const char* Answer; // autoplay lines once the handler waits
+        const char* Line;   // of the state at the end
+    } handlers[] = {
+        {"a menu of SEL", "SEL DG[1], \"メニュー\", \"もどる\"\n", "click 160 80\n", "DG[1]=1\n"},
+        {"a menu of extended choices", "SelEXSet 5, \"メニュー\", \"もどる\"\nSelEXLoop DG[1]\nSelEXEnd\nDisp\n",
+         "click 160 80\n", "DG[1]=1\n"},
+        {"a page", "MSGWNDTEXT 3, \"メニューのページ\"\nR\n", "click\n", "Seen0000.Kidoku[2]=1\n"},
+    };
+    for (const ChoiceKind& kind : kKinds)
+        for (const Handler& h : handlers) {
+            std::string name = std::string(kind.Name) + " with " + h.Name;
+            TempDir game, work;
+            WriteChoiceGame(game);
+            WriteScript(game.Path,
+                        PagesAround("SetKeyInputCallLabel 2, 0, \"menu\"\nSubProcLabel 1, 0, \"watch\"\n" +
+                                        std::string(kind.Text),
+                                    std::string("@menu:\n") + h.Text + "return\n" +
+                                        "@watch:\nCheckMsgWait DG[5]\nWait 5\nGOTO @watch\n"));
+            EngineRunOptions o;
+            o.Args = {"--timeout", "60", game.Path};
+            o.Autoplay = std::string("wait-input\nclick 160 120\nwait-input\nmove 5 5\nwait-input\nshot offered.png\n"
+                                     "move 160 120\nrclick\nwait-input\n") +
+                         h.Answer +
+                         "wait-input\nmove 5 5\nwait-input\nwait 100\nshot back.png\nsave-state back.txt\n"
+                         "click 160 66\nwait-input\nsave-state end.txt\nquit\n";
+            o.WorkDir = work.Path;
+            EngineRun r = RunEngine(o);
+                        EXPECT_EQ(r.Status, 0) << name << "\n" << r.Stderr;
+            EXPECT_FALSE(r.TimedOut) << name << ": a wait-input never returned\n" << r.Stderr;
+            Shot offered = ReadShot(work / "offered.png"), back = ReadShot(work / "back.png");
+            ASSERT_TRUE(offered.Ok && back.Ok) << name << "\n" << r.Stderr;
+            EXPECT_EQ(ChoiceAreaDiffers(offered, back), 0u) << name << ": the choice is not back as it was";
+            EXPECT_EQ(back.Row(1) & 0x00FFFF, 0u) << name << ": a row is marked" << std::hex << " " << back.Row(1);
+            std::string state = ReadTextFile(work / "back.txt");
+            EXPECT_TRUE(Has(state, "MsgWaitState=3\n")) << name << "\n" << state;
+            EXPECT_TRUE(Has(state, "DG[5]=3\n")) << name << ": CheckMsgWait at the choice\n" << state;
+            std::string end = ReadTextFile(work / "end.txt");
+            EXPECT_TRUE(Has(end, "DG[0]=1\n")) << name << ": the row picked after the return\n" << end;
+            EXPECT_TRUE(Has(end, h.Line)) << name << "\n" << end;
+            EXPECT_TRUE(Has(end, "MsgWaitState=1\n")) << name << ": the game ran on to its last page\n" << end;
+        }
+}
+
+// Style 1 names a frame picture that is missing: its rows are laid out and
+// hit as rows of a blank frame (RowBoxW x RowBoxH), at both kinds, and the
+// failed load is not reported.
+TEST(ChoiceRun, AFrameThatCannotBeLoadedStandsAsABlankFrame)
+{
+    for (const ChoiceKind& kind : kKinds) {
+        TempDir game, work;
+        WriteChoiceGame(game);
+        std::string style = ChoiceGameText();
+        style = style.substr(style.find("SelWndTable[0]"));
+        for (size_t at; (at = style.find("SelWndTable[0]")) != std::string::npos;) style.replace(at, 14, "SelWndTable[1]");
+        style.replace(style.find("frame.cg"), 8, "missing.cg");
+        WriteSystemDat(game.Path, ChoiceGameText() + style);
+        std::string choice = kind.Text;
+        // The rows' text places, read while the rows stand.
+        const std::string places = "GetSelObjPos DG[2], DG[3], 0, 2\nGetSelObjPos DG[4], DG[5], 1, 2\n";
+        size_t end = choice.find("SelEXEnd");
+        choice.insert(end == std::string::npos ? choice.size() : end, places);
+        WriteScript(game.Path, PagesAround("SelectSelWnd 1\nDisp\n" + choice));
+        EngineRunOptions o;
+        o.Args = {"--timeout", "60", game.Path};
+        o.Autoplay = "wait-input\nclick 160 120\nwait-input\nclick 160 94\nwait-input\nsave-state end.txt\nquit\n";
+        o.WorkDir = work.Path;
+        EngineRun r = RunEngine(o);
+        EXPECT_EQ(r.Status, 0) << kind.Name << "\n" << r.Stderr;
+        EXPECT_TRUE(MessageLines(r.Stderr).empty()) << kind.Name << "\n" << r.Stderr;
+        std::string state = ReadTextFile(work / "end.txt");
+        struct Want {
+            const char* Line;
+            const char* What;
+        } wants[] = {
+            {"DG[0]=2\n", "the click picked the last row"},
+            {"DG[3]=30\n", "the first row's text at its place"},
+            {"DG[5]=58\n", "the rows a blank frame's height and the gap apart"},
+            {"MsgWaitState=1\n", "the game ran on to its last page"},
+        };
+        for (const Want& w : wants) EXPECT_TRUE(Has(state, w.Line)) << kind.Name << ": " << w.What << "\n" << state;
+    }
+}
+
+// A SEL's rows are hidden when a save is taken at the page after it; after
+// the load, the next choice is built as without the load: its texts and
+// backgrounds drawn, the screen as it was.
+TEST(ChoiceRun, RowsBuiltAfterALoadAreDrawnAsBefore)
+{
+    for (const ChoiceKind& kind : kKinds) {
+        TempDir game, work;
+        WriteChoiceGame(game);
+        WriteSystemDat(game.Path, ChoiceGameText() + "SelWndTable[0].BgOn = 1\n");
+        // A first row wide enough to show its background beside the frame;
+        // no pick is recorded, so that the frames do not change with them.
+        std::string choice = kind.Text;
+        for (size_t at; (at = choice.find("DG[0]")) != std::string::npos;) choice.replace(at, 5, "DG[1]");
+        choice.replace(choice.find("\"い\""), 5, "\"いろはにほへと\"");
+        WriteScript(game.Path, PagesAround("SelEXflgparm 1\nSEL DI[0], \"あ\", \"い\"\n"
+                                           "MSGWNDTEXT 3, \"ページ\"\nCall @save\nR\n" +
+                                               choice +
+                                               "if{ DG[0] == -1\n[] = Num DG[0], 1\nLocalLoad \"x.sav\"\nDisp\n"
+                                               "LoadToReturn\n}\n",
+                                           "@save:\nLocalSaveCreate 32, 24\nLocalSave \"x.sav\"\nreturn\n"));
+        EngineRunOptions o;
+        o.Args = {"--timeout", "60", game.Path};
+        o.Autoplay = "wait-input\nclick 160 120\nwait-input\nclick 160 50\nwait-input\nclick 160 120\n"
+                     "wait-input\nmove 5 5\nwait-input\nshot before.png\nclick 160 66\n"
+                     "wait-input\nclick 160 120\nwait-input\nmove 5 5\nwait-input\nshot after.png\nquit\n";
+        o.WorkDir = work.Path;
+        EngineRun r = RunEngine(o);
+        EXPECT_EQ(r.Status, 0) << kind.Name << "\n" << r.Stderr;
+        Shot before = ReadShot(work / "before.png"), after = ReadShot(work / "after.png");
+        ASSERT_TRUE(before.Ok && after.Ok) << kind.Name << "\n" << r.Stderr;
+        u32 textPixels = 0;
+        for (u32 y = 20; y < 110; ++y)
+            for (u32 x = 100; x < 300; ++x)
+                if ((before.At(x, y) & 0xC0C0C0) == 0xC0C0C0) ++textPixels;
+        EXPECT_GT(textPixels, 0u) << kind.Name << ": the rows show their texts";
+        EXPECT_EQ(ChoiceAreaDiffers(before, after), 0u) << kind.Name << ": the rows after the load differ from those before it";
+        EXPECT_EQ(before.At(200, 27), 0x000080u) << kind.Name << ": a row's background" << std::hex << " "
+                                                 << before.At(200, 27);
+    }
 }
 
 } // namespace
