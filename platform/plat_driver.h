@@ -131,6 +131,9 @@ void PlatMessageBoxesReset();                      // a new message loop: boxes 
 void PlatAwaitBoxThreads(u32 boundMs);             // the box threads have ended (or the bound ran out)
 bool PlatMessageLoopClosed();                      // any thread: WM_QUIT has been taken
 void PlatWakeMainThread();                         // any thread: the main thread's wait ends
+// While the window exists, every call into the window system is made on the
+// main thread; a call from another thread stops the program with its name.
+void PlatAssertWindowThread(const char* call);
 void PlatGeomApplyNow();      // main thread: the device follows the window's state
 void PlatPostApplyWindow();   // any thread: asks the main thread for PlatGeomApplyNow
 void PlatPresenterDeviceLost();

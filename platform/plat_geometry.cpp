@@ -4,6 +4,7 @@
 // headless backend's virtual display lives here too.
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 #include "plat_clock.h"
@@ -87,6 +88,7 @@ Rect ClientScreenRect(const Geom& g)
 
 Rect DesktopRect()
 {
+    PlatAssertWindowThread("the monitor's rectangle");
     if (Drv() && Drv()->MonitorRect) return Drv()->MonitorRect();
     std::lock_guard<std::mutex> lock(g_DisplayLock);
     return Rect{0, 0, g_Virtual.Desktop.Width, g_Virtual.Desktop.Height};
@@ -94,6 +96,7 @@ Rect DesktopRect()
 
 Rect DesktopWorkArea()
 {
+    PlatAssertWindowThread("the work area");
     if (Drv() && Drv()->WorkArea) return Drv()->WorkArea();
     std::lock_guard<std::mutex> lock(g_DisplayLock);
     return g_Virtual.WorkArea;
@@ -112,13 +115,23 @@ bool CoversMonitor(const Geom& g)
 // state as it is then, so that a stale state never reaches the device.
 void Apply()
 {
-    bool device = PlatMainWindowExists() && Drv() && Drv()->ApplyWindow;
-    if (device && !PlatOnMainThread()) {
+    if (PlatMainWindowExists() && !PlatOnMainThread()) {
         PlatPostApplyWindow();
         return;
     }
+    bool device = PlatMainWindowExists() && Drv() && Drv()->ApplyWindow;
     g_LastApplyMs = PlatRealMs();
     if (device) Drv()->ApplyWindow(PlatCurrentWindowState());
+}
+
+// A change of the window asked for on another thread is made on the main
+// thread, which owns the window and sends the procedure its messages; the
+// caller waits for it. True when the change was made there.
+bool ChangedOnMainThread(const std::function<void()>& change)
+{
+    if (!PlatMainWindowExists() || PlatOnMainThread()) return false;
+    PlatRunOnMainThread(change);
+    return true;
 }
 
 uintptr_t SizeKind(u32 showCmd)
@@ -291,6 +304,10 @@ bool PlatMainWindowMinimized() { return PlatMainWindowExists() && Snapshot().Sho
 void PlatShowMainWindow(PlatShow how)
 {
     if (!PlatMainWindowExists()) return;
+    // Showing and hiding only mark the state (the device follows on the main
+    // thread); every other change sends messages.
+    if (how != PlatShow::Show && how != PlatShow::Hide && ChangedOnMainThread([how] { PlatShowMainWindow(how); }))
+        return;
     Geom g = Snapshot();
     switch (how) {
     case PlatShow::Hide:
@@ -366,6 +383,7 @@ void PlatClientSize(i32* width, i32* height)
 
 void PlatSetWindowPos(i32 x, i32 y, i32 cx, i32 cy, u32 flags)
 {
+    if (ChangedOnMainThread([=] { PlatSetWindowPos(x, y, cx, cy, flags); })) return;
     ChangeWindow(Rect{x, y, x + cx, y + cy}, Snapshot().ShowCmd, flags, false);
 }
 
@@ -377,6 +395,7 @@ PlatPlacement PlatGetWindowPlacement()
 
 void PlatSetWindowPlacement(const PlatPlacement& p)
 {
+    if (ChangedOnMainThread([p] { PlatSetWindowPlacement(p); })) return;
     Geom g = Snapshot();
     {
         std::lock_guard<std::mutex> lock(g_GeomLock);
@@ -489,6 +508,7 @@ void PlatGeomDisplayChanged()
 
 PlatDisplayModeSize PlatGetDesktopMode()
 {
+    PlatAssertWindowThread("the desktop's mode");
     if (Drv() && Drv()->DesktopMode) return Drv()->DesktopMode();
     std::lock_guard<std::mutex> lock(g_DisplayLock);
     return g_Virtual.Desktop;
@@ -496,6 +516,7 @@ PlatDisplayModeSize PlatGetDesktopMode()
 
 std::vector<PlatDisplayModeSize> PlatGetDisplayModes()
 {
+    PlatAssertWindowThread("the display modes");
     if (Drv() && Drv()->DisplayModes) return Drv()->DisplayModes();
     std::lock_guard<std::mutex> lock(g_DisplayLock);
     return g_Virtual.Modes;
@@ -522,6 +543,8 @@ Rect PlatGetWorkArea()
 bool PlatChangeDisplayMode(i32 width, i32 height)
 {
     if (width <= 0 || height <= 0) return false;
+    bool changed = false;
+    if (ChangedOnMainThread([&] { changed = PlatChangeDisplayMode(width, height); })) return changed;
     if (!(Drv() && Drv()->DesktopMode)) {
         // The virtual display offers only its modes.
         std::lock_guard<std::mutex> lock(g_DisplayLock);
@@ -541,6 +564,7 @@ bool PlatChangeDisplayMode(i32 width, i32 height)
 
 void PlatRestoreDisplayMode()
 {
+    if (ChangedOnMainThread(PlatRestoreDisplayMode)) return;
     {
         std::lock_guard<std::mutex> lock(g_DisplayLock);
         if (g_Mode.Width == 0) return;

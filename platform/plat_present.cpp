@@ -38,6 +38,7 @@ const PlatVideoDriver* Drv()
 
 bool CreateRenderer(PlatPresenterKind kind, u32 texW, u32 texH)
 {
+    PlatAssertWindowThread("the presenter's start");
     if (Drv()) return Drv()->RendererCreate(kind, texW, texH);
     g_Mem = MemoryRenderer{};
     g_Mem.TexW = texW;
@@ -48,6 +49,7 @@ bool CreateRenderer(PlatPresenterKind kind, u32 texW, u32 texH)
 
 void DestroyRenderer()
 {
+    PlatAssertWindowThread("the presenter's end");
     if (Drv()) Drv()->RendererDestroy();
     else g_Mem = MemoryRenderer{};
 }
@@ -226,6 +228,7 @@ void PlatPresenterUpload(const u8* pixels, u32 stride, u32 width, u32 height, Re
     if (first >= last) return;
     const u8* src = pixels + size_t(first) * stride + size_t(l) * 3;
     Rect texRect{l, first, r, last};
+    PlatAssertWindowThread("the presenter's upload");
     if (Drv()) {
         Drv()->RendererUpload(src, static_cast<i32>(stride), texRect);
         return;
@@ -245,6 +248,7 @@ bool PlatPresenterPresent(const PlatPresentParams& params)
         g_Lost = true;
     }
     if (g_Lost) return false;
+    PlatAssertWindowThread("the present");
     ++g_Presents;
     PlatTextBoxSetMapping(params.Target, params.SourceW, params.SourceH);
     if (Drv()) {

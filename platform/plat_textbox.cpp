@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr u8 kVkEnd = 0x23, kVkLeft = 0x25, kVkRight = 0x27, kVkInsert = 0x2D, kVkDelete = 0x2E;
+constexpr u8 kVkPageUp = 0x21, kVkPageDown = 0x22, kVkEnd = 0x23, kVkLeft = 0x25, kVkRight = 0x27, kVkInsert = 0x2D,
+             kVkDelete = 0x2E;
 
 struct Box {
     Rect Game;
@@ -29,6 +30,7 @@ struct FontList {
     i32 Selected = -1, Top = 0;
     i32 PixelHeight = 12;
     bool Bold = false;
+    bool Focused = false; // clicked: the keys are the list's
 };
 
 std::mutex g_Lock; // guards everything below
@@ -157,6 +159,7 @@ size_t CaretAtLocked(const Box& b, i32 clientX)
     return at;
 }
 
+// The keys go to box id, or to nobody (-1); either way the list gives them up.
 void FocusLocked(i64 id)
 {
     if (g_Focus >= 0) {
@@ -164,6 +167,7 @@ void FocusLocked(i64 id)
         if (it != g_Boxes.end()) it->second.Composition.clear();
     }
     g_Focus = id;
+    g_List.Focused = false;
 }
 
 // What a key asks of the clipboard.
@@ -241,6 +245,28 @@ void ListShowSelected()
     i32 rows = ListVisibleRows();
     if (g_List.Selected < g_List.Top) g_List.Top = g_List.Selected;
     if (g_List.Selected >= g_List.Top + rows) g_List.Top = g_List.Selected - rows + 1;
+}
+
+// One key for the list that has the keyboard, as a list box takes it: the
+// arrows move the selection a row, PageUp and PageDown a page less one row,
+// Home and End to the first and last row (with no row selected yet, a move
+// selects the first). Every other key stays with the list too.
+void ListKeyLocked(u8 vk)
+{
+    i32 last = static_cast<i32>(g_List.Faces.size()) - 1;
+    if (last < 0) return;
+    i32 page = std::max(1, ListVisibleRows() - 1), at = g_List.Selected;
+    switch (vk) {
+    case VK_UP: at = at < 0 ? 0 : at - 1; break;
+    case VK_DOWN: at = at < 0 ? 0 : at + 1; break;
+    case kVkPageUp: at = at < 0 ? 0 : at - page; break;
+    case kVkPageDown: at = at < 0 ? 0 : at + page; break;
+    case VK_HOME: at = 0; break;
+    case kVkEnd: at = last; break;
+    default: return;
+    }
+    g_List.Selected = std::clamp(at, 0, last);
+    ListShowSelected();
 }
 
 } // namespace
@@ -412,6 +438,12 @@ bool TakeEventLocked(const PlatEvent& e, bool* seen, const std::string& pasteUtf
         // Alt and its combinations stay with the window (its menu); AltGr
         // stays with the box.
         if ((vk == VK_MENU && PlatScancodeIsShortcutAlt(e.Scancode)) || vk == VK_F10 || PlatAltHeld()) return false;
+        if (g_List.Open && g_List.Focused) {
+            i32 selected = g_List.Selected, top = g_List.Top;
+            ListKeyLocked(vk);
+            *seen = g_List.Selected != selected || g_List.Top != top;
+            return true;
+        }
         auto it = g_Focus >= 0 ? g_Boxes.find(static_cast<u32>(g_Focus)) : g_Boxes.end();
         if (it == g_Boxes.end()) return false;
         Box& b = it->second;
@@ -456,6 +488,9 @@ bool TakeEventLocked(const PlatEvent& e, bool* seen, const std::string& pasteUtf
         if (g_List.Open) {
             Rect c = ToClient(g_List.Game);
             if (Inside(c, e.X, e.Y)) {
+                // A click on the list gives it the keyboard.
+                FocusLocked(-1);
+                g_List.Focused = true;
                 float rowPixels = float(ListRowHeight()) * Scale();
                 i32 row = g_List.Top + static_cast<i32>(float(e.Y - c.top) / std::max(rowPixels, 1.0f));
                 if (row >= 0 && size_t(row) < g_List.Faces.size()) {
@@ -465,10 +500,8 @@ bool TakeEventLocked(const PlatEvent& e, bool* seen, const std::string& pasteUtf
                 return true;
             }
         }
-        if (g_Focus >= 0) {
-            *seen = true;
-            FocusLocked(-1);
-        }
+        if (g_Focus >= 0) *seen = true;
+        FocusLocked(-1);
         return false;
     }
     case PlatEventKind::Wheel: {

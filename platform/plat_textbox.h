@@ -3,8 +3,9 @@
 // limit and focus; the list keeps its faces and selection. Device events
 // reach them in the message queue before the game sees them: keys and text
 // go to the focused box, a click on a box focuses it, a click on the list
-// selects a row, a click elsewhere gives the keys back to the game (and
-// reaches it). Rectangles are in game-screen coordinates, mapped to the
+// selects a row and gives the list the keys (the arrows, Home, End, PageUp
+// and PageDown move its selection), a click elsewhere gives the keys back to
+// the game (and reaches it). Rectangles are in game-screen coordinates, mapped to the
 // client like the game picture. Open, close and the event path run on the
 // main thread; the text and the selection can be read on any. A focused box
 // edits as a desktop text field: Shift with the arrows, Home and End, or a

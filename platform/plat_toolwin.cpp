@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+#include "plat_driver.h"
+
 namespace {
 std::atomic<const PlatToolBackend*> g_Backend{nullptr};
 const PlatToolBackend* B() { return g_Backend.load(std::memory_order_acquire); }
@@ -13,11 +15,13 @@ void PlatSetToolBackend(const PlatToolBackend* backend) { g_Backend.store(backen
 
 bool PlatToolWindowOpen(u32 id, const char* titleUtf8, const PlatToolPlace& outer, const PlatToolWindowHooks& hooks)
 {
+    PlatAssertWindowThread("a tool window's opening");
     return B() && B()->Open(id, titleUtf8, outer, hooks);
 }
 
 void PlatToolWindowClose(u32 id)
 {
+    PlatAssertWindowThread("a tool window's closing");
     if (B()) B()->Close(id);
 }
 
@@ -25,10 +29,15 @@ bool PlatToolWindowExists(u32 id) { return B() && B()->Exists(id); }
 
 void PlatToolWindowPlace(u32 id, const PlatToolPlace& outer)
 {
+    PlatAssertWindowThread("a tool window's place");
     if (B()) B()->Place(id, outer);
 }
 
-bool PlatToolWindowPlacement(u32 id, PlatToolPlace* outer) { return B() && B()->Placement(id, outer); }
+bool PlatToolWindowPlacement(u32 id, PlatToolPlace* outer)
+{
+    PlatAssertWindowThread("a tool window's placement");
+    return B() && B()->Placement(id, outer);
+}
 
 void PlatToolWindowClick(u32 id, i32 x, i32 y)
 {

@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -40,6 +42,10 @@ constexpr u32 kCallRequest = 0xBF01; // internal: a function to run on the main 
 constexpr u32 kClipboardRequest = 0xBF02; // internal: the clipboard's text changed
 constexpr u32 kCursorRequest = 0xBF03;    // internal: the cursor's shape changed
 constexpr u32 kWarpRequest = 0xBF04;      // internal: the pointer moves (lParam: the client point)
+constexpr u32 kTitleRequest = 0xBF07;     // internal: the title changed
+constexpr u32 kCursorShowRequest = 0xBF08; // internal: the cursor's display count changed
+constexpr u32 kCaptureRequest = 0xBF09;   // internal: the mouse captured or released
+constexpr u32 kTextInputRequest = 0xBF0A; // internal: the input method's text input on or off
 
 std::mutex g_Lock;
 std::condition_variable g_Cv;
@@ -73,15 +79,19 @@ bool g_ButtonDelivered[4];
 bool g_NcRightDown = false; // a right press went to the caption
 std::mutex g_CursorLock;
 Point g_Cursor;
-i32 g_CursorCount = 0;
+std::atomic<i32> g_CursorCount{0};
+std::atomic<bool> g_CaptureWanted{false};
+std::atomic<bool> g_TextInputWanted{false};
 std::mutex g_ClipboardLock;
 std::string g_Clipboard; // CP932
 std::mutex g_ShapeLock;
 PlatCursorShape g_Shape;
 PlatImage g_ShapeImage;
 
+// What the window system is told, from the state as it is now (main thread).
 void CursorShapeToDriver()
 {
+    PlatAssertWindowThread("the cursor's shape");
     if (!g_Driver || !g_Driver->SetCursorImage) return;
     std::lock_guard<std::mutex> c(g_ShapeLock);
     g_Driver->SetCursorImage(g_Shape.Custom ? &g_ShapeImage : nullptr, g_Shape.Hot);
@@ -89,6 +99,7 @@ void CursorShapeToDriver()
 
 void ClipboardToDriver()
 {
+    PlatAssertWindowThread("the clipboard");
     std::string text;
     {
         std::lock_guard<std::mutex> c(g_ClipboardLock);
@@ -96,6 +107,45 @@ void ClipboardToDriver()
     }
     if (g_Driver && g_Driver->SetClipboard) g_Driver->SetClipboard(Utf8FromCp932(text).c_str());
 }
+
+void TitleToDriver()
+{
+    PlatAssertWindowThread("the window's title");
+    std::string title;
+    {
+        std::lock_guard<std::mutex> t(g_TitleLock);
+        title = g_Title;
+    }
+    if (g_Exists && g_Driver && g_Driver->SetTitle) g_Driver->SetTitle(Utf8FromCp932(title).c_str());
+}
+
+void CursorShownToDriver()
+{
+    PlatAssertWindowThread("the cursor's display");
+    if (g_Driver && g_Driver->SetCursorVisible) g_Driver->SetCursorVisible(g_CursorCount.load() >= 0);
+}
+
+void CaptureToDriver()
+{
+    PlatAssertWindowThread("the mouse capture");
+    if (g_Driver && g_Driver->CaptureMouse) g_Driver->CaptureMouse(g_CaptureWanted.load());
+}
+
+void TextInputToDriver()
+{
+    PlatAssertWindowThread("the text input");
+    if (g_Driver && g_Driver->SetTextInput) g_Driver->SetTextInput(g_TextInputWanted.load());
+}
+
+struct StateRequest {
+    u32 Message;
+    void (*ToDriver)();
+};
+const StateRequest kStateRequests[] = {
+    {kClipboardRequest, ClipboardToDriver},   {kCursorRequest, CursorShapeToDriver},
+    {kTitleRequest, TitleToDriver},           {kCursorShowRequest, CursorShownToDriver},
+    {kCaptureRequest, CaptureToDriver},       {kTextInputRequest, TextInputToDriver},
+};
 
 void WakeMain()
 {
@@ -111,6 +161,16 @@ void Post(u32 message, uintptr_t w, intptr_t l, u64 seq)
         g_Posted.push_back(PlatMsg{message, w, l, seq});
     }
     WakeMain();
+}
+
+// While the window exists the window system belongs to the main thread: a
+// change asked for on another thread is posted, and the main thread tells
+// the window system the state as it is when it takes the request (the
+// latest change wins).
+void ToWindowSystem(u32 request, void (*toDriver)())
+{
+    if (g_Exists && !PlatOnMainThread()) Post(request, 0, 0, 0);
+    else toDriver();
 }
 
 // An event that made no message of its own is settled once every message of
@@ -303,6 +363,7 @@ bool PlatCreateMainWindow(const char* titleCp932, u32 style, i32 x, i32 y, i32 w
 void PlatDestroyMainWindow()
 {
     if (!g_Exists) return;
+    PlatAssertWindowThread("the window's end");
     PlatMenuClose();
     PlatStripDestroy();
     g_Exists = false;
@@ -320,12 +381,11 @@ bool PlatMainWindowExists() { return g_Exists; }
 
 void PlatSetMainWindowTitle(const char* titleCp932)
 {
-    std::string title = titleCp932 ? titleCp932 : "";
     {
         std::lock_guard<std::mutex> t(g_TitleLock);
-        g_Title = title;
+        g_Title = titleCp932 ? titleCp932 : "";
     }
-    if (g_Exists && g_Driver && g_Driver->SetTitle) g_Driver->SetTitle(Utf8FromCp932(title).c_str());
+    ToWindowSystem(kTitleRequest, TitleToDriver);
 }
 
 std::string PlatMainWindowTitle()
@@ -419,6 +479,7 @@ void PlatServeSentMessages()
 
 bool PlatPeekMessage()
 {
+    PlatAssertWindowThread("the message loop");
     if (g_Driver && g_Driver->PumpEvents) g_Driver->PumpEvents();
     TranslateEvents();
     PlatServeSentMessages();
@@ -476,19 +537,17 @@ intptr_t PlatDispatchMessage(const PlatMsg& msg)
         RunCall(msg.LParam);
         return 0;
     }
-    if (msg.Message == kClipboardRequest) {
-        ClipboardToDriver();
-        return 0;
-    }
+    for (const StateRequest& r : kStateRequests)
+        if (msg.Message == r.Message) {
+            r.ToDriver();
+            return 0;
+        }
     if (msg.Message == kApplyRequest) {
         PlatGeomApplyNow();
         return 0;
     }
-    if (msg.Message == kCursorRequest) {
-        CursorShapeToDriver();
-        return 0;
-    }
     if (msg.Message == kWarpRequest) {
+        PlatAssertWindowThread("the pointer's warp");
         if (g_Driver && g_Driver->WarpMouse) g_Driver->WarpMouse(LParamX(msg.LParam), LParamY(msg.LParam));
         return 0;
     }
@@ -561,11 +620,7 @@ void PlatSetClipboardText(const char* textCp932)
         std::lock_guard<std::mutex> c(g_ClipboardLock);
         g_Clipboard = textCp932 ? textCp932 : "";
     }
-    if (!g_Driver || !g_Driver->SetClipboard) return;
-    // The system clipboard belongs to the main thread; a request from another
-    // thread is posted, and the main thread hands over the latest text.
-    if (PlatOnMainThread()) ClipboardToDriver();
-    else if (g_Exists) PlatPostMessage(kClipboardRequest, 0, 0);
+    ToWindowSystem(kClipboardRequest, ClipboardToDriver);
 }
 
 std::string PlatClipboardText()
@@ -600,22 +655,26 @@ bool PlatAltHeld() { return ModifierHeld(PlatScancodeIsShortcutAlt); }
 
 i32 PlatShowCursor(bool show)
 {
-    g_CursorCount += show ? 1 : -1;
-    if (g_Driver && g_Driver->SetCursorVisible) g_Driver->SetCursorVisible(g_CursorCount >= 0);
-    return g_CursorCount;
+    i32 count = g_CursorCount.fetch_add(show ? 1 : -1) + (show ? 1 : -1);
+    ToWindowSystem(kCursorShowRequest, CursorShownToDriver);
+    return count;
 }
 
 void PlatCaptureMouse(bool capture)
 {
-    if (g_Driver && g_Driver->CaptureMouse) g_Driver->CaptureMouse(capture);
+    g_CaptureWanted = capture;
+    ToWindowSystem(kCaptureRequest, CaptureToDriver);
 }
 
 void PlatWarpMouse(Point client)
 {
     SetCursor(client.x, client.y);
-    if (!g_Driver || !g_Driver->WarpMouse) return;
-    if (PlatOnMainThread()) g_Driver->WarpMouse(client.x, client.y);
-    else if (g_Exists) PlatPostMessage(kWarpRequest, 0, MakeLParam(client.x, client.y));
+    if (g_Exists && !PlatOnMainThread()) {
+        PlatPostMessage(kWarpRequest, 0, MakeLParam(client.x, client.y));
+        return;
+    }
+    PlatAssertWindowThread("the pointer's warp");
+    if (g_Driver && g_Driver->WarpMouse) g_Driver->WarpMouse(client.x, client.y);
 }
 
 void PlatSetCursorShape(const PlatImage* image, Point hot, const std::string& name)
@@ -627,9 +686,7 @@ void PlatSetCursorShape(const PlatImage* image, Point hot, const std::string& na
         g_Shape.Hot = image ? hot : Point{};
         g_ShapeImage = image ? *image : PlatImage{};
     }
-    if (!g_Driver || !g_Driver->SetCursorImage) return;
-    if (PlatOnMainThread()) CursorShapeToDriver();
-    else if (g_Exists) PlatPostMessage(kCursorRequest, 0, 0);
+    ToWindowSystem(kCursorRequest, CursorShapeToDriver);
 }
 
 PlatCursorShape PlatCurrentCursorShape()
@@ -640,7 +697,8 @@ PlatCursorShape PlatCurrentCursorShape()
 
 void PlatSetTextInput(bool on)
 {
-    if (g_Driver && g_Driver->SetTextInput) g_Driver->SetTextInput(on);
+    g_TextInputWanted = on;
+    ToWindowSystem(kTextInputRequest, TextInputToDriver);
 }
 
 void PlatResetMessageQueue()
@@ -690,3 +748,14 @@ bool PlatMessageLoopClosed()
 }
 
 void PlatWakeMainThread() { WakeMain(); }
+
+void PlatAssertWindowThread(const char* call)
+{
+    if (!g_Exists || PlatOnMainThread()) return;
+    // A call into the window system from another thread races the main
+    // thread's own (a crash by chance, or a window system left in disorder):
+    // it is stopped where it is made, named, whatever the backend.
+    std::fprintf(stderr, "vanu: a window call (%s) from a thread other than the main thread\n", call);
+    std::fflush(stderr);
+    std::abort();
+}

@@ -9,7 +9,11 @@
 // unchanged: moving or resizing the window sends WM_WINDOWPOSCHANGING and
 // WM_WINDOWPOSCHANGED (whose default processing sends WM_SIZE), a resize by
 // the player first sends WM_SIZING. The backend only applies the result.
-// Window calls are made on the main thread; the geometry can be read on any.
+// The window system belongs to the main thread: a window call made on
+// another thread is carried out there (the title, the cursor, the capture,
+// the text input and the clipboard follow the latest call; a change of the
+// window's size, place or state runs there while the caller waits). The
+// geometry can be read on any thread.
 #pragma once
 #include <functional>
 #include <string>

@@ -269,4 +269,21 @@ TEST(DebugWindowsUnderAManager, ThePlayersCloseEndsAStepPause)
     EXPECT_EQ(r.Status, 0) << r.Stderr;
 }
 
-
+// Debug mode in both presenters under the manager: the game starts, its
+// title names the script the main process runs, and the player's close ends
+// it.
+TEST(DebugWindowsUnderAManager, DebugModeStartsShowsItsTitleAndEndsInBothPresenters)
+{
+    const struct {
+        const char* Name;
+        int DirectX;
+        std::vector<std::string> Args;
+        const char* Title;
+    } cases[] = {
+        {"software presenter", 0, {}, "vanu-wm  [Seen0000]"},
+        {"software presenter, started at script 1", 0, {"Debug/0001"}, "vanu-wm  [Seen0001]"},
+        {"accelerated presenter", 1, {}, "vanu-wm  [Seen0000]"},
+        {"accelerated presenter, started at script 1", 1, {"Debug/0001"}, "vanu-wm  [Seen0001]"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(XDebugGameShowsItsTitle(c.DirectX, c.Args, c.Title), "") << c.Name;
+}

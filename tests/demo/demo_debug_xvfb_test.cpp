@@ -1,7 +1,8 @@
-// The bundled demo in debug mode on a virtual X server: the debug menu's
-// commands open the watch window, the three information windows and the
-// search window as windows of the X server, and at the end each wrote its
-// settings.
+// Debug mode in the engine program on a virtual X server without a window
+// manager: the bundled demo's debug menu commands open the watch window, the
+// three information windows and the search window as windows of the X
+// server, and at the end each wrote its settings; a debug game starts in
+// either presenter with its title and ends at the player's close.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "sysdat_text.h"
 #include "tests/support/run_engine.h"
 #include "tests/support/test_game.h"
+#include "tests/support/x_session.h"
 
 namespace fs = std::filesystem;
 
@@ -74,4 +76,24 @@ TEST(XvfbDemo, TheDebugMenuOpensEveryWindow)
     for (const char* key : {"DBW_ALL_right", "DBW_TXT_right", "DBW_FLG_right"})
         EXPECT_EQ(IniInt(ini, "Debug", key, -1), 900) << key;
     EXPECT_EQ(IniInt(ini, "Debug", "DBW_TextSearchSkip_bottom", -1), 200);
+}
+
+// Debug mode in both presenters without a window manager: the game starts,
+// its title names the script the main process runs, and the player's close
+// ends it (the script thread's title reaches the window through the main
+// thread).
+TEST(XvfbDemo, DebugModeStartsShowsItsTitleAndEndsInBothPresenters)
+{
+    const struct {
+        const char* Name;
+        int DirectX;
+        std::vector<std::string> Args;
+        const char* Title;
+    } cases[] = {
+        {"software presenter", 0, {}, "vanu-wm  [Seen0000]"},
+        {"software presenter, started at script 1", 0, {"Debug/0001"}, "vanu-wm  [Seen0001]"},
+        {"accelerated presenter", 1, {}, "vanu-wm  [Seen0000]"},
+        {"accelerated presenter, started at script 1", 1, {"Debug/0001"}, "vanu-wm  [Seen0001]"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(XDebugGameShowsItsTitle(c.DirectX, c.Args, c.Title), "") << c.Name;
 }

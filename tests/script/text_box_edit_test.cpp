@@ -190,4 +190,71 @@ TEST(TextBoxEdit, AltGrTypesItsCharactersAndLeftAltKeepsTheShortcuts)
     }
 }
 
+// The font list once clicked has the keyboard, as a list box that takes the
+// focus: the arrows, Home, End, PageUp and PageDown move its selection (and
+// scroll it into view), every other key stays with it too, and none reaches
+// the game until a click elsewhere gives the keys back.
+TEST(TextBoxEdit, TheClickedFontListTakesTheKeys)
+{
+    // Ten faces in rows 10 pixels high (6-pixel text): four rows show, a
+    // page moves three. A text box stands beside the list.
+    constexpr Rect kList{0, 0, 40, 40};
+    constexpr Rect kBesideBox{44, 0, 64, 12};
+    std::vector<std::string> faces;
+    for (int i = 0; i < 10; ++i) faces.push_back("Face" + std::to_string(i));
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Steps; // "r:ROW" a click on a shown row, "k:KEY" a stroke,
+                                        // "c:X,Y" a click at a game point
+        i32 Selected, Top;
+        bool GameGotKeys; // a key reached the game
+    } cases[] = {
+        {"Down moves a row", {"r:1", "k:Down"}, 2, 0, false},
+        {"Up moves a row and stops at the first", {"r:1", "k:Up", "k:Up"}, 0, 0, false},
+        {"Down past the shown rows scrolls them", {"r:3", "k:Down", "k:Down"}, 5, 2, false},
+        {"End selects the last face", {"r:0", "k:End"}, 9, 6, false},
+        {"Home selects the first", {"r:2", "k:End", "k:Home"}, 0, 0, false},
+        {"PageDown moves a page less one row, to the last at most", {"r:0", "k:PageDown", "k:PageDown", "k:PageDown", "k:PageDown"}, 9, 6, false},
+        {"PageUp moves back a page less one row", {"r:0", "k:End", "k:PageUp"}, 6, 6, false},
+        {"Enter, Escape, Space and letters stay with the list", {"r:1", "k:Return", "k:Escape", "k:Space", "k:A", "k:Tab"}, 1, 0, false},
+        {"a click beside the list gives the keys back to the game", {"r:1", "c:50,30", "k:Down"}, 1, 0, true},
+        {"before a click the keys are the game's", {"k:Down"}, 0, 0, true},
+        {"a click on a text box takes the keys from the list", {"r:1", "c:50,5", "k:Down"}, 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        TestWindow w(64, 48);
+        PlatTextBoxStyle style;
+        style.PixelHeight = kTextHeight;
+        PlatTextBoxOpen(0, kBesideBox, style, "");
+        PlatFontListOpen(kList, faces, "Face0", 6, false);
+        w.Click(1, 60, 40); // the box gives the keys back, as the list opens unfocused
+        for (const std::string& step : c.Steps) {
+            std::string arg = step.substr(2);
+            int x = 0, y = 0;
+            if (step[0] == 'k') {
+                Chord(w, arg);
+            } else if (step[0] == 'r') {
+                Point p = w.Client(10, std::atoi(arg.c_str()) * 10 + 5);
+                w.Click(1, p.x, p.y);
+            } else if (std::sscanf(arg.c_str(), "%d,%d", &x, &y) == 2) {
+                Point p = w.Client(x, y);
+                w.Click(1, p.x, p.y);
+            }
+        }
+        std::vector<PlatOverlayTextBox> boxes;
+        PlatOverlayFontList list;
+        PlatTextBoxOverlay(&boxes, &list);
+        EXPECT_EQ(list.Selected, c.Selected) << c.Name;
+        EXPECT_EQ(list.Top, c.Top) << c.Name;
+        std::string face;
+        EXPECT_TRUE(PlatFontListSelection(&face)) << c.Name;
+        EXPECT_EQ(face, "Face" + std::to_string(c.Selected)) << c.Name;
+        bool reached = false;
+        for (u32 vk = 8; vk < kVirtualKeyCount; ++vk) reached = reached || KeyState[vk].load() != 0;
+        EXPECT_EQ(reached, c.GameGotKeys) << c.Name;
+        PlatFontListClose();
+        PlatTextBoxClose(0);
+    }
+}
+
 } // namespace

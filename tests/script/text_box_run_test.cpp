@@ -15,8 +15,8 @@ std::string GameText() { return MinimalSysDatText("Boxes") + "TextBoxKazu = 4\nS
 
 const char* const kTail = "@park:\nGOTO @park\n@end:\nGameEnd 0\nGOTO @end\n";
 
-// The string variables of the state file.
-std::string StringLines(const std::string& state)
+// The string variables of the state file (or the lines of another prefix).
+std::string StringLines(const std::string& state, const char* prefix = "SI[")
 {
     std::string out;
     size_t at = 0;
@@ -24,7 +24,7 @@ std::string StringLines(const std::string& state)
         size_t end = state.find('\n', at);
         if (end == std::string::npos) end = state.size();
         std::string line = state.substr(at, end - at);
-        if (line.rfind("SI[", 0) == 0) out += line + "\n";
+        if (line.rfind(prefix, 0) == 0) out += line + "\n";
         at = end + 1;
     }
     return out;
@@ -33,6 +33,7 @@ std::string StringLines(const std::string& state)
 struct BoxRun {
     EngineRun Run;
     std::string Strings;
+    std::string Numbers; // the DI lines
 };
 
 // Runs the script body; the autoplay lines come after the first question
@@ -48,7 +49,9 @@ BoxRun RunBoxes(const std::string& body, const std::string& autoplay)
     o.Autoplay = autoplay + "save-state " + state + "\nquit\n";
     BoxRun r;
     r.Run = RunEngine(o);
-    r.Strings = StringLines(ReadTextFile(state));
+    std::string text = ReadTextFile(state);
+    r.Strings = StringLines(text);
+    r.Numbers = StringLines(text, "DI[");
     return r;
 }
 
@@ -220,6 +223,42 @@ TEST(TextBoxRun, FontListOffersJapaneseFixedFacesAndPickReachesTheVariable)
                             autoplay);
         EXPECT_EQ(r.Run.Status, 0) << c.Name << "\n" << r.Run.Stderr;
         EXPECT_EQ(r.Strings, c.Expected) << c.Name << "\n" << r.Run.Stderr;
+    }
+    unsetenv("FONTCONFIG_FILE");
+}
+
+TEST(TextBoxRun, TheClickedFontListHasTheKeysAndItsVariableFollows)
+{
+    TempDir fonts;
+    std::string conf = WriteFontConfig(fonts);
+    setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+    // The list's two faces in rows 16 pixels high (9-point text), a page of
+    // three rows, beside it room for a click. A click ends the input wait
+    // (DI[0]) and X jumps (DI[1]) only when the game gets them.
+    const std::string body = "SetStr SI[0], \"keep\"\nSetFontTypeFace \"IPAゴシック\"\n"
+                             "SetKeyInputJumpLabel 88, 0, \"jumped\"\n"
+                             "SetFontBox 0, 0, 40, 48, 9, 0, SI[0]\nWaitInput 600000\n[] = Num DI[0], 1\nGOTO @park\n"
+                             "@jumped:\n[] = Num DI[1], 1\nGOTO @park\n";
+    struct Case {
+        const char* Name;
+        std::string Autoplay; // after the wait for input
+        const char* Face;
+        const char* Numbers;
+    } cases[] = {
+        {"Down moves the selection; Enter and the key-jump key stay with the list",
+         "click 10 2\nkey Down\nkey Return\nkey X\n", "IPA明朝", ""},
+        {"End, then Home", "click 10 2\nkey End\nkey Home\n", "IPAゴシック", ""},
+        {"PageDown stops at the last face", "click 10 2\nkey PageDown\n", "IPA明朝", ""},
+        {"Up and PageUp", "click 10 18\nkey Up\nkey Down\nkey PageUp\n", "IPAゴシック", ""},
+        {"a click beside the list reaches the game and gives it the keys back", "click 10 18\nclick 50 30\nkey X\n",
+         "IPA明朝", "DI[0]=1\nDI[1]=1\n"},
+    };
+    for (const Case& c : cases) {
+        // The script's passes after the last key, had it reached the game.
+        BoxRun r = RunBoxes(body, "wait-input\n" + c.Autoplay + "wait 300\n");
+        EXPECT_EQ(r.Run.Status, 0) << c.Name << "\n" << r.Run.Stderr;
+        EXPECT_EQ(r.Strings, std::string("SI[0]=\"") + c.Face + "\"\n") << c.Name << "\n" << r.Run.Stderr;
+        EXPECT_EQ(r.Numbers, c.Numbers) << c.Name << "\n" << r.Run.Stderr;
     }
     unsetenv("FONTCONFIG_FILE");
 }

@@ -135,6 +135,7 @@ TEST(TextBox, EveryChangeThePlayerSeesIsPresented)
         {"the caret moved to the end", [&] { Stroke(w, "End"); }},
         {"a click giving the other box the focus", [&] { w.Click(1, inBox0.x, inBox0.y); }},
         {"a face clicked in the list", [&] { w.Click(1, row2.x, row2.y); }},
+        {"a key moving the clicked list's selection", [&] { Stroke(w, "Up"); }},
         {"a face picked by name", [&] { PlatFontListPick("FaceA"); }},
         {"a box closed", [&] { PlatTextBoxClose(1); }},
         {"the list closed", [&] { PlatFontListClose(); }},

@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "platform/plat_clock.h"
+#include "tests/support/run_engine.h"
+#include "tests/support/test_game.h"
 
 std::string XCommand(const std::string& line, int* status)
 {
@@ -144,4 +146,38 @@ std::string XWindowNamedAnywhere(const std::string& name, const std::string& exc
         if (PlatRealMs() > end) return "";
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+}
+
+std::string XDebugGameShowsItsTitle(int directX, const std::vector<std::string>& args, const std::string& titleUtf8)
+{
+    constexpr u64 kBoundMs = 20000;
+    TempDir game;
+    std::string sys = MinimalSysDatText("vanu-wm");
+    sys.replace(sys.find("GameScreenW = 64"), 16, "GameScreenW = 320");
+    sys.replace(sys.find("GameScreenH = 48"), 16, "GameScreenH = 240");
+    if (directX == 0) {
+        sys += "GlobalDataName = g.dat\n";
+        WriteBytesFile(game / "g.dat", std::vector<u8>{0});
+    }
+    WriteSystemDat(game.Path, sys);
+    const std::string idle = "SetDisplay 0\n@idle:\nWait 1000\nGOTO @idle\n@end:\nGameEnd 0\nGOTO @end\n";
+    WriteScript(game.Path, ".seen 0\n" + idle);
+    WriteScript(game.Path, ".seen 1\n" + idle);
+    WriteDeveloperFile(game.Path, "[Debug]\n" + MinimalDeveloperKeyLine() + "DebugON=1\n");
+    EngineRunOptions o;
+    o.Headless = false;
+    o.Args = {"--timeout", "60", game.Path};
+    o.Args.insert(o.Args.end(), args.begin(), args.end());
+    // The start-up question of the software presenter takes its default.
+    o.UseAutoplay = true;
+    o.KillAfterS = 90;
+    EngineProcess p = StartEngine(o);
+    if (p.Pid <= 0) return "the engine does not start";
+    std::string win = XWindowNamed(p.Pid, titleUtf8, kBoundMs);
+    if (!win.empty()) XCommand("xdotool windowfocus --sync " + win + " key --clearmodifiers alt+F4 2>/dev/null");
+    EngineRun r = FinishEngine(p);
+    std::string wrong;
+    if (win.empty()) wrong += "no window titled \"" + titleUtf8 + "\"; ";
+    if (r.TimedOut || r.Status != 0) wrong += "the run ends with status " + std::to_string(r.Status) + "; ";
+    return wrong.empty() ? "" : wrong + r.Stderr;
 }

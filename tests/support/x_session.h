@@ -43,3 +43,11 @@ bool XShootRoot(XRootShot* shot);
 // The first window of any process whose name is exactly name and which is
 // not except, as a decimal id ("" when none showed within boundMs).
 std::string XWindowNamedAnywhere(const std::string& name, const std::string& except, u64 boundMs);
+
+// The engine in debug mode on a 320 x 240 game titled "vanu-wm", in a real
+// window with the presenter given (0 the software one, kept by the start-up
+// question's default answer; 1 the accelerated one) and these arguments
+// after the game folder: its window shows titleUtf8, and the player's close
+// (Alt+F4 struck at the window, with or without a window manager) ends it
+// with status 0. "" when all of that holds, else what did not.
+std::string XDebugGameShowsItsTitle(int directX, const std::vector<std::string>& args, const std::string& titleUtf8);
