@@ -542,6 +542,11 @@ std::vector<WaitCase> EveryWait()
          kLockedTarget + "SubProcLabel 1, 0, \"asker\"\n", "Wait " + kLongMs,
          "@asker:\nInProcJumpLabel 2, 0, \"called\"\n{at}InProcCallLabel 2, 0, \"called\"\nReleaseProc\n" +
              kTargetLabels},
+        // The main process takes no request while the interrupt-call lock
+        // is held.
+        {"a sub-process's InProcJumpLabel to a main process that takes none", "",
+         "LoadInsCallLock\nSubProcLabel 1, 0, \"asker\"\n", "Wait " + kLongMs,
+         "@asker:\nInProcJumpLabel 0, 0, \"park\"\n{at}InProcJumpLabel 0, 0, \"park\"\nReleaseProc\n"},
     };
 }
 
