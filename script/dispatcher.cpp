@@ -243,6 +243,13 @@ void TakeRequest(ScriptContext& ctx)
     SkipResumeAfterSel = 0;
 }
 
+// The holds under which the epilogue takes no key call, key jump or request.
+bool InterruptsHeld(const ScriptContext& ctx)
+{
+    return JumpLockDepth || InsCallLock.load() || ctx.InsKeyOn != 1 || ScreenEffectRunning.load() ||
+           ProcPriorityLock.load() || FrameFlag(kFrameOpen);
+}
+
 // False when the engine ends at once (the exit question answered Yes).
 [[gnu::noinline]] bool TakeInterrupts(ScriptContext& ctx)
 {
@@ -253,9 +260,7 @@ void TakeRequest(ScriptContext& ctx)
     // jumps and key calls.
     bool close = ctx.CurProc == 0 && ClosePending() && (ctx.CmdYield || ctx.ProcSlots[0].LockedBy != -1);
     if (close && DrawingBatchOpen()) CommitFrame(ctx, true);
-    if (!close && (JumpLockDepth || InsCallLock.load() || ctx.InsKeyOn != 1 || ScreenEffectRunning.load() ||
-                      ProcPriorityLock.load() || FrameFlag(kFrameOpen)))
-        return true;
+    if (!close && InterruptsHeld(ctx)) return true;
     CsLockEnter(InputLock);
     u8 key = PendingKeyJump.load();
     if (key >= kKeyCount) {
@@ -328,6 +333,16 @@ inline __attribute__((always_inline)) void Dispatch(ScriptContext& ctx, u16 opco
 } // namespace
 
 bool ClosePending() { return CloseKeyPending() && GameEndCallDepth == 0; }
+
+bool RequestTakeable(const ScriptContext& ctx)
+{
+    const ProcJumpRequestRec& req = ctx.ProcJumpRequest;
+    if (!req.Pending || req.Proc >= kProcCount) return false;
+    const ProcSlot& slot = ctx.ProcSlots[req.Proc];
+    // A locked sub-process is not called; a locked main process still
+    // ends its turns.
+    return slot.Rec && (req.Proc == 0 || slot.LockedBy == -1) && !InterruptsHeld(ctx);
+}
 
 void EndEngine(ScriptContext& ctx, bool fatal)
 {

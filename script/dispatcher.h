@@ -24,6 +24,10 @@ extern KeyJumpTableRec KeyJumpTable;
 // question or the game-end handler): the schedulers give it the turn.
 bool ClosePending();
 
+// A requested call or jump is pending and its process takes it at its next
+// turn (it runs, and no hold on interrupts stands in the way).
+bool RequestTakeable(const ScriptContext& context);
+
 // The opcode a process record stands on (0 when none).
 u16 OpcodeAt(const ProcRecord& rec);
 

@@ -21,6 +21,7 @@ struct IdlePassRec {
     u64 Seen = 0;      // ScriptWake's generation when the pass began
     u32 Commands = 0;  // commands run in the pass
     u32 Idle = 0;      // of them, waits that declared themselves idle
+    u32 Stood = 0;     // of them, waits (declared idle or not)
     u32 BoundMs = kIdleReadMs;
     bool Declared = false;
     bool Busy = false;
@@ -29,6 +30,7 @@ struct IdlePassRec {
     u64 CommandSeen = 0;
     u32 CommandBoundMs = kIdleReadMs;
     bool CommandIdle = false;
+    bool CommandStood = false;
 };
 
 thread_local IdlePassRec t_Pass;
@@ -39,13 +41,15 @@ void Bound(u32 ms)
     if (ms < t_Pass.CommandBoundMs) t_Pass.CommandBoundMs = ms;
 }
 
-// No click, key edge, jump or request waits to be taken, no priority lock
-// and no runner asked to stop.
+// No click, key edge, jump or request waits to be taken and no runner
+// asked to stop. While the priority is held the input bookkeeping and the
+// interrupts are held back: only the player's close is taken then.
 bool NothingPending(const ScriptContext& ctx)
 {
-    return !IdlePassesOff.load(std::memory_order_relaxed) && ClickSignal.load() == 0 && ClickKeyHeld.load() != 2 &&
-           !KeyPushUnseen() && PendingKeyJump.load() == 0 && !ctx.ProcJumpRequest.Pending &&
-           ProcPriorityLock.load() == 0 && SubProcTurn.load() != 2;
+    if (IdlePassesOff.load(std::memory_order_relaxed) || SubProcTurn.load() == 2) return false;
+    if (ProcPriorityLock.load() > 0) return !ClosePending();
+    return ClickSignal.load() == 0 && ClickKeyHeld.load() != 2 && !KeyPushUnseen() && PendingKeyJump.load() == 0 &&
+           !RequestTakeable(ctx);
 }
 
 // Sleeps on ScriptWake from generation `seen` for at most boundMs, the
@@ -87,9 +91,15 @@ void IdleCommandBegin()
 void IdleCommandEnd(bool stood)
 {
     t_Pass.CommandIdle = t_Pass.Declared && stood;
+    t_Pass.CommandStood = stood;
     if (t_Pass.CommandIdle) ++t_Pass.Idle;
+    if (stood) ++t_Pass.Stood;
     t_Pass.Declared = false;
 }
+
+bool IdleCommandStood() { return t_Pass.CommandStood; }
+
+bool IdlePassAllStood() { return t_Pass.Commands > 0 && t_Pass.Stood == t_Pass.Commands; }
 
 void IdleNoteBusy() { t_Pass.Busy = true; }
 

@@ -33,6 +33,10 @@ void IdleCommandBegin();
 // stood: the command gave up its turn on the position it chose, untouched by
 // the interrupts of the epilogue.
 void IdleCommandEnd(bool stood);
+// The command last run gave up its turn standing on its own opcode (a wait).
+bool IdleCommandStood();
+// Every command of the pass so far stood on a wait, idle or not.
+bool IdlePassAllStood();
 // Something other than an idle wait happened in this pass.
 void IdleNoteBusy();
 // Every command of the pass declared an idle wait, and no input waits to be

@@ -161,6 +161,9 @@ void FreeProcesses(ScriptContext& ctx)
         if (slot.Rec) EndProcess(ctx, p, ProcEnd::Freed);
     }
     ctx.LeaveLabelRan = -1; // with its hover process gone
+    // The holds of the old game end with it, the main process's too: the
+    // restored game runs as it was saved.
+    LowerPriority(ctx, 0, ctx.PriorityHeld[0]);
     ProcSlot& main = ctx.ProcSlots[0];
     if (main.Rec) {
         TimerStop(main.Rec->WaitTimer);

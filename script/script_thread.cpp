@@ -41,6 +41,9 @@ constexpr u32 kStateQueryWaitMs = 20;  // bound of another thread's look at the 
 constexpr u32 kNoIdleCap = ~0u;
 
 thread_local bool t_OnRunner = false;
+// The process whose priority hold ended this thread's last pass on a wait:
+// the next pass goes on with it alone (kProcCount: none).
+thread_local u32 t_PriorityProc = kProcCount;
 
 bool Runnable(const ScriptContext& ctx, u32 p)
 {
@@ -80,6 +83,8 @@ void Pass(ScriptContext& ctx, u32 first, bool runner)
         ~WakePlayers() { WakeAniPlayers(); }
     } wakePlayers;
     IdlePassBegin();
+    if (t_PriorityProc < kProcCount && ProcPriorityLock.load() > 0) first = t_PriorityProc;
+    t_PriorityProc = kProcCount;
     for (u32 p = first; p < kProcCount; ++p) {
         while (Runnable(ctx, p)) {
             do {
@@ -98,6 +103,13 @@ void Pass(ScriptContext& ctx, u32 first, bool runner)
                      !(p != 0 && ClosePending()));
             if (ProcPriorityLock.load() == 0 || QuitThreads.load() || ctx.EngineEnd || (p != 0 && ClosePending()))
                 break;
+            // The priority keeps the other processes from running, not a
+            // waiting process from sleeping: a wait ends the pass, the pacing
+            // (or an idle sleep) follows, and the next pass is this process's.
+            if (IdleCommandStood()) {
+                t_PriorityProc = p;
+                return;
+            }
         }
         if (ctx.SubProcCount == 0) break;
     }
@@ -134,7 +146,9 @@ struct Pacer {
     void AfterPass(const ScriptContext& ctx, u32 idleCapMs)
     {
         bool fast = SkipActive.load() || EffectCountAll.load() != 0;
-        bool waiting = MainProcWaiting.load() == 1 || MainProcYieldOnce.load() == 1;
+        // Every process that ran stands on a wait: polled as a waiting main
+        // process is (not 300 passes to a sleep while the main one is in Loop).
+        bool waiting = MainProcWaiting.load() == 1 || MainProcYieldOnce.load() == 1 || IdlePassAllStood();
         bool sleep = fast ? waiting : ((waiting && Before(MasterNow(), Deadline)) || Passes > kBatchPasses);
         bool idle = IdlePassQuiet(ctx);
         if (sleep || idle) {

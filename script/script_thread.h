@@ -32,8 +32,9 @@ void ScriptThread();
 
 // One scheduling pass of the script thread: process 0, then the
 // sub-processes while any exists; a drawing batch runs on to its commit and
-// a raised process priority keeps the pass on its process. Unpaced: the
-// single-threaded stepper of the tests calls it directly.
+// a raised process priority keeps the pass on its process until one of its
+// commands waits (the next pass then goes on with that process alone).
+// Unpaced: the single-threaded stepper of the tests calls it directly.
 void RunSchedulerPass(ScriptContext& context);
 
 // The sub-process runner around a modal question of the main process.

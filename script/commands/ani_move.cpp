@@ -14,6 +14,7 @@
 #include "../ani_start.h"
 #include "../cg_links.h"
 #include "../dispatcher.h"
+#include "../frame_commit.h"
 #include "../idle_wait.h"
 #include "../layer_rules.h"
 #include "../layer_trans.h"
@@ -126,6 +127,9 @@ void AniWaitCommon(ScriptContext& ctx, bool endsOnSkip, bool endsOnClick)
         if (ctx.CurProc == 0) MainProcWaiting = 0;
         return;
     }
+    // The player does not advance while the batch is open: only its commit
+    // lets the play reach its end.
+    CommitOwnBatch(ctx);
     CmdWaitAgain(ctx);
     // Wakes: the animation-file player's end or its last play (its thread);
     // click and skip (input thread); a stop or a new play of the layer runs

@@ -288,11 +288,15 @@ void TypingStep(ScriptContext& ctx)
     if (framed && !ctx.MsgInstant) WaitFrameCommit();
     if (firstGlyph) FirstGlyphClockMs.store(PlatClockMs());
     // Between two glyphs the page waits for its clock: the thread sleeps
-    // until the next one is due. Wakes: what makes the page instant (click,
-    // skip, a held click key and the hide key from the input thread; the
-    // debug advance from the window procedure).
-    if (!ctx.MsgInstant)
-        if (u32 ms = TimerMsToNextStep(t.MsgTypeTimer)) IdleUntilWokenOr(ms);
+    // until the next one is due; a sub-process's page, whose clock never
+    // runs, waits for what makes it instant alone. Wakes: what makes the
+    // page instant (click, skip, a held click key and the hide key from the
+    // input thread; the debug advance from the window procedure; MsgAllShow
+    // and the text speed set in another process's pass).
+    if (!ctx.MsgInstant) {
+        if (!TimerRunning(t.MsgTypeTimer)) IdleUntilWoken();
+        else if (u32 ms = TimerMsToNextStep(t.MsgTypeTimer)) IdleUntilWokenOr(ms);
+    }
     TurnAgain(ctx);
 }
 

@@ -6,6 +6,7 @@
 #include "../../base/locks.h"
 #include "../dispatcher.h"
 #include "../frame_commit.h"
+#include "../idle_wait.h"
 #include "../operands.h"
 #include "../processes.h"
 #include "../script_error.h"
@@ -41,7 +42,17 @@ void Start(ScriptContext& ctx, bool withLabel)
 // is refused without a change.
 void Request(ScriptContext& ctx, u8 kind, bool withLabel)
 {
-    if (ctx.ProcJumpRequest.Pending) return CmdWaitAgain(ctx);
+    if (ctx.ProcJumpRequest.Pending) {
+        // A request is taken only outside a drawing batch, and a process
+        // keeps the turn while its own batch is open.
+        CommitOwnBatch(ctx);
+        CmdWaitAgain(ctx);
+        // Wakes: the request is taken at the end of its process's turn or
+        // dropped with the process, in a script pass; a load and the
+        // process's end wake the threads.
+        IdleUntilWoken();
+        return;
+    }
     i32 p = ReadArgInt(ctx);
     u16 seen = u16(ReadArgInt(ctx));
     char label[kNameField] = {};

@@ -16,6 +16,7 @@
 #include "../../base/locks.h"
 #include "../../base/timer.h"
 #include "../dispatcher.h"
+#include "../frame_commit.h"
 #include "../idle_wait.h"
 #include "../layer_rules.h"
 #include "../operands.h"
@@ -395,6 +396,8 @@ void CmdProgEFWait(ScriptContext& ctx)
         running = LayerAt(lead).ProgEFCount;
     }
     if (running > 0) {
+        // The fades and mask moves write nothing while the batch is open.
+        CommitOwnBatch(ctx);
         WaitOn(ctx);
         // Wakes: a mask move's or fade's end (its thread); a switch or a
         // layer copy that drops the count runs in a script pass.

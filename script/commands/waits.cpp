@@ -116,7 +116,9 @@ void StopEffectsAndWait(ScriptContext& ctx)
 void EffectWait(ScriptContext& ctx, u8 ends, bool stopAll)
 {
     if (!AwaitingEffectAnswers(ctx) && EffectCount[ctx.CurProc].load() > 0 && !Ended(ctx, ends)) {
-        if (ends & kEndClick) CommitOwnBatch(ctx);
+        // Effects write nothing while the batch is open: only its commit
+        // lets them run to their end.
+        CommitOwnBatch(ctx);
         CmdWaitAgain(ctx);
         // Wakes: an effect's end (effect threads); click and skip (input
         // thread); the debug advance (window procedure).

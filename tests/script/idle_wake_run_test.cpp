@@ -109,6 +109,13 @@ struct WakeCase {
 
 const std::string kGameAt = std::to_string(kGameSourceMs);
 
+// The game is saved inside a Call without the priority; the main process
+// then takes the priority and loads it: LoadToReturn goes on after the Call
+// in the restored game, which runs the case.
+const std::string kSaveThenLoad = "Call @save\n";
+const std::string kSaveLabels = "@save:\nLocalSaveCreate 32, 24\nLocalSave \"s1\"\nProcPriorityON\n"
+                                "LocalLoad \"s1\"\nLoadToReturn\n";
+
 // The main process: setup, the counter, the wait, then DI[1] = the
 // counter and DI[0] = 1 (or a label the source runs does that itself);
 // the game ends half a second later, after the runner's state file.
@@ -292,6 +299,36 @@ TEST(IdleWakeRun, EachSourceEndsItsWaitWithinABoundOfItsMoment)
          "ProgEFON 0\nDisp\n", "ProgEFCount 0, " + kGameAt, "", ""},
         {"movie end", "VideoFolder = mov\n", true, "", "", "PlayVideo \"m.avi\"\nVideoWaitNotSkip", "", ""},
         {"window request (close)", "", false, "", "", "StopInput", "", "quit\n"},
+        // Waits entered with the waiting process's own drawing batch open:
+        // effects and players run only once it is committed.
+        {"effect end, in the waiting process's own open batch", "ObjKazu = 4\n", true,
+         "LoadOBJ 0, \"green.cg\"\nShowOBJ 0, 1\nDisp\n", "",
+         "EFSObjAlpha 0, " + kGameAt + ", 0\nDisp\nLoadOBJ 3, \"green.cg\"\nWaitEffect", "", ""},
+        {"animation end, in the waiting process's own open batch", "ObjKazu = 4\nAniFolder = ani\n", true, "", "",
+         "AniMovePlay 1, \"ball.ani\", 1\nShowOBJ 1, 1\nAniMoveWait 1", "", ""},
+        // The second request waits for the first, which the target (locked
+        // until a sub-process unlocks it) takes; the requester's batch is
+        // open meanwhile.
+        {"an earlier request taken, in the requester's own open batch", "ObjKazu = 4\n", true,
+         "SubProcLabel 2, 0, \"target\"\nLockProc 2, 1\n", "SubProcLabel 1, 0, \"unlocker\"\n",
+         "InProcCallLabel 2, 0, \"called\"\nLoadOBJ 1, \"green.cg\"\nShowOBJ 1, 1\nInProcCallLabel 2, 0, \"called\"",
+         "@unlocker:\nWait " + kGameAt + "\nLockProc 2, 0\nReleaseProc\n@target:\nLoop\n@called:\nreturn\n", ""},
+        // A wait of a process holding the priority ends at its time.
+        {"a timed wait with the priority held", "", true, "", "", "ProcPriorityON\nWait " + kGameAt, "", ""},
+        // A sub-process's page stopped after its first character is put
+        // whole by a click while the main process stands in Loop.
+        {"a sub-process's typing page", WindowGameLines(), false, "MsgWndShow 2\nDisp\nSetTextSpeed 100\n",
+         "SubProcLabel 1, 0, \"typer\"\n", "Loop",
+         "@typer:\nMSGWNDTEXT 1, \"abcdef\"\nGetAllCountTime DI[1]\n[] = Num DI[0], 1\n"
+         "InProcJumpLabel 0, 0, \"done\"\nReleaseProc\n",
+         "click\n"},
+        // The game restored by a load that the main process ran holding the
+        // priority: a sub-process started after it runs its wait.
+        {"a sub-process's wait after a load under the priority", "", true,
+         kSaveThenLoad, "SubProcLabel 1, 0, \"sub\"\n", "Loop",
+         "@sub:\nWait " + kGameAt + "\nGetAllCountTime DI[1]\n[] = Num DI[0], 1\nInProcJumpLabel 0, 0, \"done\"\n"
+         "ReleaseProc\n" + kSaveLabels,
+         ""},
     };
     for (const WakeCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -412,11 +449,14 @@ TEST(IdleWakeRun, TheSleepingHoverThreadSeesEachChangeOfWhatItReads)
 }
 
 
-// Every kind of wait, entered as it stands and again with a drawing batch
-// open (a picture loaded and shown, no Disp yet: "{batch}" marks where the
-// batch opens, before the wait when the case has no mark). Layer 0 shows a
-// picture before the wait begins; DI[9] is set once the wait ends, which no
-// case's wait does by itself within the run.
+// Every kind of wait, in four columns: entered as it stands; with a
+// drawing batch of the waiting process open (a picture loaded and shown, no
+// Disp yet); with the waiting process holding the priority; and in a game
+// restored by a load that the main process ran holding the priority. "{at}"
+// marks where the waiting process opens its batch or takes the priority,
+// before the wait when the case has no mark. Layer 0 shows a picture before
+// the wait begins; DI[9] is set once the wait ends, which no case's wait
+// does by itself within the run.
 struct WaitCase {
     const char* Name;
     std::string SysDat; // lines after the game's own
@@ -428,6 +468,24 @@ struct WaitCase {
 
 const std::string kLongMs = "60000";
 const std::string kBatchOpen = "LoadOBJ 1, \"green.cg\"\nShowOBJ 1, 1\n";
+
+enum class WaitColumn { AsItStands, OwnBatchOpen, PriorityHeld, LoadedUnderPriority };
+
+const char* ColumnName(WaitColumn col)
+{
+    switch (col) {
+    case WaitColumn::AsItStands: return "";
+    case WaitColumn::OwnBatchOpen: return ", in an open drawing batch";
+    case WaitColumn::PriorityHeld: return ", with the priority held";
+    case WaitColumn::LoadedUnderPriority: return ", after a load under the priority";
+    }
+    return "";
+}
+
+// The target of the request rows: a sub-process locked by the main process,
+// so that no request to it is ever taken.
+const std::string kLockedTarget = "SubProcLabel 2, 0, \"target\"\nLockProc 2, 1\n";
+const std::string kTargetLabels = "@target:\nLoop\n@called:\nreturn\n";
 
 std::vector<WaitCase> EveryWait()
 {
@@ -453,33 +511,61 @@ std::vector<WaitCase> EveryWait()
         {"DispWait behind a whole-screen fade (game-end handler)", "",
          "ShowOBJ 0, 0\nEFAllAlpha " + kLongMs + "\nDisp\n", "DispWait", "", false},
         {"SEL", "", "", "SEL 0, DI[0], \"a\", \"b\"", ""},
-        {"SelEXLoop", "", "", "{batch}SelectSelWnd 0\nSelEXSet 0, \"a\", \"b\"\nSelEXLoop DI[0]", ""},
+        {"SelEXLoop", "", "", "{at}SelectSelWnd 0\nSelEXSet 0, \"a\", \"b\"\nSelEXLoop DI[0]", ""},
         // The main process locked by a sub-process that waits.
         {"LockProc", "", "SubProcLabel 1, 0, \"locker\"\n", "Wait " + kLongMs,
-         "@locker:\n{batch}LockProc 0, 1\n@lk:\nWait " + kLongMs + "\nGOTO @lk\n"},
-        {"ProgEFWait", "", "ProgEFON 0\nDisp\n", "{batch}ProgEFSetAlphaFade 0, " + kLongMs + ", 255\nProgEFWait 0", ""},
-        {"movie", "VideoFolder = mov\n", "", "PlayVideo \"m.avi\"\n{batch}VideoWait", ""},
-        {"voice", "SoundChannelKazu = 3\nKoeChannelNo = 2\nKoeVolumeKazu = 4\nKoeFolder = se\n", "", "KoePlay 1, \"long.wav\"\n{batch}AudioWaitInput 2",
+         "@locker:\n{at}LockProc 0, 1\n@lk:\nWait " + kLongMs + "\nGOTO @lk\n"},
+        {"ProgEFWait", "", "ProgEFON 0\nDisp\n", "{at}ProgEFSetAlphaFade 0, " + kLongMs + ", 255\nProgEFWait 0", ""},
+        {"movie", "VideoFolder = mov\n", "", "PlayVideo \"m.avi\"\n{at}VideoWait", ""},
+        {"voice", "SoundChannelKazu = 3\nKoeChannelNo = 2\nKoeVolumeKazu = 4\nKoeFolder = se\n", "", "KoePlay 1, \"long.wav\"\n{at}AudioWaitInput 2",
          ""},
         {"a sub-process's wait", "", "SubProcLabel 1, 0, \"sub\"\n", "Wait " + kLongMs,
-         "@sub:\n{batch}Wait " + kLongMs + "\nReleaseProc\n"},
+         "@sub:\n{at}Wait " + kLongMs + "\nReleaseProc\n"},
+        {"WaitInput", "", "", "WaitInput " + kLongMs, ""},
+        {"Count", "", "CountStart\n", "Count " + kLongMs, ""},
+        {"GetMouseInputDT", "", "", "GetMouseInputDT DI[0], DI[1], DI[2]", ""},
+        {"Loop", "", "", "Loop", ""},
+        {"AudioWait", "SoundChannelKazu = 2\nSeFolder = se\n", "AudioPlay 1, 1, 0, \"long.wav\"\n", "AudioWait 1", ""},
+        // A looping animation file (the batch of the next column is on layer 1).
+        {"AniMoveWait", "AniFolder = ani\n", "AniMovePlay 3, \"ball.ani\", 2\nShowOBJ 3, 1\nDisp\n", "AniMoveWait 3", ""},
+        // A sub-process's page stopped after its first character (its
+        // typing clock never runs) while the main process stands in Loop.
+        {"a sub-process's typing page", "", "MsgWndShow 2\nDisp\nSetTextSpeed 100\nSubProcLabel 1, 0, \"typer\"\n",
+         "Loop",
+         "@typer:\n{at}MSGWNDTEXT 1, \"abcdef\"\nR\nReleaseProc\n"},
+        // Request commands waiting for an earlier request that is never taken.
+        {"InProcCall behind an earlier request", "", kLockedTarget + "InProcCall 2, 0\n", "InProcCall 2, 0",
+         kTargetLabels},
+        {"SetKeyInputJump behind an earlier request", "", kLockedTarget + "InProcCallLabel 2, 0, \"called\"\n",
+         "SetKeyInputJump@0A78 2, 0", kTargetLabels},
+        {"a sub-process's InProcCallLabel behind an earlier request", "",
+         kLockedTarget + "SubProcLabel 1, 0, \"asker\"\n", "Wait " + kLongMs,
+         "@asker:\nInProcJumpLabel 2, 0, \"called\"\n{at}InProcCallLabel 2, 0, \"called\"\nReleaseProc\n" +
+             kTargetLabels},
+        // The main process takes no request while the interrupt-call lock
+        // is held.
+        {"a sub-process's InProcJumpLabel to a main process that takes none", "",
+         "LoadInsCallLock\nSubProcLabel 1, 0, \"asker\"\n", "Wait " + kLongMs,
+         "@asker:\nInProcJumpLabel 0, 0, \"park\"\n{at}InProcJumpLabel 0, 0, \"park\"\nReleaseProc\n"},
     };
 }
 
-std::string Placed(std::string text, const std::string& batch)
+std::string Placed(std::string text, const std::string& at)
 {
-    size_t at = text.find("{batch}");
-    if (at != std::string::npos) text.replace(at, 7, batch);
+    size_t mark = text.find("{at}");
+    if (mark != std::string::npos) text.replace(mark, 4, at);
     return text;
 }
 
-std::string WaitScriptOf(const WaitCase& c, bool batch)
+std::string WaitScriptOf(const WaitCase& c, WaitColumn col)
 {
-    std::string open = batch ? kBatchOpen : "";
-    bool marked = (c.Wait + c.Labels).find("{batch}") != std::string::npos;
-    return ".seen 0\nSetDisplay 0\nLoadOBJ 0, \"green.cg\"\nShowOBJ 0, 1\nDisp\n" + c.Setup + (marked ? "" : open) +
-           Placed(c.Wait, open) + "\n[] = Num DI[9], 1\n@park:\nLoop\n@end:\nGameEnd 0\nGOTO @end\n" +
-           Placed(c.Labels, open);
+    std::string at = col == WaitColumn::OwnBatchOpen ? kBatchOpen : col == WaitColumn::PriorityHeld ? "ProcPriorityON\n" : "";
+    bool loaded = col == WaitColumn::LoadedUnderPriority;
+    bool marked = (c.Wait + c.Labels).find("{at}") != std::string::npos;
+    return ".seen 0\nSetDisplay 0\nLoadOBJ 0, \"green.cg\"\nShowOBJ 0, 1\nDisp\n" + (loaded ? kSaveThenLoad : "") +
+           c.Setup + (marked ? "" : at) + Placed(c.Wait, at) +
+           "\n[] = Num DI[9], 1\n@park:\nLoop\n@end:\nGameEnd 0\nGOTO @end\n" + Placed(c.Labels, at) +
+           (loaded ? kSaveLabels : "");
 }
 
 // What a run of a waiting case showed: the processor time over a second
@@ -493,7 +579,7 @@ struct WaitRun {
 };
 
 // The autoplay lines: into the wait, a mark, a second, a mark, the close.
-WaitRun RunWaitCase(const WaitCase& c, bool batch)
+WaitRun RunWaitCase(const WaitCase& c, WaitColumn col)
 {
     TempDir game, work;
     WriteSystemDat(game.Path, "GameTitle = Waits\nDIKazu = 10\nSIKazu = 4\n" + WindowGameLines() +
@@ -509,6 +595,8 @@ WaitRun RunWaitCase(const WaitCase& c, bool batch)
     tone.Rate = 8000;
     tone.Channels = 1;
     EXPECT_TRUE(WriteTone(tone, game / "se/long.wav"));
+    fs::create_directories(game / "ani");
+    WriteAnimation(game / "ani/ball.ani");
     PlatMovieSpec movie;
     movie.Width = 32;
     movie.Height = 24;
@@ -516,7 +604,7 @@ WaitRun RunWaitCase(const WaitCase& c, bool batch)
     movie.ToneHz = 0;
     fs::create_directories(game / "mov");
     EXPECT_TRUE(PlatWriteTestMovie(game / "mov/m.avi", movie));
-    WriteScript(game.Path, WaitScriptOf(c, batch));
+    WriteScript(game.Path, WaitScriptOf(c, col));
     EngineRunOptions o;
     o.Args = {"--timeout", "40", game.Path};
     o.WorkDir = work.Path;
@@ -541,25 +629,26 @@ WaitRun RunWaitCase(const WaitCase& c, bool batch)
     return w;
 }
 
-// Runs each case as it stands and with a batch open, a few runs at a time
-// (the runs mostly wait), and checks each with check(name, run).
+// Runs each case in every column, a few runs at a time (the runs mostly
+// wait), and checks each with check(name, run).
 template <class Check> void ForEveryWait(Check check)
 {
     struct Job {
         std::string Name;
         WaitCase Case;
-        bool Batch;
+        WaitColumn Col;
         WaitRun Result;
     };
     std::vector<Job> jobs;
     for (const WaitCase& c : EveryWait())
-        for (bool batch : {false, true})
-            jobs.push_back({std::string(c.Name) + (batch ? ", in an open drawing batch" : ""), c, batch, {}});
-    constexpr size_t kAtOnce = 4;
+        for (WaitColumn col : {WaitColumn::AsItStands, WaitColumn::OwnBatchOpen, WaitColumn::PriorityHeld,
+                               WaitColumn::LoadedUnderPriority})
+            jobs.push_back({std::string(c.Name) + ColumnName(col), c, col, {}});
+    constexpr size_t kAtOnce = 6;
     for (size_t first = 0; first < jobs.size(); first += kAtOnce) {
         std::vector<std::thread> runs;
         for (size_t i = first; i < jobs.size() && i < first + kAtOnce; ++i)
-            runs.emplace_back([&job = jobs[i]] { job.Result = RunWaitCase(job.Case, job.Batch); });
+            runs.emplace_back([&job = jobs[i]] { job.Result = RunWaitCase(job.Case, job.Col); });
         for (std::thread& t : runs) t.join();
     }
     for (const Job& j : jobs) {
