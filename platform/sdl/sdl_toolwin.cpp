@@ -67,6 +67,8 @@ struct ToolWin {
     // System boxes shown over the window now (under g_WinsLock): the
     // window stays until they have closed.
     int BoxesOver = 0;
+    // The owner was shown when last looked at.
+    bool OwnerShown = false;
 };
 
 std::vector<std::unique_ptr<ToolWin>> g_Wins;
@@ -202,6 +204,25 @@ void SettlePlace(ToolWin& w)
     if (f.Known() || PlatRealMs() >= w.SettleUntilMs) w.SettleUntilMs = 0;
 }
 
+SDL_Window* OwnerWindow(const ToolWin& w)
+{
+    if (w.Hooks.Owner == kPlatOwnerGame) return SdlWindow();
+    ToolWin* o = w.Hooks.Owner != kPlatOwnerDesktop ? Find(w.Hooks.Owner) : nullptr;
+    return o ? o->Win : nullptr;
+}
+
+// An owned window is the owner's transient: the window manager keeps it
+// above its owner and gives the owner the focus back when it closes. A
+// manager takes the owner only once it manages it: the hint is given again
+// whenever the owner has come to show.
+void OwnTo(ToolWin& w, bool opening)
+{
+    SDL_Window* owner = OwnerWindow(w);
+    bool shown = owner && (SDL_GetWindowFlags(owner) & SDL_WINDOW_SHOWN);
+    if (owner && (opening || shown != w.OwnerShown)) SDL_SetWindowModalFor(w.Win, owner);
+    w.OwnerShown = shown;
+}
+
 bool Open(u32 id, const char* titleUtf8, const PlatToolPlace& outer, const PlatToolWindowHooks& hooks)
 {
     if (ToolWin* w = Find(id)) {
@@ -266,11 +287,7 @@ bool Open(u32 id, const char* titleUtf8, const PlatToolPlace& outer, const PlatT
         SdlDestroyDeviceWindow(w->Win);
         return false;
     }
-    // An owned window is the owner's transient: the window manager keeps it
-    // above its owner and gives the owner the focus back when it closes.
-    SDL_Window* owner = hooks.Owner == kPlatOwnerGame ? SdlWindow() : nullptr;
-    if (ToolWin* o = hooks.Owner != kPlatOwnerGame ? Find(hooks.Owner) : nullptr) owner = o->Win;
-    if (owner) SDL_SetWindowModalFor(w->Win, owner);
+    OwnTo(*w, true);
     SDL_ShowWindow(w->Win);
     PlaceWindow(*w, outer);
     std::lock_guard<std::mutex> hold(g_WinsLock);
@@ -740,7 +757,10 @@ void SdlToolWindowsFrame()
     u64 now = PlatRealMs();
     for (size_t i = 0; i < g_Wins.size(); ++i) {
         ToolWin& w = *g_Wins[i];
-        if (!w.Closing) SettlePlace(w);
+        if (!w.Closing) {
+            SettlePlace(w);
+            OwnTo(w, false);
+        }
         if (w.Closing || (SDL_GetWindowFlags(w.Win) & SDL_WINDOW_MINIMIZED)) continue;
         if (w.Frames <= 0 && now - w.LastFrameMs < kIdleFrameMs) continue;
         if (w.Frames > 0) --w.Frames;
