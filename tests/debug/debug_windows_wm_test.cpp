@@ -178,8 +178,9 @@ TEST(DebugWindowsUnderAManager, ClosedAndOpenedAgainTheyKeepTheirPlace)
 }
 
 // The watch window's value editor: Escape cancels it, Enter confirms it
-// (its OK is the default button). The script ends once the edit has
-// reached the variable, and ends in an error for any other value.
+// (its OK is the default button), a value that is not a number empties the
+// edit, which keeps the keyboard. The script ends once the edit has reached
+// the variable, and ends in an error for any other value.
 TEST(DebugWindowsUnderAManager, TheValueEditorTakesEnterAndEscape)
 {
     TempDir game;
@@ -197,19 +198,22 @@ TEST(DebugWindowsUnderAManager, TheValueEditorTakesEnterAndEscape)
     ASSERT_TRUE(AwaitRed(win, faceX, faceY, dimmed, true)) << "the watch window is drawn";
     // Escape leaves the variable as it was; Enter puts 42 into it and the
     // script ends the game.
+    enum class After : u8 { Closed, StaysOpen, GameEnds };
     struct Step {
         const char* Name;
+        bool Opens; // a double-click opens the editor first
         const char* Typed;
         const char* Key;
-        bool EndsTheGame;
+        After Result;
     } steps[] = {
-        {"Escape", "7", "Escape", false},
-        {"Enter", "42", "Return", true},
+        {"Escape", true, "7", "Escape", After::Closed},
+        {"a value that is not a number", true, "abc", "Return", After::StaysOpen},
+        {"Enter after it", false, "42", "Return", After::GameEnds},
     };
     for (const Step& s : steps) {
         // A double-click on the list's first line opens the editor; a loaded
         // machine may space the two clicks too far apart, so it is tried again.
-        bool open = false;
+        bool open = !s.Opens;
         for (int attempt = 0; attempt < 5 && !open; ++attempt) {
             XCommand("xdotool windowactivate --sync " + win + " mousemove --window " + win + " 60 18 click 1");
             XCommand("xdotool click 1");
@@ -228,8 +232,11 @@ TEST(DebugWindowsUnderAManager, TheValueEditorTakesEnterAndEscape)
         ASSERT_LT(darkest, 128) << s.Name << ": the edit has the caret";
         XCommand("xdotool windowactivate --sync " + win + " type --delay 30 " + s.Typed);
         XCommand("xdotool windowactivate --sync " + win + " key " + s.Key);
-        if (!s.EndsTheGame) {
+        if (s.Result == After::Closed) {
             ASSERT_TRUE(AwaitRed(win, faceX, faceY, dimmed, true)) << s.Name << " closes the editor";
+        } else if (s.Result == After::StaysOpen) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            ASSERT_FALSE(AwaitRed(win, faceX, faceY, dimmed, true, 500)) << s.Name << " keeps the editor open";
         }
     }
     EngineRun r = FinishEngine(p);
