@@ -299,7 +299,10 @@ void Close(u32 id)
 {
     ToolWin* w = Find(id);
     if (!w) return;
-    w->Closing = true;
+    {
+        std::lock_guard<std::mutex> hold(g_WinsLock);
+        w->Closing = true;
+    }
     Reap();
 }
 
@@ -718,7 +721,10 @@ void SdlToolWindowsStart() { PlatSetToolBackend(&kBackend); }
 void SdlToolWindowsStop()
 {
     PlatSetToolBackend(nullptr);
-    for (auto& w : g_Wins) w->Closing = true;
+    {
+        std::lock_guard<std::mutex> hold(g_WinsLock);
+        for (auto& w : g_Wins) w->Closing = true;
+    }
     Reap();
 }
 

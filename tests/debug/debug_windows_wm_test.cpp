@@ -324,8 +324,9 @@ TEST(DebugWindowsUnderAManager, TheWatchWindowsBoxesShowAndTheGameGoesOn)
             "VanuDebugBT_RealTimeAll=116\n" + c.List, &main, &win);
         ASSERT_GT(p.Pid, 0);
         if (main.empty() || win.empty()) {
+            std::string windows = XCommand("xwininfo -root -tree | grep '\"'");
             EngineRun r = FinishEngine(p);
-            FAIL() << "the game and the watch window show: " << r.Stderr;
+            FAIL() << "the game (" << main << ") and the watch window (" << win << ") show:\n" << windows << r.Stderr;
         }
         ASSERT_TRUE(AwaitRed(win, 4, 300, 220, true)) << "the watch window is drawn";
         // The number's edit (44, 166 units), then 追加 (101, 166).
