@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <sstream>
 #include <thread>
 
 #include "platform/plat_clock.h"
@@ -103,8 +104,16 @@ EngineProcess StartWatchingWithRealBoxes(const TempDir& game, const std::string&
     o.KillAfterS = 90;
     EngineProcess p = StartEngine(o);
     if (p.Pid <= 0) return p;
-    *main = XWindowNamed(p.Pid, "vanu-wm  [Seen0000]", kWindowBoundMs);
     *watch = XWindowNamed(p.Pid, "監視ウインドウ", kWindowBoundMs);
+    // The game's window is the process's other one.
+    u64 end = PlatRealMs() + kWindowBoundMs;
+    while (!watch->empty() && main->empty() && PlatRealMs() < end) {
+        std::istringstream windows(
+            XCommand("xdotool search --onlyvisible --pid " + std::to_string(p.Pid) + " 2>/dev/null"));
+        for (std::string w; main->empty() && windows >> w;)
+            if (w != *watch) *main = w;
+        if (main->empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     return p;
 }
 
