@@ -89,9 +89,9 @@ EngineProcess StartWatchingDi1(const TempDir& game, const std::string& script)
     return StartEngine(o);
 }
 
-// A debug game of the script with the watch list of the developer file,
-// started in a real window with the watch window opened from the menu; its
-// boxes are real ones. The game's window and the watch window are left in
+// A debug game of the script (which waits for input first) with the watch
+// list of the developer file, started in a real window with the watch
+// window opened from the menu; its boxes are real ones. The game's window and the watch window are left in
 // *main and *watch.
 EngineProcess StartWatchingWithRealBoxes(const TempDir& game, const std::string& script, const std::string& devLines,
                                          std::string* main, std::string* watch)
@@ -100,7 +100,10 @@ EngineProcess StartWatchingWithRealBoxes(const TempDir& game, const std::string&
     EngineRunOptions o;
     o.Headless = false;
     o.Args = {game.Path};
-    o.Autoplay = "real-boxes\nmenu 1000\n";
+    // The menu is picked once the script waits for input (the variable
+    // stores the list is checked against exist by then), and the click ends
+    // that wait.
+    o.Autoplay = "real-boxes\nwait-input\nmenu 1000\nclick\n";
     o.KillAfterS = 90;
     EngineProcess p = StartEngine(o);
     if (p.Pid <= 0) return p;
@@ -329,7 +332,7 @@ TEST(DebugWindowsUnderAManager, TheWatchWindowsBoxesShowAndTheGameGoesOn)
         TempDir game;
         std::string main, win;
         EngineProcess p = StartWatchingWithRealBoxes(
-            game, ".seen 0\nSetDisplay 0\n@idle:\nWait 20\nGOTO @idle\n@end:\nGameEnd 0\nGOTO @end\n",
+            game, ".seen 0\nSetDisplay 0\nWaitInput 600000\n@idle:\nWait 20\nGOTO @idle\n@end:\nGameEnd 0\nGOTO @end\n",
             "VanuDebugBT_RealTimeAll=116\n" + c.List, &main, &win);
         ASSERT_GT(p.Pid, 0);
         if (main.empty() || win.empty()) {
@@ -373,7 +376,7 @@ TEST(DebugWindowsUnderAManager, TheWatchWindowStaysAboveTheGame)
     TempDir game;
     std::string main, win;
     EngineProcess p = StartWatchingWithRealBoxes(
-        game, ".seen 0\nSetDisplay 0\n@idle:\nWait 20\nGOTO @idle\n@end:\nGameEnd 0\nGOTO @end\n", "", &main, &win);
+        game, ".seen 0\nSetDisplay 0\nWaitInput 600000\n@idle:\nWait 20\nGOTO @idle\n@end:\nGameEnd 0\nGOTO @end\n", "", &main, &win);
     ASSERT_GT(p.Pid, 0);
     if (main.empty() || win.empty()) {
         EngineRun r = FinishEngine(p);
