@@ -195,6 +195,8 @@ void DebugWatchWindowShow()
     PlatToolWindowHooks hooks;
     hooks.Draw = DrawWatch;
     hooks.CloseBox = WatchCloseBox;
+    // A dialog of the game's window: it stays above the game.
+    hooks.Owner = kPlatOwnerGame;
     PlatToolWindowOpen(kWatchToolWindow, "監視ウインドウ", p, hooks);
 }
 

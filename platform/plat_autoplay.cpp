@@ -345,6 +345,10 @@ void RunLine(size_t lineNo, const std::string& cmd, const std::string& arg)
         unsigned long id = std::strtoul(arg.c_str(), &end, 10);
         if (arg.empty() || *end != 0) Report(lineNo, "menu needs a number: " + arg);
         else PlatPostMessage(WM_SYSCOMMAND, static_cast<uintptr_t>(id), 0);
+    } else if (cmd == "real-boxes") {
+        // From here on the boxes are the window system's, answered by
+        // whoever sits at the screen (a test that drives a real window).
+        AutoplaySetScriptedBoxes(false);
     } else if (cmd == "quit") {
         u32 before;
         {

@@ -12,6 +12,7 @@
 #include "plat_menu.h"
 #include "plat_msgbox.h"
 #include "plat_present.h"
+#include "plat_toolwin.h"
 #include "plat_window.h"
 
 // The window as the platform's model has it; the backend makes the device
@@ -50,10 +51,18 @@ struct PlatVideoDriver {
     // Main thread: a real modal box.
     int (*MessageBox)(const char* textUtf8, const char* captionUtf8, PlatBoxKind kind, int defaultAnswer) = nullptr;
     // Any thread: the system's own box, in a window of its own that needs
-    // nothing of the main thread; 0 when it cannot show.
-    int (*SystemBox)(const char* textUtf8, const char* captionUtf8, PlatBoxKind kind, int defaultAnswer) = nullptr;
-    // Main thread: a box of the backend's own drawing; 0 when it cannot show.
-    int (*DrawnBox)(const char* textUtf8, const char* captionUtf8, PlatBoxKind kind, int defaultAnswer) = nullptr;
+    // nothing of the main thread, over its owner (kPlatOwnerGame or a
+    // tool window's number); 0 when it cannot show.
+    int (*SystemBox)(const char* textUtf8, const char* captionUtf8, PlatBoxKind kind, int defaultAnswer,
+                     u32 owner) = nullptr;
+    // Main thread: a box of the backend's own drawing, over its owner; 0
+    // when it cannot show.
+    int (*DrawnBox)(const char* textUtf8, const char* captionUtf8, PlatBoxKind kind, int defaultAnswer,
+                    u32 owner) = nullptr;
+    // Any thread: whether the key (an SDL scancode) is down on the keyboard
+    // now, whichever window has the focus; false when it cannot be read
+    // (*known false): the platform's own record of the device events stands.
+    bool (*KeyDownNow)(i32 scancode, bool* known) = nullptr;
     void (*Shutdown)() = nullptr;
 
     // The display.
@@ -123,6 +132,12 @@ void PlatGeomUserMoved(i32 clientX, i32 clientY);
 void PlatGeomSystemShow(u32 showCmd);
 void PlatGeomDisplayChanged();
 void PlatGeomDefPosChanged(); // the default processing of WM_WINDOWPOSCHANGED
+// Main thread, from the tool windows' backend: a tool window's draw runs
+// (a box asked meanwhile is held until the frame has ended), it has ended,
+// and every frame is over (the held boxes show).
+void PlatToolFrameBegins(u32 toolId);
+void PlatToolFrameEnds();
+void PlatShowHeldBoxes();
 // Boxes asked of the main thread by another (internal messages).
 constexpr u32 kPlatBoxRequest = 0xBF00, kPlatDrawnBoxRequest = 0xBF05;
 intptr_t PlatAnswerBoxRequest(const PlatMsg& msg); // main thread

@@ -31,7 +31,22 @@ struct BoxRequest {
     const char* Caption;
     PlatBoxKind Kind;
     int Default;
+    u32 Owner = kPlatOwnerGame;
 };
+
+// A box asked while a tool window draws: drawing it then would draw the
+// tool windows again inside their own frame. It is shown, over that tool
+// window, once the frame has ended (main thread only).
+struct HeldBox {
+    std::string Text, Caption; // CP932
+    PlatBoxKind Kind = PlatBoxKind::Ok;
+    int Default = 0;
+    u32 Owner = kPlatOwnerGame;
+};
+std::vector<HeldBox> g_Held;
+bool g_InToolFrame = false;
+u32 g_FrameTool = kPlatOwnerGame;
+bool g_ShowingHeld = false;
 
 // Boxes up now: the game window's presses meanwhile are not the game's.
 std::atomic<int> g_BoxesOpen{0};
@@ -46,6 +61,7 @@ struct SystemBoxRun {
     std::string Text, Caption; // UTF-8
     PlatBoxKind Kind = PlatBoxKind::Ok;
     int Default = 0;
+    u32 Owner = kPlatOwnerGame;
     std::mutex Lock;
     std::condition_variable Cv;
     bool Done = false;
@@ -80,18 +96,19 @@ int ServedSystemBox(const BoxRequest& r)
     run->Caption = Utf8FromCp932(r.Caption);
     run->Kind = r.Kind;
     run->Default = r.Default;
+    run->Owner = r.Owner;
     {
         std::lock_guard<std::mutex> l(g_RunsLock);
         g_Runs.push_back(run);
         ++g_BoxThreads;
     }
-    int (*show)(const char*, const char*, PlatBoxKind, int) = PlatCurrentDriver()->SystemBox;
+    int (*show)(const char*, const char*, PlatBoxKind, int, u32) = PlatCurrentDriver()->SystemBox;
     std::thread([run, show] {
         {
             std::lock_guard<std::mutex> l(run->Lock);
             run->Tid = static_cast<pid_t>(syscall(SYS_gettid));
         }
-        int answer = g_BoxesEnding.load() ? 0 : show(run->Text.c_str(), run->Caption.c_str(), run->Kind, run->Default);
+        int answer = g_BoxesEnding.load() ? 0 : show(run->Text.c_str(), run->Caption.c_str(), run->Kind, run->Default, run->Owner);
         {
             std::lock_guard<std::mutex> l(run->Lock);
             run->Answer = answer;
@@ -147,7 +164,7 @@ int DrawnBoxOnMainThread(const BoxRequest& r)
 {
     if (!PlatCurrentDriver()->DrawnBox) return 0;
     return PlatCurrentDriver()->DrawnBox(Utf8FromCp932(r.Text).c_str(), Utf8FromCp932(r.Caption).c_str(), r.Kind,
-                                         r.Default);
+                                         r.Default, r.Owner);
 }
 
 } // namespace
@@ -198,9 +215,12 @@ void PlatAwaitBoxThreads(u32 boundMs)
     g_RunsCv.wait_for(l, std::chrono::milliseconds(boundMs), [] { return g_BoxThreads == 0; });
 }
 
-int PlatMessageBox(const char* textCp932, const char* captionCp932, PlatBoxKind kind, int defaultAnswer)
+namespace {
+
+int ShowBox(const BoxRequest& r)
 {
-    BoxRequest r{textCp932 ? textCp932 : "", captionCp932 ? captionCp932 : "", kind, defaultAnswer};
+    const PlatBoxKind kind = r.Kind;
+    const int defaultAnswer = r.Default;
     bool real = !AutoplayScriptedBoxes() && PlatCurrentDriver() && PlatCurrentDriver()->SystemBox;
     if (!real || !PlatMainWindowExists()) {
         if (PlatOnMainThread() || !PlatMainWindowExists()) return BoxOnMainThread(r);
@@ -226,4 +246,44 @@ int PlatMessageBox(const char* textCp932, const char* captionCp932, PlatBoxKind 
     std::fprintf(stderr, "message: %s\n", Utf8FromCp932(r.Text).c_str());
     std::fflush(stderr);
     return defaultAnswer;
+}
+
+} // namespace
+
+int PlatMessageBox(const char* textCp932, const char* captionCp932, PlatBoxKind kind, int defaultAnswer)
+{
+    BoxRequest r{textCp932 ? textCp932 : "", captionCp932 ? captionCp932 : "", kind, defaultAnswer};
+    if (PlatOnMainThread() && g_InToolFrame) {
+        // Asked from a tool window's draw: it tells, and its caller goes on
+        // with the default answer; the box shows once the frame has ended.
+        g_Held.push_back(HeldBox{r.Text, r.Caption, kind, defaultAnswer, g_FrameTool});
+        return defaultAnswer;
+    }
+    return ShowBox(r);
+}
+
+void PlatToolFrameBegins(u32 toolId)
+{
+    g_InToolFrame = true;
+    g_FrameTool = toolId;
+}
+
+void PlatToolFrameEnds()
+{
+    g_InToolFrame = false;
+    g_FrameTool = kPlatOwnerGame;
+}
+
+void PlatShowHeldBoxes()
+{
+    // One at a time: a box asked while a held one is up waits its turn, as
+    // the tool window is behind a modal box.
+    if (g_InToolFrame || g_ShowingHeld) return;
+    g_ShowingHeld = true;
+    while (!g_Held.empty()) {
+        HeldBox b = std::move(g_Held.front());
+        g_Held.erase(g_Held.begin());
+        ShowBox(BoxRequest{b.Text.c_str(), b.Caption.c_str(), b.Kind, b.Default, b.Owner});
+    }
+    g_ShowingHeld = false;
 }

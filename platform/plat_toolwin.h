@@ -17,6 +17,11 @@ struct PlatToolPlace {
     i32 Left = 0, Top = 0, Width = 0, Height = 0;
 };
 
+// Whose window a tool window or a box is: the desktop's (it may go behind
+// the game), the game window's (kept above it), or a tool window's (its
+// number).
+constexpr u32 kPlatOwnerDesktop = 0xFFFFFFFEu, kPlatOwnerGame = 0xFFFFFFFFu;
+
 struct PlatToolWindowHooks {
     void (*Draw)(u32 id) = nullptr;
     // The close box; the window stays until PlatToolWindowClose.
@@ -25,6 +30,8 @@ struct PlatToolWindowHooks {
     void (*Placed)(u32 id, const PlatToolPlace& outer) = nullptr;
     // Minimised 1, maximised 2, restored 0.
     void (*ShowState)(u32 id, u8 state) = nullptr;
+    // The window's owner (not a hook): an owned window stays above it.
+    u32 Owner = kPlatOwnerDesktop;
 };
 
 // False when the backend has no device windows or the window cannot be made;

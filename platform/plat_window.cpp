@@ -75,6 +75,7 @@ std::atomic<bool> g_ModifierHeld[8];
 std::atomic<bool> g_ButtonHeld[4];
 constexpr i32 kScancodeCount = 512;
 u8 g_KeyDelivered[kScancodeCount]; // per scancode: 0 not delivered, 1 WM_KEYDOWN, 2 WM_SYSKEYDOWN
+std::atomic<bool> g_KeyDown[kScancodeCount]; // per scancode: down, as the device events left it (boxes or not)
 bool g_ButtonDelivered[4];
 bool g_NcRightDown = false; // a right press went to the caption
 std::mutex g_CursorLock;
@@ -221,6 +222,7 @@ bool TranslateOne(const PlatEvent& e, u64 seq, bool clickFollows)
         bool alt = PlatAltHeld(), ctrl = PlatCtrlHeld();
         u8 vk = PlatKeyToVk(e.Scancode, e.Keycode);
         if (e.Scancode < 0 || e.Scancode >= kScancodeCount) return false;
+        g_KeyDown[e.Scancode] = down;
         u8& delivered = g_KeyDelivered[e.Scancode];
         if (down) {
             if (PlatMessageBoxOpen()) return false;
@@ -651,6 +653,18 @@ bool ModifierHeld(bool (*is)(i32))
 
 bool PlatCtrlHeld() { return ModifierHeld(PlatScancodeIsCtrl); }
 bool PlatShiftHeld() { return ModifierHeld(PlatScancodeIsShift); }
+
+bool PlatKeyDownNow(std::string_view keyName)
+{
+    i32 scancode = 0, keycode = 0;
+    if (!PlatKeyFromName(keyName, &scancode, &keycode) || scancode < 0 || scancode >= kScancodeCount) return false;
+    if (g_Driver && g_Driver->KeyDownNow) {
+        bool known = false;
+        bool down = g_Driver->KeyDownNow(scancode, &known);
+        if (known) return down;
+    }
+    return g_KeyDown[scancode].load();
+}
 bool PlatAltHeld() { return ModifierHeld(PlatScancodeIsShortcutAlt); }
 
 i32 PlatShowCursor(bool show)
@@ -711,6 +725,7 @@ void PlatResetMessageQueue()
     g_PaintPending = false;
     g_LoopClosed = false;
     for (u8& k : g_KeyDelivered) k = 0;
+    for (std::atomic<bool>& k : g_KeyDown) k = false;
     for (bool& b : g_ButtonDelivered) b = false;
     g_NcRightDown = false;
     for (auto& m : g_ModifierHeld) m = false;

@@ -17,6 +17,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "plat_types.h"
 
@@ -229,6 +230,11 @@ bool PlatMouseButtonHeld(u8 button);
 bool PlatCtrlHeld();
 bool PlatShiftHeld();
 bool PlatAltHeld();
+// The physical state of a key (by its SDL name) now, whichever window has
+// the keyboard (a box's or another program's), as the keyboard's own state
+// asked of the window system where the backend can, else as the device
+// events left it; any thread.
+bool PlatKeyDownNow(std::string_view keyName);
 
 // Cursor display count (shown while not negative), as ShowCursor keeps it;
 // returns the new count.

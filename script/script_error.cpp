@@ -44,8 +44,10 @@ void ScriptErrorBox(ScriptContext* context, const char* textCp932)
     while (ScriptModalBox(shown.c_str(), PlatBoxKind::RetryCancel, IDCANCEL) == IDRETRY)
         if (debug) CopyDebugMessage(textCp932);
     SendWindowCommand(kReqHideCursor);
-    // Esc held as the box closes turns any error into a forced exit.
-    if (KeyState[VK_ESCAPE].load() == 1) {
+    // Esc held as the box closes turns any error into a forced exit: the
+    // key as it is on the keyboard, for the box, not the game's window, may
+    // have had it.
+    if (PlatKeyDownNow("Escape")) {
         ExitStage = 3;
         PlatPostMessage(WM_CLOSE, 0, 0);
     }

@@ -71,6 +71,8 @@ int DisplayIndex()
     return i < 0 ? 0 : i;
 }
 
+Rect SdlWorkArea();
+
 bool SdlInit()
 {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -79,6 +81,7 @@ bool SdlInit()
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
     g_WakeEvent = SDL_RegisterEvents(1);
     SdlToolWindowsStart();
+    SdlWorkArea(); // the boxes' area from the start
     return true;
 }
 
@@ -385,6 +388,7 @@ void PollDesktop()
     if (SDL_GetDesktopDisplayMode(DisplayIndex(), &dm) != 0) return;
     if (dm.w == g_LastDesktop.Width && dm.h == g_LastDesktop.Height) return;
     g_LastDesktop = PlatDisplayModeSize{dm.w, dm.h};
+    SdlWorkArea(); // the boxes' area follows
     PlatEvent e;
     e.Kind = PlatEventKind::DisplayChanged;
     PlatInjectEvent(e);
@@ -424,7 +428,12 @@ void SdlWake()
     SDL_PushEvent(&s);
 }
 
-int SdlSystemBox(const char* text, const char* caption, PlatBoxKind kind, int defaultAnswer)
+Rect BoxArea();
+// The face SDL's box draws with on X11 (the core fonts' 12-point face, as
+// measured): 7 px an ASCII character, up to 17 a wider one, 15 a line.
+constexpr SdlBoxFace kSystemBoxFace{7, 17, 15};
+
+int SdlSystemBox(const char* text, const char* caption, PlatBoxKind kind, int defaultAnswer, u32 owner)
 {
     if (!g_SystemBoxUsable) return 0;
     SDL_MessageBoxButtonData buttons[2];
@@ -442,26 +451,34 @@ int SdlSystemBox(const char* text, const char* caption, PlatBoxKind kind, int de
     case PlatBoxKind::YesNo: add(IDYES, "Yes"); add(IDNO, "No"); break;
     case PlatBoxKind::RetryCancel: add(IDRETRY, "Retry"); add(IDCANCEL, "Cancel"); break;
     }
+    // The box's lines are the engine's to break: the system's box grows to
+    // its longest line.
+    std::string shown = SdlBoxText(text, BoxArea(), kSystemBoxFace);
     SDL_MessageBoxData data{};
     data.flags = SDL_MESSAGEBOX_INFORMATION;
     data.window = g_Window;
+    // Over a tool window that asked for it, kept until the box has closed.
+    SDL_Window* tool = owner != kPlatOwnerGame && owner != kPlatOwnerDesktop ? SdlToolWindowHoldForBox(owner) : nullptr;
+    if (tool) data.window = tool;
     data.title = caption;
-    data.message = text;
+    data.message = shown.c_str();
     data.numbuttons = count;
     data.buttons = buttons;
     int hit = -1;
-    if (SDL_ShowMessageBox(&data, &hit) != 0) return 0;
+    int shownOk = SdlShowSystemBox(data, &hit);
+    if (tool) SdlToolWindowReleaseFromBox(owner);
+    if (shownOk != 0) return 0;
     // Closed by its own close button: the box's escape answer.
     return hit >= 0 ? hit : escape;
 }
 
 int SdlMessageBox(const char* text, const char* caption, PlatBoxKind kind, int defaultAnswer)
 {
-    int answer = SdlSystemBox(text, caption, kind, defaultAnswer);
+    int answer = SdlSystemBox(text, caption, kind, defaultAnswer, kPlatOwnerGame);
     if (answer != 0) return answer;
     // The system's box cannot open (on X11 it needs the core fonts): the
     // engine draws its own.
-    answer = SdlDrawnMessageBox(text, caption, kind, defaultAnswer);
+    answer = SdlDrawnMessageBox(text, caption, kind, defaultAnswer, kPlatOwnerGame);
     if (answer != 0) return answer;
     // Nothing can show a box: it is written where a player may read it.
     std::fprintf(stderr, "message: %s\n", text);
@@ -552,11 +569,25 @@ Rect SdlMonitorRect()
     return ToRect(r);
 }
 
+// The work area as last read, for the boxes of any thread.
+std::mutex g_BoxAreaLock;
+Rect g_BoxArea{0, 0, 1024, 768};
+
 Rect SdlWorkArea()
 {
     SDL_Rect r{0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(DisplayIndex(), &r) != 0) SDL_GetDisplayBounds(DisplayIndex(), &r);
+    if (r.w > 0 && r.h > 0) {
+        std::lock_guard<std::mutex> hold(g_BoxAreaLock);
+        g_BoxArea = ToRect(r);
+    }
     return ToRect(r);
+}
+
+Rect BoxArea()
+{
+    std::lock_guard<std::mutex> hold(g_BoxAreaLock);
+    return g_BoxArea;
 }
 
 void SdlSetCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
@@ -580,6 +611,7 @@ const PlatVideoDriver kSdl = {
     .MessageBox = SdlMessageBox,
     .SystemBox = SdlSystemBox,
     .DrawnBox = SdlDrawnMessageBox,
+    .KeyDownNow = SdlKeyDownNow,
     .Shutdown = SdlShutdown,
     .DesktopMode = SdlDesktopMode,
     .DisplayModes = SdlDisplayModes,

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "../plat_driver.h"
@@ -51,6 +52,10 @@ void SdlToolWindowsStart();
 void SdlToolWindowsStop();
 bool SdlToolWindowTakeEvent(const SDL_Event& s);
 void SdlToolWindowsFrame();
+// Any thread: a tool window's device window for a system box over it (the
+// window stays until the box is released), or null when it is not open.
+SDL_Window* SdlToolWindowHoldForBox(u32 id);
+void SdlToolWindowReleaseFromBox(u32 id);
 // For tests: a key struck in a tool window, as the device sends it.
 void SdlToolWindowKey(u32 id, i32 scancode);
 
@@ -69,10 +74,30 @@ struct SdlBoxButton {
 };
 struct SdlBoxLayout {
     i32 ClientW = 0, ClientH = 0;
+    std::vector<std::string> Lines;
     std::vector<SdlBoxButton> Buttons;
 };
+// Every box keeps to the work area, as desktop boxes do: its text is broken
+// into lines no wider than a share of the area, by the box face's advances
+// (pixels of an ASCII and of a wider character, and of a line), and lines
+// that would make it taller are left out (the last shown ends in "...").
+// The room a box takes round its text is the chrome.
+struct SdlBoxFace {
+    i32 AsciiW = 0, WideW = 0, LineH = 0;
+};
+constexpr i32 kBoxAreaShare = 75; // percent of the work area
+constexpr i32 kBoxChromeW = 40, kBoxChromeH = 110;
+std::vector<std::string> SdlBoxLines(const char* textUtf8, const Rect& area, const SdlBoxFace& face);
+std::string SdlBoxText(const char* textUtf8, const Rect& area, const SdlBoxFace& face); // the lines joined by line breaks
+// The system's box (SDL_ShowMessageBox), whose process, where it has one
+// of its own, ends with the engine and holds nothing of it.
+int SdlShowSystemBox(const SDL_MessageBoxData& data, int* hit);
+// Any thread: whether the key is down now on the X server's keyboard,
+// whichever window has the focus (*known false when it cannot be read).
+bool SdlKeyDownNow(i32 scancode, bool* known);
 SdlBoxLayout SdlDrawnBoxLayout(const char* textUtf8, PlatBoxKind kind);
-int SdlDrawnMessageBox(const char* textUtf8, const char* captionUtf8, PlatBoxKind kind, int defaultAnswer);
+int SdlDrawnMessageBox(const char* textUtf8, const char* captionUtf8, PlatBoxKind kind, int defaultAnswer,
+                       u32 owner);
 bool SdlDrawnBoxOpen();
 void SdlSetDrawnBoxTurnHook(void (*hook)(u32 toolId));
 // For tests: the system's box is not tried (it waits for a player).

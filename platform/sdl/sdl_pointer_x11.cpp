@@ -8,6 +8,8 @@
 
 #include <SDL_syswm.h>
 
+#include <cstring>
+
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib.h>
 #endif
@@ -33,4 +35,29 @@ bool SdlPointerInWindow(SDL_Window* window, int* x, int* y)
     *x = gx - wx;
     *y = gy - wy;
     return true;
+}
+
+bool SdlKeyDownNow(i32 scancode, bool* known)
+{
+    *known = false;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0) return false;
+    KeySym sym = XStringToKeysym(SDL_GetScancodeName(static_cast<SDL_Scancode>(scancode)));
+    if (sym == NoSymbol) return false;
+    // A connection of its own: the question may come from any thread, and
+    // the answer is the server's, whichever client has the keyboard.
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    KeyCode code = XKeysymToKeycode(display, sym);
+    char keys[32] = {};
+    bool read = code != 0 && XQueryKeymap(display, keys) != 0;
+    XCloseDisplay(display);
+    if (!read) return false;
+    *known = true;
+    return (keys[code / 8] & (1 << (code % 8))) != 0;
+#else
+    (void)scancode;
+    return false;
+#endif
 }

@@ -12,6 +12,7 @@
 #include <cfloat>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -60,9 +61,20 @@ struct ToolWin {
     bool ButtonDown[3] = {}, ButtonPressedSinceFrame[3] = {}, ButtonUpPending[3] = {};
     std::vector<int> KeyUpPending;
     std::vector<int> KeyDownSinceFrame;
+    // A one-line edit that Enter left: it keeps the keyboard, as a dialog's
+    // edit does.
+    ImGuiID KeepFocus = 0;
+    // System boxes shown over the window now (under g_WinsLock): the
+    // window stays until they have closed.
+    int BoxesOver = 0;
+    // The owner was shown when last looked at.
+    bool OwnerShown = false;
 };
 
 std::vector<std::unique_ptr<ToolWin>> g_Wins;
+// Held by the main thread while it adds or removes a window, and by a box
+// thread while it looks for its owner's device window.
+std::mutex g_WinsLock;
 ToolWin* g_Drawing = nullptr;
 
 ToolWin* Find(u32 id)
@@ -136,8 +148,9 @@ void DestroyNow(ToolWin& w)
 
 void Reap()
 {
+    std::lock_guard<std::mutex> hold(g_WinsLock);
     for (size_t i = 0; i < g_Wins.size();) {
-        if (g_Wins[i]->Closing && g_Drawing != g_Wins[i].get()) {
+        if (g_Wins[i]->Closing && g_Drawing != g_Wins[i].get() && g_Wins[i]->BoxesOver == 0) {
             DestroyNow(*g_Wins[i]);
             g_Wins.erase(g_Wins.begin() + static_cast<std::ptrdiff_t>(i));
         } else {
@@ -189,6 +202,25 @@ void SettlePlace(ToolWin& w)
         if (w.Hooks.Placed) w.Hooks.Placed(w.Id, w.Wanted);
     }
     if (f.Known() || PlatRealMs() >= w.SettleUntilMs) w.SettleUntilMs = 0;
+}
+
+SDL_Window* OwnerWindow(const ToolWin& w)
+{
+    if (w.Hooks.Owner == kPlatOwnerGame) return SdlWindow();
+    ToolWin* o = w.Hooks.Owner != kPlatOwnerDesktop ? Find(w.Hooks.Owner) : nullptr;
+    return o ? o->Win : nullptr;
+}
+
+// An owned window is the owner's transient: the window manager keeps it
+// above its owner and gives the owner the focus back when it closes. A
+// manager takes the owner only once it manages it: the hint is given again
+// whenever the owner has come to show.
+void OwnTo(ToolWin& w, bool opening)
+{
+    SDL_Window* owner = OwnerWindow(w);
+    bool shown = owner && (SDL_GetWindowFlags(owner) & SDL_WINDOW_SHOWN);
+    if (owner && (opening || shown != w.OwnerShown)) SDL_SetWindowModalFor(w.Win, owner);
+    w.OwnerShown = shown;
 }
 
 bool Open(u32 id, const char* titleUtf8, const PlatToolPlace& outer, const PlatToolWindowHooks& hooks)
@@ -255,8 +287,10 @@ bool Open(u32 id, const char* titleUtf8, const PlatToolPlace& outer, const PlatT
         SdlDestroyDeviceWindow(w->Win);
         return false;
     }
+    OwnTo(*w, true);
     SDL_ShowWindow(w->Win);
     PlaceWindow(*w, outer);
+    std::lock_guard<std::mutex> hold(g_WinsLock);
     g_Wins.push_back(std::move(w));
     return true;
 }
@@ -265,7 +299,10 @@ void Close(u32 id)
 {
     ToolWin* w = Find(id);
     if (!w) return;
-    w->Closing = true;
+    {
+        std::lock_guard<std::mutex> hold(g_WinsLock);
+        w->Closing = true;
+    }
     Reap();
 }
 
@@ -408,12 +445,22 @@ bool Edit(PlatUiBox at, const char* id, std::string* text, size_t maxBytes, u32 
     ImGuiInputTextFlags f = ImGuiInputTextFlags_CallbackCharFilter;
     void* user = reinterpret_cast<void*>(static_cast<uintptr_t>(flags));
     std::string label = std::string("##") + id;
+    ImGuiID key = ImGui::GetID(label.c_str());
+    if (g_Drawing && g_Drawing->KeepFocus == key) {
+        g_Drawing->KeepFocus = 0;
+        if (!(flags & kPlatUiFocus)) ImGui::SetKeyboardFocusHere();
+    }
     bool changed;
     if (multiLine) {
         changed = ImGui::InputTextMultiline(label.c_str(), buf.data(), buf.size(), size, f, FilterChar, user);
     } else {
         ImGui::SetNextItemWidth(size.x);
         changed = ImGui::InputText(label.c_str(), buf.data(), buf.size(), f, FilterChar, user);
+        // Enter ends the library's edit; the edit keeps the keyboard.
+        if (g_Drawing && ImGui::IsItemDeactivated() &&
+            (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+             ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false)))
+            g_Drawing->KeepFocus = key;
     }
     ImGui::EndDisabled();
     if (changed) text->assign(buf.data());
@@ -521,7 +568,9 @@ void DrawOne(ToolWin& w)
                      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                          ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse);
         g_Drawing = &w;
+        PlatToolFrameBegins(w.Id);
         if (w.Hooks.Draw) w.Hooks.Draw(w.Id);
+        PlatToolFrameEnds();
         g_Drawing = nullptr;
         ImGui::End();
         ImGui::Render();
@@ -672,7 +721,10 @@ void SdlToolWindowsStart() { PlatSetToolBackend(&kBackend); }
 void SdlToolWindowsStop()
 {
     PlatSetToolBackend(nullptr);
-    for (auto& w : g_Wins) w->Closing = true;
+    {
+        std::lock_guard<std::mutex> hold(g_WinsLock);
+        for (auto& w : g_Wins) w->Closing = true;
+    }
     Reap();
 }
 
@@ -711,11 +763,37 @@ void SdlToolWindowsFrame()
     u64 now = PlatRealMs();
     for (size_t i = 0; i < g_Wins.size(); ++i) {
         ToolWin& w = *g_Wins[i];
-        if (!w.Closing) SettlePlace(w);
+        if (!w.Closing) {
+            SettlePlace(w);
+            OwnTo(w, false);
+        }
         if (w.Closing || (SDL_GetWindowFlags(w.Win) & SDL_WINDOW_MINIMIZED)) continue;
         if (w.Frames <= 0 && now - w.LastFrameMs < kIdleFrameMs) continue;
         if (w.Frames > 0) --w.Frames;
         DrawOne(w);
     }
     Reap();
+    // The boxes the draws asked for, now that no frame is running.
+    PlatShowHeldBoxes();
+}
+
+SDL_Window* SdlToolWindowHoldForBox(u32 id)
+{
+    std::lock_guard<std::mutex> hold(g_WinsLock);
+    for (auto& w : g_Wins)
+        if (w->Id == id && !w->Closing) {
+            ++w->BoxesOver;
+            return w->Win;
+        }
+    return nullptr;
+}
+
+void SdlToolWindowReleaseFromBox(u32 id)
+{
+    std::lock_guard<std::mutex> hold(g_WinsLock);
+    for (auto& w : g_Wins)
+        if (w->Id == id && w->BoxesOver > 0) {
+            --w->BoxesOver;
+            return;
+        }
 }

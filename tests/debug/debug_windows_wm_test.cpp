@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <sstream>
 #include <thread>
 
 #include "platform/plat_clock.h"
@@ -68,7 +69,7 @@ void DebugGameWith(const std::string& folder, const std::string& script, const s
     std::string sys = MinimalSysDatText("vanu-wm");
     sys.replace(sys.find("GameScreenW = 64"), 16, "GameScreenW = 320");
     sys.replace(sys.find("GameScreenH = 48"), 16, "GameScreenH = 240");
-    sys += "DIKazu = 8\n";
+    sys += "DIKazu = 8\nDGKazu = 100\n";
     WriteSystemDat(folder, sys);
     WriteScript(folder, script);
     WriteDeveloperFile(folder, "[Debug]\n" + MinimalDeveloperKeyLine() + "DebugON=1\n" + devLines);
@@ -86,6 +87,37 @@ EngineProcess StartWatchingDi1(const TempDir& game, const std::string& script)
     o.UseAutoplay = true;
     o.KillAfterS = 90;
     return StartEngine(o);
+}
+
+// A debug game of the script (which waits for input first) with the watch
+// list of the developer file, started in a real window with the watch
+// window opened from the menu; its boxes are real ones. The game's window and the watch window are left in
+// *main and *watch.
+EngineProcess StartWatchingWithRealBoxes(const TempDir& game, const std::string& script, const std::string& devLines,
+                                         std::string* main, std::string* watch)
+{
+    DebugGameWith(game.Path, script, devLines);
+    EngineRunOptions o;
+    o.Headless = false;
+    o.Args = {game.Path};
+    // The menu is picked once the script waits for input (the variable
+    // stores the list is checked against exist by then), and the click ends
+    // that wait.
+    o.Autoplay = "real-boxes\nwait-input\nmenu 1000\nclick\n";
+    o.KillAfterS = 90;
+    EngineProcess p = StartEngine(o);
+    if (p.Pid <= 0) return p;
+    *watch = XWindowNamed(p.Pid, "監視ウインドウ", kWindowBoundMs);
+    // The game's window is the process's other one.
+    u64 end = PlatRealMs() + kWindowBoundMs;
+    while (!watch->empty() && main->empty() && PlatRealMs() < end) {
+        std::istringstream windows(
+            XCommand("xdotool search --onlyvisible --pid " + std::to_string(p.Pid) + " 2>/dev/null"));
+        for (std::string w; main->empty() && windows >> w;)
+            if (w != *watch) *main = w;
+        if (main->empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return p;
 }
 
 struct ToolCase {
@@ -158,8 +190,9 @@ TEST(DebugWindowsUnderAManager, ClosedAndOpenedAgainTheyKeepTheirPlace)
 }
 
 // The watch window's value editor: Escape cancels it, Enter confirms it
-// (its OK is the default button). The script ends once the edit has
-// reached the variable, and ends in an error for any other value.
+// (its OK is the default button), a value that is not a number empties the
+// edit, which keeps the keyboard. The script ends once the edit has reached
+// the variable, and ends in an error for any other value.
 TEST(DebugWindowsUnderAManager, TheValueEditorTakesEnterAndEscape)
 {
     TempDir game;
@@ -177,19 +210,22 @@ TEST(DebugWindowsUnderAManager, TheValueEditorTakesEnterAndEscape)
     ASSERT_TRUE(AwaitRed(win, faceX, faceY, dimmed, true)) << "the watch window is drawn";
     // Escape leaves the variable as it was; Enter puts 42 into it and the
     // script ends the game.
+    enum class After : u8 { Closed, StaysOpen, GameEnds };
     struct Step {
         const char* Name;
+        bool Opens; // a double-click opens the editor first
         const char* Typed;
         const char* Key;
-        bool EndsTheGame;
+        After Result;
     } steps[] = {
-        {"Escape", "7", "Escape", false},
-        {"Enter", "42", "Return", true},
+        {"Escape", true, "7", "Escape", After::Closed},
+        {"a value that is not a number", true, "abc", "Return", After::StaysOpen},
+        {"Enter after it", false, "42", "Return", After::GameEnds},
     };
     for (const Step& s : steps) {
         // A double-click on the list's first line opens the editor; a loaded
         // machine may space the two clicks too far apart, so it is tried again.
-        bool open = false;
+        bool open = !s.Opens;
         for (int attempt = 0; attempt < 5 && !open; ++attempt) {
             XCommand("xdotool windowactivate --sync " + win + " mousemove --window " + win + " 60 18 click 1");
             XCommand("xdotool click 1");
@@ -208,8 +244,11 @@ TEST(DebugWindowsUnderAManager, TheValueEditorTakesEnterAndEscape)
         ASSERT_LT(darkest, 128) << s.Name << ": the edit has the caret";
         XCommand("xdotool windowactivate --sync " + win + " type --delay 30 " + s.Typed);
         XCommand("xdotool windowactivate --sync " + win + " key " + s.Key);
-        if (!s.EndsTheGame) {
+        if (s.Result == After::Closed) {
             ASSERT_TRUE(AwaitRed(win, faceX, faceY, dimmed, true)) << s.Name << " closes the editor";
+        } else if (s.Result == After::StaysOpen) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            ASSERT_FALSE(AwaitRed(win, faceX, faceY, dimmed, true, 500)) << s.Name << " keeps the editor open";
         }
     }
     EngineRun r = FinishEngine(p);
@@ -286,4 +325,98 @@ TEST(DebugWindowsUnderAManager, DebugModeStartsShowsItsTitleAndEndsInBothPresent
         {"accelerated presenter, started at script 1", 1, {"Debug/0001"}, "vanu-wm  [Seen0001]"},
     };
     for (const auto& c : cases) EXPECT_EQ(XDebugGameShowsItsTitle(c.DirectX, c.Args, c.Title), "") << c.Name;
+}
+
+// The watch window's boxes (a number past its store, a full list), asked
+// for from the window's draw: each shows over the watch window, the game
+// goes on meanwhile and after it, and the game ends as the player closes
+// it.
+TEST(DebugWindowsUnderAManager, TheWatchWindowsBoxesShowAndTheGameGoesOn)
+{
+    std::string full = "[DebugWindow]\n";
+    for (int n = 0; n < 100; ++n)
+        full += "HList_" + std::to_string(n) + "_Flg=0\nHList_" + std::to_string(n) + "_No=" + std::to_string(n) + "\n";
+    struct Case {
+        const char* Name;
+        std::string List; // the developer file's watch list
+        const char* Number; // typed for a DG variable
+    } cases[] = {
+        {"a number past the store", "[DebugWindow]\nHList_0_Flg=1\nHList_0_No=1\n", "100"},
+        {"a full list", full, "3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TempDir game;
+        std::string main, win;
+        EngineProcess p = StartWatchingWithRealBoxes(
+            game, ".seen 0\nSetDisplay 0\nWaitInput 600000\n@idle:\nWait 20\nGOTO @idle\n@end:\nGameEnd 0\nGOTO @end\n",
+            "VanuDebugBT_RealTimeAll=116\n" + c.List, &main, &win);
+        ASSERT_GT(p.Pid, 0);
+        if (main.empty() || win.empty()) {
+            std::string windows = XCommand("xwininfo -root -tree | grep '\"'");
+            EngineRun r = FinishEngine(p);
+            FAIL() << "the game (" << main << ") and the watch window (" << win << ") show:\n" << windows << r.Stderr;
+        }
+        ASSERT_TRUE(AwaitRed(win, 4, 300, 220, true)) << "the watch window is drawn";
+        // The number's edit (44, 166 units), then 追加 (101, 166).
+        XCommand("xdotool windowactivate --sync " + win + " mousemove --window " + win + " " +
+                 std::to_string(i32(44 * 1.5) + 20) + " " + std::to_string(i32(166 * 1.5) + 9) + " click 1");
+        XCommand("xdotool windowactivate --sync " + win + " type --delay 30 " + c.Number);
+        XCommand("xdotool mousemove --window " + win + " " + std::to_string(i32(101 * 1.5) + 25) + " " +
+                 std::to_string(i32(166 * 1.5) + 9) + " click 1");
+        std::string box = XWindowNamedAnywhere("監視ウインドウ", win, kWindowBoundMs);
+        ASSERT_FALSE(box.empty()) << "the box shows";
+        std::string owner = XCommand("xprop -id " + box + " WM_TRANSIENT_FOR");
+        size_t at = owner.find("0x");
+        EXPECT_EQ(at == std::string::npos ? "" : std::to_string(std::strtoul(owner.c_str() + at, nullptr, 16)), win)
+            << "the box is the watch window's: " << owner;
+        // The game goes on: the process lives and its window answers.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_EQ(kill(p.Pid, 0), 0) << "the engine lives";
+        XCommand("xdotool windowactivate --sync " + box + " key Return");
+        u64 end = PlatRealMs() + kWindowBoundMs;
+        while (!XWindowNamedAnywhere("監視ウインドウ", win, 0).empty() && PlatRealMs() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(XWindowNamedAnywhere("監視ウインドウ", win, 0).empty()) << "the box closes";
+        EXPECT_FALSE(XWindowNamed(p.Pid, "監視ウインドウ", 0).empty()) << "the watch window stays";
+        XCommand("xdotool windowactivate --sync " + main + " key --clearmodifiers alt+F4");
+        EngineRun r = FinishEngine(p);
+        EXPECT_FALSE(r.TimedOut) << r.Stderr;
+        EXPECT_EQ(r.Status, 0) << r.Stderr;
+    }
+}
+
+// The watch window is the game window's: it names it its owner and stays
+// above it when the game's window is clicked.
+TEST(DebugWindowsUnderAManager, TheWatchWindowStaysAboveTheGame)
+{
+    TempDir game;
+    std::string main, win;
+    EngineProcess p = StartWatchingWithRealBoxes(
+        game, ".seen 0\nSetDisplay 0\nWaitInput 600000\n@idle:\nWait 20\nGOTO @idle\n@end:\nGameEnd 0\nGOTO @end\n", "", &main, &win);
+    ASSERT_GT(p.Pid, 0);
+    if (main.empty() || win.empty()) {
+        EngineRun r = FinishEngine(p);
+        FAIL() << "the game and the watch window show: " << r.Stderr;
+    }
+    std::string owner = XCommand("xprop -id " + win + " WM_TRANSIENT_FOR");
+    size_t at = owner.find("0x");
+    EXPECT_EQ(at == std::string::npos ? "" : std::to_string(std::strtoul(owner.c_str() + at, nullptr, 16)), main)
+        << owner;
+    XCommand("xdotool mousemove --window " + main + " 10 10 click 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The manager's stacking, bottom first.
+    std::string stacking = XCommand("xprop -root _NET_CLIENT_LIST_STACKING");
+    auto place = [&](const std::string& id) {
+        char hex[32];
+        std::snprintf(hex, sizeof hex, "0x%lx", std::strtoul(id.c_str(), nullptr, 10));
+        return stacking.find(hex);
+    };
+    ASSERT_NE(place(main), std::string::npos) << stacking;
+    ASSERT_NE(place(win), std::string::npos) << stacking;
+    EXPECT_GT(place(win), place(main)) << "the watch window went behind the game: " << stacking;
+    XCommand("xdotool windowactivate --sync " + main + " key --clearmodifiers alt+F4");
+    EngineRun r = FinishEngine(p);
+    EXPECT_FALSE(r.TimedOut) << r.Stderr;
+    EXPECT_EQ(r.Status, 0) << r.Stderr;
 }

@@ -570,3 +570,37 @@ TEST_F(XvfbWindow, TheDrawnMessageBoxWaitsForThePlayersAnswer)
     SdlSetDrawnBoxTurnHook(nullptr);
     SdlSetSystemBoxUsable(true);
 }
+
+// The drawn box keeps to the work area whatever its text: a long line is
+// broken, and lines past the area's height are left out.
+TEST_F(XvfbWindow, TheDrawnBoxKeepsToTheWorkArea)
+{
+    TestWindow w(kGameW, kGameH, 1, PlatSdlDriver());
+    std::string many;
+    for (int i = 0; i < 200; ++i) many += "line " + std::to_string(i) + "\n";
+    std::string japanese;
+    for (int i = 0; i < 200; ++i) japanese += "画像";
+    struct Case {
+        const char* Name;
+        std::string Text;
+        size_t MinLines;
+    } cases[] = {
+        {"a long name", "Missing: " + std::string(300, 'p') + ".cg", 2},
+        {"a long name with blanks", "a picture named " + std::string(120, 'q') + " " + std::string(200, 'r'), 2},
+        {"a long Japanese line", japanese, 2},
+        {"many lines", many, 2},
+        {"a short line", "OK?", 1},
+    };
+    Rect area = PlatGetWorkArea();
+    for (const Case& c : cases) {
+        SdlBoxLayout l = SdlDrawnBoxLayout(c.Text.c_str(), PlatBoxKind::OkCancel);
+        EXPECT_LE(l.ClientW, area.right - area.left) << c.Name;
+        EXPECT_LE(l.ClientH, area.bottom - area.top) << c.Name;
+        EXPECT_GE(l.Lines.size(), c.MinLines) << c.Name;
+        size_t bytes = 0;
+        for (const std::string& line : l.Lines) bytes += line.size();
+        if (c.MinLines == 1) {
+            EXPECT_EQ(bytes, c.Text.size()) << c.Name << ": the whole text";
+        }
+    }
+}
