@@ -20,9 +20,6 @@ constexpr i32 kFixedBorder = 3;
 constexpr i32 kSizingBorder = 8;
 // A minimised window's rectangle.
 constexpr i32 kIconicPos = -32000, kIconicW = 160, kIconicH = 28;
-// A size change the window system makes this soon after the platform's own
-// change is its adjustment of that change, not the player's resize.
-constexpr u64 kSystemAdjustMs = 200;
 constexpr u32 kDisplayBitsPerPixel = 24;
 
 struct Geom {
@@ -38,7 +35,6 @@ struct Geom {
 std::mutex g_GeomLock; // the main thread writes, any thread reads
 Geom g_Geom;
 bool g_SizeNoticePending = false; // main thread: WM_SIZE due after WM_WINDOWPOSCHANGED
-std::atomic<u64> g_LastApplyMs{0};
 bool g_Dragging = false; // main thread: the player drags the frame
 Rect g_DragFrom;         // main thread: the window's rectangle before the drag
 // Main thread: the window system has minimised, maximised or restored the
@@ -51,8 +47,11 @@ u32 g_SystemShow = SW_SHOWNORMAL;
 // platform's own guess of a maximised frame is not the window system's.
 i32 g_PendingDeviceW = 0, g_PendingDeviceH = 0;
 // Main thread: the client size the window system keeps the maximised window
-// at (0 x 0: not told); a placement of the maximised window keeps it.
+// at (0 x 0: not told), and the style it was told for; a placement of the
+// maximised window in that style keeps it. A maximised window of another
+// style (full screen over the monitor) has no frame of the window system's.
 i32 g_MaxDeviceW = 0, g_MaxDeviceH = 0;
+u32 g_MaxDeviceStyle = 0;
 
 struct VirtualDisplay {
     PlatDisplayModeSize Desktop{1920, 1080};
@@ -117,7 +116,6 @@ void Apply()
         PlatPostApplyWindow();
         return;
     }
-    g_LastApplyMs = PlatRealMs();
     if (device) Drv()->ApplyWindow(PlatCurrentWindowState());
 }
 
@@ -138,8 +136,12 @@ void FollowPendingDeviceSize();
 
 // One change of the window, with the messages Windows sends for it: the
 // procedure sees the change pending and may alter it, then sees it made; the
-// default processing of the second message sends WM_SIZE.
-void ChangeWindow(Rect outer, u32 showCmd, u32 flags, bool sizeNotice)
+// default processing of the second message sends WM_SIZE. A change the
+// window system has made (device: the rectangle it has the window at) goes
+// back to the device only when the procedure altered it: the device has it,
+// and a stale copy sent back would undo a later change of the window
+// system's, or place the window by a frame that is no longer its own.
+void ChangeWindow(Rect outer, u32 showCmd, u32 flags, bool sizeNotice, const Rect* device = nullptr)
 {
     Geom before = Snapshot();
     PlatWindowPos wp{outer.left, outer.top, W(outer), H(outer), flags};
@@ -161,7 +163,7 @@ void ChangeWindow(Rect outer, u32 showCmd, u32 flags, bool sizeNotice)
         }
         if (wp.Flags & SWP_SHOWWINDOW) g_Geom.Visible = true;
         g_Geom.ShowCmd = showCmd;
-        if (showCmd != SW_SHOWMAXIMIZED) {
+        if (showCmd != SW_SHOWMAXIMIZED || g_Geom.Style != g_MaxDeviceStyle) {
             g_MaxDeviceW = g_MaxDeviceH = 0;
         } else if (g_MaxDeviceW > 0 && g_MaxDeviceH > 0) {
             Rect in = PlatFrameInsets(g_Geom.Style);
@@ -176,7 +178,9 @@ void ChangeWindow(Rect outer, u32 showCmd, u32 flags, bool sizeNotice)
     Rect cb = ClientScreenRect(before), ca = ClientScreenRect(after);
     g_SizeNoticePending = sizeNotice || (wp.Flags & SWP_FRAMECHANGED) || W(cb) != W(ca) || H(cb) != H(ca) ||
                           before.ShowCmd != after.ShowCmd;
-    Apply();
+    bool deviceHasIt = device && device->left == after.Outer.left && device->top == after.Outer.top &&
+                       device->right == after.Outer.right && device->bottom == after.Outer.bottom;
+    if (!deviceHasIt) Apply();
     if (PlatMainProc()) Send(WM_WINDOWPOSCHANGED, 0, reinterpret_cast<intptr_t>(&wp));
     else PlatGeomDefPosChanged();
     if (systemShowDone) FollowPendingDeviceSize();
@@ -195,6 +199,7 @@ void FollowDevice(Rect outer)
             Rect c = ClientScreenRect(g_Geom);
             g_MaxDeviceW = W(c);
             g_MaxDeviceH = H(c);
+            g_MaxDeviceStyle = g_Geom.Style;
         }
     }
     Geom after = Snapshot();
@@ -247,6 +252,7 @@ void PlatGeomCreate(u32 style, Rect outer)
     g_SystemShowPending = false;
     g_PendingDeviceW = g_PendingDeviceH = 0;
     g_MaxDeviceW = g_MaxDeviceH = 0;
+    g_MaxDeviceStyle = 0;
     std::lock_guard<std::mutex> lock(g_GeomLock);
     g_Geom = Geom{};
     g_Geom.Style = style;
@@ -443,13 +449,17 @@ void PlatGeomUserResize(i32 clientW, i32 clientH, bool dragging)
     Rect from = dragged ? g_DragFrom : g.Outer;
     i32 fromW = W(from) - in.left - in.right, fromH = H(from) - in.top - in.bottom;
     if (sameSize && fromW == clientW && fromH == clientH) return;
-    if (dragged || PlatRealMs() - g_LastApplyMs >= kSystemAdjustMs) {
+    // The sizing rules are the player's drag's. Any other size the window
+    // system reports (another program's, a tiling manager's, whenever it
+    // comes) is the window's size as it is.
+    Rect device = proposed;
+    if (dragged) {
         uintptr_t edge = WMSZ_BOTTOMRIGHT;
         if (fromW == clientW) edge = WMSZ_BOTTOM;
         else if (fromH == clientH) edge = WMSZ_RIGHT;
         Send(WM_SIZING, edge, reinterpret_cast<intptr_t>(&proposed));
     }
-    ChangeWindow(proposed, SW_SHOWNORMAL, SWP_NOZORDER, false);
+    ChangeWindow(proposed, SW_SHOWNORMAL, SWP_NOZORDER, false, &device);
 }
 
 void PlatGeomUserMoved(i32 clientX, i32 clientY)
@@ -465,7 +475,7 @@ void PlatGeomUserMoved(i32 clientX, i32 clientY)
         FollowDevice(moved);
         return;
     }
-    ChangeWindow(moved, SW_SHOWNORMAL, SWP_NOSIZE | SWP_NOZORDER, false);
+    ChangeWindow(moved, SW_SHOWNORMAL, SWP_NOSIZE | SWP_NOZORDER, false, &moved);
 }
 
 void PlatGeomSystemShow(u32 showCmd)
