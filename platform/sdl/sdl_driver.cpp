@@ -291,11 +291,15 @@ void PollPointer()
 {
     if (!g_Window || (!g_PointerOutside && PlatRealMs() >= g_PointerRecheckUntilMs)) return;
     // Motions and presses still on their way come first: the place read now
-    // would be newer than theirs.
-    SDL_PumpEvents();
-    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_MOUSEMOTION, SDL_MOUSEWHEEL) > 0) return;
+    // would be newer than theirs. The server sends every event it made before
+    // it answers the reading, so those that came meanwhile are looked for too.
+    auto mouseEventsWaiting = [] {
+        SDL_PumpEvents();
+        return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_MOUSEMOTION, SDL_MOUSEWHEEL) > 0;
+    };
+    if (mouseEventsWaiting()) return;
     Point p;
-    if (!ReadPointer(&p)) return;
+    if (!ReadPointer(&p) || mouseEventsWaiting()) return;
     if (g_HavePointer && p.x == g_Pointer.x && p.y == g_Pointer.y) return;
     g_HavePointer = true;
     g_PointerRead = true;
