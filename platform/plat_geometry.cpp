@@ -208,13 +208,19 @@ void FollowDevice(Rect outer)
 }
 
 // The size the window system gave while its change was pending, now that the
-// change is made.
+// change is made: a maximised window's size as it is, a restored window's as
+// any size the window system sets.
 void FollowPendingDeviceSize()
 {
     i32 w = g_PendingDeviceW, h = g_PendingDeviceH;
     g_PendingDeviceW = g_PendingDeviceH = 0;
     Geom g = Snapshot();
-    if (w <= 0 || h <= 0 || g.ShowCmd != SW_SHOWMAXIMIZED) return;
+    if (w <= 0 || h <= 0) return;
+    if (g.ShowCmd == SW_SHOWNORMAL) {
+        PlatGeomUserResize(w, h, false);
+        return;
+    }
+    if (g.ShowCmd != SW_SHOWMAXIMIZED) return;
     Rect in = PlatFrameInsets(g.Style);
     FollowDevice(Rect{g.Outer.left, g.Outer.top, g.Outer.left + w + in.left + in.right,
                       g.Outer.top + h + in.top + in.bottom});
@@ -425,7 +431,10 @@ void PlatGeomUserResize(i32 clientW, i32 clientH, bool dragging)
     Rect proposed{g.Outer.left, g.Outer.top, g.Outer.left + clientW + in.left + in.right,
                   g.Outer.top + clientH + in.top + in.bottom};
     bool sameSize = W(c) == clientW && H(c) == clientH;
-    if (g_SystemShowPending && g_SystemShow != SW_SHOWNORMAL) {
+    if (g_SystemShowPending) {
+        // The size of the state the window system has changed to: told once
+        // that change is made (a restored window's size told to the still
+        // maximised window would be taken as its maximised size).
         g_PendingDeviceW = clientW;
         g_PendingDeviceH = clientH;
         return;

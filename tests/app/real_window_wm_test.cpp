@@ -157,8 +157,14 @@ struct WmGame {
     void Menu(i32 x, i32 y, int downs)
     {
         Focus(Win);
-        XCommand("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 3 2>/dev/null");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        XCommand("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " 2>/dev/null");
+        // The menu opens below and right of the pointer; the keys wait for it.
+        XRootShot shot;
+        u32 before = XShootRoot(&shot) ? shot.At(x + 12, y + 12) : 0;
+        XCommand("xdotool click 3 2>/dev/null");
+        u64 end = PlatRealMs() + kBoundMs;
+        while (PlatRealMs() < end && !(XShootRoot(&shot) && shot.At(x + 12, y + 12) != before))
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         std::string keys;
         for (int i = 0; i < downs; ++i) keys += " Down";
         XCommand("xdotool key" + keys + " Return 2>/dev/null");
