@@ -132,8 +132,17 @@ struct WmGame {
             // default answer.
             std::string box = XWindowNamedAnywhere(kTitle, "", kBoundMs);
             if (box.empty()) return false;
-            Focus(box);
-            XCommand("xdotool key Return 2>/dev/null");
+            // The box may be named before it can take the keyboard: the
+            // answer is given again while the box is there and the game's
+            // window does not show.
+            for (int tries = 0; tries < 20; ++tries) {
+                int gone = 0;
+                XCommand("xwininfo -id " + box + " >/dev/null 2>&1", &gone);
+                if (gone != 0) break;
+                Focus(box);
+                XCommand("xdotool key Return 2>/dev/null");
+                if (!XWindowOfProcess(Process.Pid, 1000).empty()) break;
+            }
         }
         Win = XWindowOfProcess(Process.Pid, kBoundMs);
         return !Win.empty();
