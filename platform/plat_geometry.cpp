@@ -21,9 +21,6 @@ constexpr i32 kFixedBorder = 3;
 constexpr i32 kSizingBorder = 8;
 // A minimised window's rectangle.
 constexpr i32 kIconicPos = -32000, kIconicW = 160, kIconicH = 28;
-// A size change the window system makes this soon after the platform's own
-// change is its adjustment of that change, not the player's resize.
-constexpr u64 kSystemAdjustMs = 200;
 constexpr u32 kDisplayBitsPerPixel = 24;
 
 struct Geom {
@@ -39,7 +36,6 @@ struct Geom {
 std::mutex g_GeomLock; // the main thread writes, any thread reads
 Geom g_Geom;
 bool g_SizeNoticePending = false; // main thread: WM_SIZE due after WM_WINDOWPOSCHANGED
-std::atomic<u64> g_LastApplyMs{0};
 bool g_Dragging = false; // main thread: the player drags the frame
 Rect g_DragFrom;         // main thread: the window's rectangle before the drag
 // Main thread: the window system has minimised, maximised or restored the
@@ -52,8 +48,11 @@ u32 g_SystemShow = SW_SHOWNORMAL;
 // platform's own guess of a maximised frame is not the window system's.
 i32 g_PendingDeviceW = 0, g_PendingDeviceH = 0;
 // Main thread: the client size the window system keeps the maximised window
-// at (0 x 0: not told); a placement of the maximised window keeps it.
+// at (0 x 0: not told), and the style it was told for; a placement of the
+// maximised window in that style keeps it. A maximised window of another
+// style (full screen over the monitor) has no frame of the window system's.
 i32 g_MaxDeviceW = 0, g_MaxDeviceH = 0;
+u32 g_MaxDeviceStyle = 0;
 
 struct VirtualDisplay {
     PlatDisplayModeSize Desktop{1920, 1080};
@@ -120,7 +119,6 @@ void Apply()
         return;
     }
     bool device = PlatMainWindowExists() && Drv() && Drv()->ApplyWindow;
-    g_LastApplyMs = PlatRealMs();
     if (device) Drv()->ApplyWindow(PlatCurrentWindowState());
 }
 
@@ -151,8 +149,12 @@ void FollowPendingDeviceSize();
 
 // One change of the window, with the messages Windows sends for it: the
 // procedure sees the change pending and may alter it, then sees it made; the
-// default processing of the second message sends WM_SIZE.
-void ChangeWindow(Rect outer, u32 showCmd, u32 flags, bool sizeNotice)
+// default processing of the second message sends WM_SIZE. A change the
+// window system has made (device: the rectangle it has the window at) goes
+// back to the device only when the procedure altered it: the device has it,
+// and a stale copy sent back would undo a later change of the window
+// system's, or place the window by a frame that is no longer its own.
+void ChangeWindow(Rect outer, u32 showCmd, u32 flags, bool sizeNotice, const Rect* device = nullptr)
 {
     Geom before = Snapshot();
     PlatWindowPos wp{outer.left, outer.top, W(outer), H(outer), flags};
@@ -174,7 +176,7 @@ void ChangeWindow(Rect outer, u32 showCmd, u32 flags, bool sizeNotice)
         }
         if (wp.Flags & SWP_SHOWWINDOW) g_Geom.Visible = true;
         g_Geom.ShowCmd = showCmd;
-        if (showCmd != SW_SHOWMAXIMIZED) {
+        if (showCmd != SW_SHOWMAXIMIZED || g_Geom.Style != g_MaxDeviceStyle) {
             g_MaxDeviceW = g_MaxDeviceH = 0;
         } else if (g_MaxDeviceW > 0 && g_MaxDeviceH > 0) {
             Rect in = PlatFrameInsets(g_Geom.Style);
@@ -189,7 +191,9 @@ void ChangeWindow(Rect outer, u32 showCmd, u32 flags, bool sizeNotice)
     Rect cb = ClientScreenRect(before), ca = ClientScreenRect(after);
     g_SizeNoticePending = sizeNotice || (wp.Flags & SWP_FRAMECHANGED) || W(cb) != W(ca) || H(cb) != H(ca) ||
                           before.ShowCmd != after.ShowCmd;
-    Apply();
+    bool deviceHasIt = device && device->left == after.Outer.left && device->top == after.Outer.top &&
+                       device->right == after.Outer.right && device->bottom == after.Outer.bottom;
+    if (!deviceHasIt) Apply();
     if (PlatMainProc()) Send(WM_WINDOWPOSCHANGED, 0, reinterpret_cast<intptr_t>(&wp));
     else PlatGeomDefPosChanged();
     if (systemShowDone) FollowPendingDeviceSize();
@@ -208,6 +212,7 @@ void FollowDevice(Rect outer)
             Rect c = ClientScreenRect(g_Geom);
             g_MaxDeviceW = W(c);
             g_MaxDeviceH = H(c);
+            g_MaxDeviceStyle = g_Geom.Style;
         }
     }
     Geom after = Snapshot();
@@ -216,13 +221,19 @@ void FollowDevice(Rect outer)
 }
 
 // The size the window system gave while its change was pending, now that the
-// change is made.
+// change is made: a maximised window's size as it is, a restored window's as
+// any size the window system sets.
 void FollowPendingDeviceSize()
 {
     i32 w = g_PendingDeviceW, h = g_PendingDeviceH;
     g_PendingDeviceW = g_PendingDeviceH = 0;
     Geom g = Snapshot();
-    if (w <= 0 || h <= 0 || g.ShowCmd != SW_SHOWMAXIMIZED) return;
+    if (w <= 0 || h <= 0) return;
+    if (g.ShowCmd == SW_SHOWNORMAL) {
+        PlatGeomUserResize(w, h, false);
+        return;
+    }
+    if (g.ShowCmd != SW_SHOWMAXIMIZED) return;
     Rect in = PlatFrameInsets(g.Style);
     FollowDevice(Rect{g.Outer.left, g.Outer.top, g.Outer.left + w + in.left + in.right,
                       g.Outer.top + h + in.top + in.bottom});
@@ -260,6 +271,7 @@ void PlatGeomCreate(u32 style, Rect outer)
     g_SystemShowPending = false;
     g_PendingDeviceW = g_PendingDeviceH = 0;
     g_MaxDeviceW = g_MaxDeviceH = 0;
+    g_MaxDeviceStyle = 0;
     std::lock_guard<std::mutex> lock(g_GeomLock);
     g_Geom = Geom{};
     g_Geom.Style = style;
@@ -438,7 +450,10 @@ void PlatGeomUserResize(i32 clientW, i32 clientH, bool dragging)
     Rect proposed{g.Outer.left, g.Outer.top, g.Outer.left + clientW + in.left + in.right,
                   g.Outer.top + clientH + in.top + in.bottom};
     bool sameSize = W(c) == clientW && H(c) == clientH;
-    if (g_SystemShowPending && g_SystemShow != SW_SHOWNORMAL) {
+    if (g_SystemShowPending) {
+        // The size of the state the window system has changed to: told once
+        // that change is made (a restored window's size told to the still
+        // maximised window would be taken as its maximised size).
         g_PendingDeviceW = clientW;
         g_PendingDeviceH = clientH;
         return;
@@ -462,13 +477,17 @@ void PlatGeomUserResize(i32 clientW, i32 clientH, bool dragging)
     Rect from = dragged ? g_DragFrom : g.Outer;
     i32 fromW = W(from) - in.left - in.right, fromH = H(from) - in.top - in.bottom;
     if (sameSize && fromW == clientW && fromH == clientH) return;
-    if (dragged || PlatRealMs() - g_LastApplyMs >= kSystemAdjustMs) {
+    // The sizing rules are the player's drag's. Any other size the window
+    // system reports (another program's, a tiling manager's, whenever it
+    // comes) is the window's size as it is.
+    Rect device = proposed;
+    if (dragged) {
         uintptr_t edge = WMSZ_BOTTOMRIGHT;
         if (fromW == clientW) edge = WMSZ_BOTTOM;
         else if (fromH == clientH) edge = WMSZ_RIGHT;
         Send(WM_SIZING, edge, reinterpret_cast<intptr_t>(&proposed));
     }
-    ChangeWindow(proposed, SW_SHOWNORMAL, SWP_NOZORDER, false);
+    ChangeWindow(proposed, SW_SHOWNORMAL, SWP_NOZORDER, false, &device);
 }
 
 void PlatGeomUserMoved(i32 clientX, i32 clientY)
@@ -484,7 +503,7 @@ void PlatGeomUserMoved(i32 clientX, i32 clientY)
         FollowDevice(moved);
         return;
     }
-    ChangeWindow(moved, SW_SHOWNORMAL, SWP_NOSIZE | SWP_NOZORDER, false);
+    ChangeWindow(moved, SW_SHOWNORMAL, SWP_NOSIZE | SWP_NOZORDER, false, &moved);
 }
 
 void PlatGeomSystemShow(u32 showCmd)

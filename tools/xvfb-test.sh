@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Runs a test program under a virtual X server (800 x 600, 24-bit). Skips,
-# with status 77, only when the server cannot start.
+# Runs a test program under a virtual X server (800 x 600, 24-bit, or the
+# size VANU_XVFB_SCREEN names, as 1280x1024). Skips, with status 77, only
+# when the server cannot start.
 #
 #   xvfb-test.sh PROGRAM [ARGS...]        a bare X server
 #   xvfb-test.sh --wm PROGRAM [ARGS...]   the same with a window manager
 #                                         (openbox: frames, maximise, Alt+drag)
 set -u
-args=(-a -s "-screen 0 800x600x24")
+args=(-a -s "-screen 0 ${VANU_XVFB_SCREEN:-800x600}x24")
 if [ "${1:-}" = "--inside-wm" ]; then
   shift
   openbox --sm-disable >/dev/null 2>&1 &

@@ -40,15 +40,19 @@ bool g_DragLive = false;    // a size change came while a button was held: the p
 // away, and a manager may place a window it has just framed by its own rule:
 // the window is moved once the new frame is known, and moved again by the
 // difference while it does not stand where it was asked to.
+// A frame SDL learns of only after the place was sent (a maximised frame
+// taken back) placed the window by the old frame: the place is sent again as
+// it was, not moved by that difference.
 struct PendingPlace {
     bool Due = false;
     bool Framed = false;
     bool Sent = false;
     i32 X = 0, Y = 0;       // the client's place asked for
     i32 OffX = 0, OffY = 0; // what the manager has been seen to add
+    i32 SentLeft = 0, SentTop = 0; // the frame SDL knew when the place was sent
     u32 Tries = 0;
     u64 SentMs = 0;
-    u64 UntilMs = 0; // without a window manager no frame is ever told
+    u64 UntilMs = 0; // the manager may never tell a frame
 };
 PendingPlace g_Place;
 constexpr u64 kFrameNoticeBoundMs = 1500; // the whole wait for the frame and the place
@@ -57,13 +61,20 @@ constexpr u32 kPlaceTries = 3;
 PlatDisplayModeSize g_LastDesktop;
 u64 g_LastDesktopPollMs = 0;
 constexpr u64 kDesktopPollMs = 500;
-// The pointer has left the window: no motion reaches it meanwhile, and the
-// last one SDL reported lies on the window's edge, so the pointer's place
-// is read off the whole screen now and then until it comes back.
+// The pointer's place as the engine was last told it (client point). No
+// motion comes while the pointer is outside the window (SDL's last one lies
+// on the window's edge), nor when the window moves under a still pointer,
+// and a press then carries SDL's last motion's point: the pointer is read
+// off the X server now and then while it is outside, and for a while after
+// every move or size change of the window, and a press takes the point read
+// until SDL reports a motion of its own.
 bool g_PointerOutside = false;
-bool g_HaveOutsidePoint = false;
-Point g_OutsidePoint;
+bool g_HavePointer = false;
+bool g_PointerRead = false; // g_Pointer was read off the server after SDL's last motion
+Point g_Pointer;
+u64 g_PointerRecheckUntilMs = 0;
 constexpr u32 kPointerPollMs = 10;
+constexpr u64 kPointerRecheckMs = 1000; // a manager carries out a move well within this
 
 int DisplayIndex()
 {
@@ -88,15 +99,45 @@ bool SdlInit()
 i32 Width(const Rect& r) { return r.right - r.left; }
 i32 Height(const Rect& r) { return r.bottom - r.top; }
 
-// Whether SDL knows a frame round the window now.
+// The frame SDL knows round the window now, and whether there is one.
+void KnownFrame(int* left, int* top)
+{
+    int bottom = 0, right = 0;
+    *left = *top = 0;
+    if (SDL_GetWindowBordersSize(g_Window, top, left, &bottom, &right) != 0) *left = *top = 0;
+}
+
 bool FrameKnown()
 {
-    int top = 0, left = 0, bottom = 0, right = 0;
-    if (SDL_GetWindowBordersSize(g_Window, &top, &left, &bottom, &right) != 0) return false;
+    int left = 0, top = 0;
+    KnownFrame(&left, &top);
     return top > 0 || left > 0;
 }
 
 void Inject(PlatEventKind kind, i32 x, i32 y);
+
+void RecheckPointer() { g_PointerRecheckUntilMs = PlatRealMs() + kPointerRecheckMs; }
+
+void SendPlace(i32 x, i32 y)
+{
+    g_Place.SentMs = PlatRealMs();
+    KnownFrame(&g_Place.SentLeft, &g_Place.SentTop);
+    SDL_SetWindowPosition(g_Window, x, y);
+    RecheckPointer();
+}
+
+// Sizes are told while the place is waited for; the one SDL has in the end
+// is told once more, so that none folded into the wait is lost.
+void TellFinalSize()
+{
+    Uint32 flags = SDL_GetWindowFlags(g_Window);
+    if (g_FullApplied || (flags & SDL_WINDOW_MINIMIZED)) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(g_Window, &w, &h);
+    PlatWindowState s = PlatCurrentWindowState();
+    if (w == Width(s.Client) && h == Height(s.Client)) return;
+    Inject(PlatEventKind::Resized, w, h);
+}
 
 // Moves the window to its waiting place once the frame SDL knows is the
 // one asked for (or the manager has had its time to tell it), and again by
@@ -110,8 +151,7 @@ void PlaceWhenFramed()
     if (!g_Place.Sent) {
         if (FrameKnown() != g_Place.Framed && !late) return;
         g_Place.Sent = true;
-        g_Place.SentMs = now;
-        SDL_SetWindowPosition(g_Window, g_Place.X, g_Place.Y);
+        SendPlace(g_Place.X, g_Place.Y);
         return;
     }
     if (now - g_Place.SentMs < kPlaceSettleMs && !late) return;
@@ -119,15 +159,20 @@ void PlaceWhenFramed()
     SDL_GetWindowPosition(g_Window, &x, &y);
     if ((x != g_Place.X || y != g_Place.Y) && !late && g_Place.Tries < kPlaceTries) {
         ++g_Place.Tries;
-        g_Place.OffX += g_Place.X - x;
-        g_Place.OffY += g_Place.Y - y;
-        g_Place.SentMs = now;
-        SDL_SetWindowPosition(g_Window, g_Place.X + g_Place.OffX, g_Place.Y + g_Place.OffY);
+        int left = 0, top = 0;
+        KnownFrame(&left, &top);
+        if (left == g_Place.SentLeft && top == g_Place.SentTop) {
+            g_Place.OffX += g_Place.X - x;
+            g_Place.OffY += g_Place.Y - y;
+        }
+        SendPlace(g_Place.X + g_Place.OffX, g_Place.Y + g_Place.OffY);
         return;
     }
     g_Place.Due = false;
     // Where the manager has it in the end is where the window is.
     if (x != g_Place.X || y != g_Place.Y) Inject(PlatEventKind::Moved, x, y);
+    TellFinalSize();
+    RecheckPointer();
 }
 
 // Full screen, with or without a display mode, is a frameless window over
@@ -156,8 +201,12 @@ void SdlApplyWindow(const PlatWindowState& s)
         SDL_Rect r{s.Client.left, s.Client.top, std::max(1, Width(s.Client)), std::max(1, Height(s.Client))};
         if (steps.Full) SDL_GetDisplayBounds(DisplayIndex(), &r);
         SDL_SetWindowSize(g_Window, r.w, r.h);
-        bool framed = steps.Bordered;
-        if (framed != FrameKnown() || g_Place.Due) {
+        // Without a window manager no frame ever comes; a window that was
+        // maximised or minimised has the frame of that state until the
+        // manager has taken it back.
+        bool framed = steps.Bordered && SdlWindowManagerRuns();
+        bool frameChanges = steps.Restore || g_Applied.ShowCmd != SW_SHOWNORMAL;
+        if (framed != FrameKnown() || frameChanges || g_Place.Due) {
             g_Place = PendingPlace{};
             g_Place.Due = true;
             g_Place.Framed = framed;
@@ -168,7 +217,9 @@ void SdlApplyWindow(const PlatWindowState& s)
         } else {
             SDL_SetWindowPosition(g_Window, r.x, r.y);
         }
+        RecheckPointer();
     }
+    if (steps.Maximize || steps.Restore) RecheckPointer();
     if (steps.Maximize) SDL_MaximizeWindow(g_Window);
     if (steps.Minimize) SDL_MinimizeWindow(g_Window);
     // A minimised window counts as not shown; showing it would restore it.
@@ -199,6 +250,8 @@ void SdlDestroyWindow()
     g_Window = nullptr;
     g_Applied = PlatWindowState{};
     g_PointerOutside = false;
+    g_HavePointer = g_PointerRead = false;
+    g_PointerRecheckUntilMs = 0;
     g_Place = PendingPlace{};
 }
 
@@ -215,13 +268,12 @@ bool ButtonHeld()
     return (SDL_GetGlobalMouseState(nullptr, nullptr) & kAny) != 0;
 }
 
-// The pointer's place outside the window, as a motion to that client
-// point (negative or beyond the client's size), when it has changed.
-void PollPointerOutside()
+// The pointer's client point (negative or beyond the client's size when it
+// is outside) read off the server now.
+bool ReadPointer(Point* p)
 {
-    if (!g_PointerOutside || !g_Window) return;
     int x = 0, y = 0;
-    if (!SdlPointerInWindow(g_Window, &x, &y)) return;
+    if (!SdlPointerInWindow(g_Window, &x, &y)) return false;
     PlatPresentFrame f = PlatCurrentPresentFrame();
     // A display mode of its own: the renderer's logical coordinates, as the
     // motion events give them.
@@ -232,16 +284,37 @@ void PollPointerOutside()
         x = int(lx);
         y = int(ly);
     }
-    Point p{x - f.Client.left, y - f.Client.top};
-    if (g_HaveOutsidePoint && p.x == g_OutsidePoint.x && p.y == g_OutsidePoint.y) return;
-    g_HaveOutsidePoint = true;
-    g_OutsidePoint = p;
+    *p = Point{x - f.Client.left, y - f.Client.top};
+    return true;
+}
+
+// The pointer read off the server while it is outside the window or the
+// window has just moved, as a motion to that point when it has changed.
+void PollPointer()
+{
+    if (!g_Window || (!g_PointerOutside && PlatRealMs() >= g_PointerRecheckUntilMs)) return;
+    // Motions and presses still on their way come first: the place read now
+    // would be newer than theirs. The server sends every event it made before
+    // it answers the reading, so those that came meanwhile are looked for too.
+    auto mouseEventsWaiting = [] {
+        SDL_PumpEvents();
+        return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_MOUSEMOTION, SDL_MOUSEWHEEL) > 0;
+    };
+    if (mouseEventsWaiting()) return;
+    Point p;
+    if (!ReadPointer(&p) || mouseEventsWaiting()) return;
+    if (g_HavePointer && p.x == g_Pointer.x && p.y == g_Pointer.y) return;
+    g_HavePointer = true;
+    g_PointerRead = true;
+    g_Pointer = p;
     Inject(PlatEventKind::MouseMove, p.x, p.y);
 }
 
+bool PointerPolled() { return g_PointerOutside || PlatRealMs() < g_PointerRecheckUntilMs; }
+
 // Over the whole monitor, and while the window waits for its place, the
-// window's size and place are the platform's own.
-bool FullScreenNow() { return g_FullApplied || g_Place.Due; }
+// window's place is the platform's own; its size only over the monitor.
+bool PlaceIsOwn() { return g_FullApplied || g_Place.Due; }
 
 // The game window's input while a drawn box waits is not the game's.
 bool IsInput(const SDL_Event& s)
@@ -272,7 +345,8 @@ void Deliver(const SDL_Event& s)
         case SDL_WINDOWEVENT_FOCUS_GAINED: e.Kind = PlatEventKind::FocusGained; break;
         case SDL_WINDOWEVENT_FOCUS_LOST: e.Kind = PlatEventKind::FocusLost; break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            if (FullScreenNow()) return;
+            RecheckPointer();
+            if (g_FullApplied) return;
             e.Kind = PlatEventKind::Resized;
             e.X = s.window.data1;
             e.Y = s.window.data2;
@@ -283,25 +357,28 @@ void Deliver(const SDL_Event& s)
             g_DragLive = g_DragLive || e.Dragging;
             break;
         case SDL_WINDOWEVENT_MOVED:
-            if (FullScreenNow()) return;
+            RecheckPointer();
+            if (PlaceIsOwn()) return;
             e.Kind = PlatEventKind::Moved;
             e.X = s.window.data1;
             e.Y = s.window.data2;
             break;
         case SDL_WINDOWEVENT_MINIMIZED: e.Kind = PlatEventKind::Minimized; break;
         case SDL_WINDOWEVENT_MAXIMIZED:
-            if (FullScreenNow()) return;
+            RecheckPointer();
+            if (PlaceIsOwn()) return;
             e.Kind = PlatEventKind::Maximized;
             break;
         case SDL_WINDOWEVENT_RESTORED:
-            if (FullScreenNow()) return;
+            RecheckPointer();
+            if (PlaceIsOwn()) return;
             e.Kind = PlatEventKind::Restored;
             break;
         case SDL_WINDOWEVENT_EXPOSED: e.Kind = PlatEventKind::Exposed; break;
         case SDL_WINDOWEVENT_LEAVE:
             g_PointerOutside = true;
-            g_HaveOutsidePoint = false;
-            PollPointerOutside();
+            g_HavePointer = false;
+            PollPointer();
             return;
         case SDL_WINDOWEVENT_ENTER: g_PointerOutside = false; return;
         default: return;
@@ -328,8 +405,13 @@ void Deliver(const SDL_Event& s)
         else if (s.button.button == SDL_BUTTON_MIDDLE) e.Button = 3;
         else return;
         e.Clicks = s.button.clicks;
-        e.X = s.button.x - f.Client.left;
-        e.Y = s.button.y - f.Client.top;
+        if (g_PointerRead) {
+            e.X = g_Pointer.x;
+            e.Y = g_Pointer.y;
+        } else {
+            e.X = s.button.x - f.Client.left;
+            e.Y = s.button.y - f.Client.top;
+        }
         break;
     case SDL_MOUSEMOTION:
         // Outside the window SDL holds the motion to its edge; the place
@@ -338,6 +420,9 @@ void Deliver(const SDL_Event& s)
         e.Kind = PlatEventKind::MouseMove;
         e.X = s.motion.x - f.Client.left;
         e.Y = s.motion.y - f.Client.top;
+        g_HavePointer = true;
+        g_PointerRead = false;
+        g_Pointer = Point{e.X, e.Y};
         break;
     case SDL_MOUSEWHEEL:
         if (s.wheel.y == 0) return;
@@ -400,7 +485,7 @@ void SdlPumpEvents()
     while (SDL_PollEvent(&s)) Deliver(s);
     PlaceWhenFramed();
     PollDragEnd();
-    PollPointerOutside();
+    PollPointer();
     PollDesktop();
     SdlToolWindowsFrame();
 }
@@ -412,11 +497,11 @@ void SdlWaitEvents(u32 timeoutMs)
     constexpr u32 kDragPollMs = 20;
     bool poll = g_DragLive || g_Place.Due;
     u32 wait = poll ? std::min(timeoutMs, kDragPollMs) : timeoutMs;
-    if (g_PointerOutside) wait = std::min(wait, kPointerPollMs);
+    if (PointerPolled()) wait = std::min(wait, kPointerPollMs);
     if (SDL_WaitEventTimeout(&s, static_cast<int>(wait))) Deliver(s);
     PlaceWhenFramed();
     PollDragEnd();
-    PollPointerOutside();
+    PollPointer();
 }
 
 void SdlWake()

@@ -13,6 +13,9 @@ SDL_Window* SdlWindow();
 // The pointer in the window's coordinates, wherever it is on the screen
 // (main thread); false when it cannot be read.
 bool SdlPointerInWindow(SDL_Window* window, int* x, int* y);
+// Whether a window manager runs (one that frames windows; true where the
+// system cannot tell).
+bool SdlWindowManagerRuns();
 
 // A wait for device events is woken by an event sent to one of the device
 // windows: an event pushed from another thread, and a window destroyed,

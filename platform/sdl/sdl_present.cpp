@@ -11,6 +11,8 @@
 #include <imgui_internal.h>
 #include <backends/imgui_impl_sdlrenderer.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,13 @@
 namespace {
 
 SDL_Renderer* g_Renderer = nullptr;
+// The screen texture holds the picture top-down: texture row texH - 1 - k is
+// the buffer's (bottom-up) row k, so that the picture is drawn with a plain
+// copy of its bottom rows. (The software renderer of SDL 2.26 puts a flipped
+// copy off by the viewport's offset once more, so under a display mode's
+// letterbox the picture stood that far too low.)
 SDL_Texture* g_Texture = nullptr;
+i32 g_TexH = 0;
 SDL_Texture* g_MovieTexture = nullptr;
 u32 g_MovieW = 0, g_MovieH = 0;
 u64 g_MovieSerial = 0; // the frame the movie texture holds
@@ -301,6 +309,7 @@ bool SdlRendererCreate(PlatPresenterKind kind, u32 texW, u32 texH)
     }
     std::vector<u8> black(size_t(texW) * 3 * texH, 0);
     SDL_UpdateTexture(g_Texture, nullptr, black.data(), static_cast<int>(texW * 3));
+    g_TexH = static_cast<i32>(texH);
     g_LogicalW = g_LogicalH = 0;
     BindImGui();
     return true;
@@ -316,14 +325,24 @@ void SdlRendererDestroy()
     if (g_Texture) SDL_DestroyTexture(g_Texture);
     if (g_Renderer) SDL_DestroyRenderer(g_Renderer);
     g_Texture = nullptr;
+    g_TexH = 0;
     g_Renderer = nullptr;
 }
 
 void SdlRendererUpload(const u8* firstRow, i32 pitch, Rect texRect)
 {
     if (!g_Texture) return;
-    SDL_Rect r{texRect.left, texRect.top, texRect.right - texRect.left, texRect.bottom - texRect.top};
-    SDL_UpdateTexture(g_Texture, &r, firstRow, pitch);
+    i32 w = texRect.right - texRect.left, h = texRect.bottom - texRect.top;
+    if (w <= 0 || h <= 0 || texRect.bottom > g_TexH) return;
+    SDL_Rect r{texRect.left, g_TexH - texRect.bottom, w, h};
+    void* locked = nullptr;
+    int lockedPitch = 0;
+    if (SDL_LockTexture(g_Texture, &r, &locked, &lockedPitch) != 0) return;
+    // Locked row i is texture row r.y + i: buffer row texRect.bottom - 1 - i.
+    for (i32 i = 0; i < h; ++i)
+        std::memcpy(static_cast<u8*>(locked) + size_t(i) * size_t(lockedPitch), firstRow + ptrdiff_t(h - 1 - i) * pitch,
+                    size_t(w) * 3);
+    SDL_UnlockTexture(g_Texture);
 }
 
 bool SdlRendererPresent(const PlatPresentParams& p, const PlatPresentFrame& f, const PlatOverlayView& overlay)
@@ -344,7 +363,9 @@ bool SdlRendererPresent(const PlatPresentParams& p, const PlatPresentFrame& f, c
     SDL_RenderSetClipRect(g_Renderer, &client);
     SDL_SetRenderDrawColor(g_Renderer, p.Border[2], p.Border[1], p.Border[0], 255);
     ok = SDL_RenderFillRect(g_Renderer, &client) == 0 && ok;
-    SDL_Rect src{0, 0, static_cast<int>(p.SourceW), static_cast<int>(p.SourceH)};
+    // The picture's rows are the texture's last ones.
+    int sourceH = std::min(static_cast<int>(p.SourceH), g_TexH);
+    SDL_Rect src{0, g_TexH - sourceH, static_cast<int>(p.SourceW), sourceH};
     // The strip a shake uncovers, inside the game rectangle only: the bars
     // around it keep their colour.
     SDL_Rect game = ToSdl(p.Game, f.Client.left, f.Client.top), strip;
@@ -357,7 +378,7 @@ bool SdlRendererPresent(const PlatPresentParams& p, const PlatPresentFrame& f, c
                     SDL_Rect d{client.x + x, client.y + y, src.w, src.h};
                     SDL_Rect seen;
                     if (!SDL_IntersectRect(&d, &strip, &seen)) continue;
-                    ok = SDL_RenderCopyEx(g_Renderer, g_Texture, &src, &d, 0.0, nullptr, SDL_FLIP_VERTICAL) == 0 && ok;
+                    ok = SDL_RenderCopy(g_Renderer, g_Texture, &src, &d) == 0 && ok;
                 }
         } else {
             SDL_SetRenderDrawColor(g_Renderer, p.Strip[2], p.Strip[1], p.Strip[0], 255);
@@ -368,7 +389,7 @@ bool SdlRendererPresent(const PlatPresentParams& p, const PlatPresentFrame& f, c
     if (!p.SkipDrawing && p.SourceW && p.SourceH) {
         SDL_SetTextureScaleMode(g_Texture, p.Smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
         SDL_Rect dst = ToSdl(p.Target, f.Client.left, f.Client.top);
-        ok = SDL_RenderCopyEx(g_Renderer, g_Texture, &src, &dst, 0.0, nullptr, SDL_FLIP_VERTICAL) == 0 && ok;
+        ok = SDL_RenderCopy(g_Renderer, g_Texture, &src, &dst) == 0 && ok;
     }
     SDL_RenderSetClipRect(g_Renderer, nullptr);
     ok = DrawMovie(p, f) && ok;
