@@ -84,16 +84,5 @@ TEST(XvfbDemo, TheDebugMenuOpensEveryWindow)
 // thread).
 TEST(XvfbDemo, DebugModeStartsShowsItsTitleAndEndsInBothPresenters)
 {
-    const struct {
-        const char* Name;
-        int DirectX;
-        std::vector<std::string> Args;
-        const char* Title;
-    } cases[] = {
-        {"software presenter", 0, {}, "vanu-wm  [Seen0000]"},
-        {"software presenter, started at script 1", 0, {"Debug/0001"}, "vanu-wm  [Seen0001]"},
-        {"accelerated presenter", 1, {}, "vanu-wm  [Seen0000]"},
-        {"accelerated presenter, started at script 1", 1, {"Debug/0001"}, "vanu-wm  [Seen0001]"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(XDebugGameShowsItsTitle(c.DirectX, c.Args, c.Title), "") << c.Name;
+    EXPECT_EQ(XDebugGamesShowTheirTitlesInBothPresenters(), "");
 }

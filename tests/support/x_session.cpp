@@ -181,3 +181,24 @@ std::string XDebugGameShowsItsTitle(int directX, const std::vector<std::string>&
     if (r.TimedOut || r.Status != 0) wrong += "the run ends with status " + std::to_string(r.Status) + "; ";
     return wrong.empty() ? "" : wrong + r.Stderr;
 }
+
+std::string XDebugGamesShowTheirTitlesInBothPresenters()
+{
+    const struct {
+        const char* Name;
+        int DirectX;
+        std::vector<std::string> Args;
+        const char* Title;
+    } cases[] = {
+        {"software presenter", 0, {}, "vanu-wm  [Seen0000]"},
+        {"software presenter, started at script 1", 0, {"Debug/0001"}, "vanu-wm  [Seen0001]"},
+        {"accelerated presenter", 1, {}, "vanu-wm  [Seen0000]"},
+        {"accelerated presenter, started at script 1", 1, {"Debug/0001"}, "vanu-wm  [Seen0001]"},
+    };
+    std::string failures;
+    for (const auto& c : cases) {
+        std::string failed = XDebugGameShowsItsTitle(c.DirectX, c.Args, c.Title);
+        if (!failed.empty()) failures += std::string(c.Name) + ": " + failed + "\n";
+    }
+    return failures;
+}

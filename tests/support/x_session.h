@@ -51,3 +51,6 @@ std::string XWindowNamedAnywhere(const std::string& name, const std::string& exc
 // (Alt+F4 struck at the window, with or without a window manager) ends it
 // with status 0. "" when all of that holds, else what did not.
 std::string XDebugGameShowsItsTitle(int directX, const std::vector<std::string>& args, const std::string& titleUtf8);
+// The same for each presenter, started at script 0 and at Debug/0001: what
+// went wrong, each line naming its case; empty when every case held.
+std::string XDebugGamesShowTheirTitlesInBothPresenters();
