@@ -47,16 +47,7 @@ TEST(XvfbDemo, TheDebugMenuOpensEveryWindow)
     o.Autoplay = "wait-input\nmenu 1105\nmenu 1106\nmenu 1107\nmenu 1108\nmenu 1000\nwait 4000\nquit\nanswer yes\n";
     o.WorkDir = work.Path;
     o.KillAfterS = 90;
-    // Under the address sanitizer: the X libraries SDL loads for a real
-    // window keep memory that the leak check sees as lost once they are
-    // unloaded at exit. The engine's own leaks are checked by its headless
-    // runs; this run only looks for the windows.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    std::string before = asan ? asan : "";
-    setenv("ASAN_OPTIONS", (before.empty() ? std::string("detect_leaks=0") : before + ":detect_leaks=0").c_str(), 1);
-    EngineProcess p = StartEngine(o);
-    if (asan) setenv("ASAN_OPTIONS", before.c_str(), 1);
-    else unsetenv("ASAN_OPTIONS");
+    EngineProcess p = StartEngineInRealWindow(o);
     const char* titles[] = {"システム情報", "テキストログ情報", "フラグ情報", "テキストスキップサーチ", "監視ウインドウ"};
     std::string missing = "all";
     u64 end = PlatRealMs() + 30000;

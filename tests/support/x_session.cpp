@@ -148,6 +148,17 @@ std::string XWindowNamedAnywhere(const std::string& name, const std::string& exc
     }
 }
 
+EngineProcess StartEngineInRealWindow(const EngineRunOptions& o)
+{
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    std::string before = asan ? asan : "";
+    setenv("ASAN_OPTIONS", (before.empty() ? std::string("detect_leaks=0") : before + ":detect_leaks=0").c_str(), 1);
+    EngineProcess p = StartEngine(o);
+    if (asan) setenv("ASAN_OPTIONS", before.c_str(), 1);
+    else unsetenv("ASAN_OPTIONS");
+    return p;
+}
+
 std::string XDebugGameShowsItsTitle(int directX, const std::vector<std::string>& args, const std::string& titleUtf8)
 {
     constexpr u64 kBoundMs = 20000;
@@ -171,7 +182,7 @@ std::string XDebugGameShowsItsTitle(int directX, const std::vector<std::string>&
     // The start-up question of the software presenter takes its default.
     o.UseAutoplay = true;
     o.KillAfterS = 90;
-    EngineProcess p = StartEngine(o);
+    EngineProcess p = StartEngineInRealWindow(o);
     if (p.Pid <= 0) return "the engine does not start";
     std::string win = XWindowNamed(p.Pid, titleUtf8, kBoundMs);
     if (!win.empty()) XCommand("xdotool windowfocus --sync " + win + " key --clearmodifiers alt+F4 2>/dev/null");

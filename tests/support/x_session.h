@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/plat_types.h"
+#include "tests/support/run_engine.h"
 
 // Runs a shell command line of the test's own (the X tools with fixed
 // arguments); its standard output, and its exit status in *status.
@@ -43,6 +44,12 @@ bool XShootRoot(XRootShot* shot);
 // The first window of any process whose name is exactly name and which is
 // not except, as a decimal id ("" when none showed within boundMs).
 std::string XWindowNamedAnywhere(const std::string& name, const std::string& except, u64 boundMs);
+
+// StartEngine for a run in a real window, with the leak check off under the
+// address sanitizer: the X libraries SDL loads keep memory that the check sees
+// as lost once they are unloaded at exit. The engine's own leaks are checked
+// by its headless runs.
+EngineProcess StartEngineInRealWindow(const EngineRunOptions& o);
 
 // The engine in debug mode on a 320 x 240 game titled "vanu-wm", in a real
 // window with the presenter given (0 the software one, kept by the start-up
